@@ -1,0 +1,206 @@
+#include "UObject/GarbageCollection.h"
+
+#include "UObject/Class.h"
+#include "UObject/ObjectInternals.h"
+#include "UObject/Property.h"
+
+#include <algorithm>
+#include <unordered_set>
+#include <vector>
+
+using namespace ZE::Private;
+
+namespace
+{
+struct FNullDyingReferences : ZE::FReferenceVisitor
+{
+    const std::unordered_set<const UObject*>* Dying = nullptr;
+    void VisitObject(UObject*& Reference, const FProperty* Property) override
+    {
+        if (Reference && Dying->count(Reference))
+        {
+            Reference = nullptr;
+        }
+    }
+};
+
+int32 PurgeOnce()
+{
+    FObjectRegistry& R = Registry();
+
+    // A discarded class takes its default object with it.
+    for (size_t I = 0; I < R.Items.size(); ++I)
+    {
+        UObject* Object = R.Items[I].Object;
+        if (Object && Object->IsGarbage() && Object->IsA(UClass::StaticClass()))
+        {
+            if (UObject* Defaults = static_cast<UClass*>(Object)->ClassDefaultObject)
+            {
+                Defaults->MarkAsGarbage();
+            }
+        }
+    }
+
+    // Strongly held objects, and the outers they need, stay in memory.
+    std::unordered_set<const UObject*> Kept;
+    for (const FObjectItem& Item : R.Items)
+    {
+        if (Item.Object && Item.StrongRefs > 0)
+        {
+            for (const UObject* Object = Item.Object; Object; Object = Object->GetOuter())
+            {
+                Kept.insert(Object);
+            }
+        }
+    }
+
+    const size_t Num = R.Items.size();
+    std::vector<int8> State(Num, -1);
+    auto IsDying = [&](auto& Self, UObject* Object) -> bool
+    {
+        const int32 Index = GetObjectIndex(Object);
+        if (State[size_t(Index)] >= 0)
+        {
+            return State[size_t(Index)] == 1;
+        }
+        bool bDying = false;
+        if (!Kept.count(Object))
+        {
+            bDying = Object->IsGarbage() || (Object->GetOuter() && Self(Self, Object->GetOuter()));
+        }
+        State[size_t(Index)] = bDying ? 1 : 0;
+        return bDying;
+    };
+
+    std::vector<UObject*> Dying;
+    std::unordered_set<const UObject*> DyingSet;
+    for (size_t I = 0; I < Num; ++I)
+    {
+        UObject* Object = R.Items[I].Object;
+        if (Object && IsDying(IsDying, Object))
+        {
+            Object->SetFlags(RF_MirroredGarbage);
+            Dying.push_back(Object);
+            DyingSet.insert(Object);
+        }
+    }
+    if (Dying.empty())
+    {
+        return 0;
+    }
+
+    for (UObject* Object : Dying)
+    {
+        if (!Object->HasAnyFlags(RF_BeginDestroyed))
+        {
+            Object->SetFlags(RF_BeginDestroyed);
+            Object->BeginDestroy();
+        }
+    }
+
+    FNullDyingReferences Nuller;
+    Nuller.Dying = &DyingSet;
+    for (size_t I = 0; I < R.Items.size(); ++I)
+    {
+        UObject* Object = R.Items[I].Object;
+        if (!Object || DyingSet.count(Object))
+        {
+            continue;
+        }
+        UClass* Class = Object->GetClass();
+        if (!Class || !Class->ZE_HasObjectReferences())
+        {
+            continue;
+        }
+        for (FProperty* Property : Class->ZE_GetProperties())
+        {
+            if (Property->ZE_ContainsObjectReference())
+            {
+                Property->ZE_VisitReferences(Property->ContainerPtrToValuePtr<void>(Object), Nuller);
+            }
+        }
+    }
+
+    std::sort(Dying.begin(), Dying.end(), [](UObject* A, UObject* B) { return GetObjectIndex(A) > GetObjectIndex(B); });
+    for (UObject* Object : Dying)
+    {
+        if (Object->HasAnyFlags(RF_ClassDefaultObject))
+        {
+            UClass* Class = ZE_FObjectInternals::GetRawClass(Object);
+            if (Class && Class->ClassDefaultObject == Object)
+            {
+                Class->ClassDefaultObject = nullptr;
+            }
+        }
+        Object->SetFlags(RF_FinishDestroyed);
+        UnregisterObject(Object);
+    }
+    for (UObject* Object : Dying)
+    {
+        delete Object;
+    }
+    return int32(Dying.size());
+}
+} // namespace
+
+namespace ZE
+{
+int32 PurgeGarbage()
+{
+    Private::FObjectRegistry& R = Private::Registry();
+    static bool bPurging = false;
+    if (!R.bGarbagePending || bPurging)
+    {
+        return 0;
+    }
+    bPurging = true;
+    R.bGarbagePending = false;
+    int32 Total = 0;
+    // BeginDestroy may destroy more objects; they go in the same purge.
+    for (int32 Pass = 0; Pass < 16; ++Pass)
+    {
+        const int32 Freed = PurgeOnce();
+        Total += Freed;
+        if (Freed == 0)
+        {
+            break;
+        }
+    }
+    bPurging = false;
+    // Garbage kept alive by strong pointers is looked at again next time.
+    for (const Private::FObjectItem& Item : R.Items)
+    {
+        if (Item.Object && Item.Object->IsGarbage())
+        {
+            R.bGarbagePending = true;
+            break;
+        }
+    }
+    return Total;
+}
+
+int32 GetNumGarbageObjects()
+{
+    int32 Count = 0;
+    for (const Private::FObjectItem& Item : Private::Registry().Items)
+    {
+        Count += Item.Object && Item.Object->IsGarbage() ? 1 : 0;
+    }
+    return Count;
+}
+
+int32 GetNumLiveObjects()
+{
+    int32 Count = 0;
+    for (const Private::FObjectItem& Item : Private::Registry().Items)
+    {
+        Count += Item.Object && !Item.Object->IsGarbage() ? 1 : 0;
+    }
+    return Count;
+}
+} // namespace ZE
+
+void CollectGarbage(EObjectFlags KeepFlags, bool bPerformFullPurge)
+{
+    ZE::PurgeGarbage();
+}
