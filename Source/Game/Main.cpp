@@ -1,12 +1,18 @@
-// The zimble program: reads the engine's command line, seeds the game's random
-// generator, finds the project and data folders, then checks every content file.
-// Worlds and play are added to this loop as the engine layer grows.
-#include "CoreMinimal.h"
+// The zimble program: reads the engine's command line, seeds the game's random generator, finds
+// the project and data folders, checks every content file, then opens the map and runs the engine
+// loop. With -Seconds=N it runs N seconds unpaced on the virtual clock and prints one summary line;
+// without it, it runs paced in real time until something asks the engine to exit.
 #include "Core/CommandLine.h"
 #include "Core/Parse.h"
 #include "Core/Paths.h"
+#include "Core/PlatformMisc.h"
+#include "CoreMinimal.h"
+#include "GameFramework/EngineLoop.h"
+#include "GameFramework/World.h"
 #include "UObject/AssetRegistry.h"
 
+#include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -19,6 +25,11 @@ const char* const Usage = R"(usage: zimble [MAP] [-Flag] [-Key=Value] ...
   -Seed=S           seed of the game's 15-bit random generator (printed at start)
   -DataDir=DIR      where saves, config and screenshots go (default: $XDG_DATA_HOME/zimble)
   -ProjectDir=DIR   where Content/ and Config/ are (default: found from the executable)
+  -FPS=N            frames per second of the fixed step (default: 60)
+  -Unpaced          run frames back to back instead of in real time
+  -VirtualClock     real time advances by one step per frame
+  -ResX=W -ResY=H   the headless viewport's size (default: 1920 x 1080)
+  -NullRHI          no rendering
   -help, --help     this text
 )";
 
@@ -34,7 +45,40 @@ bool WantsHelp(int ArgC, char** ArgV)
     return false;
 }
 
-void PrintLine(const FString& Line) { std::printf("%s\n", ZE::ToUtf8(Line).c_str()); }
+// Ctrl-C ends a paced run like an exit request, after the frame, so the summary still prints.
+volatile std::sig_atomic_t GInterrupted = 0;
+
+void OnInterrupt(int)
+{
+    GInterrupted = 1;
+}
+
+void PrintLine(const FString& Line)
+{
+    std::printf("%s\n", ZE::ToUtf8(Line).c_str());
+}
+
+void PrintError(const FString& Message)
+{
+    std::fprintf(stderr, "zimble: %s\n", ZE::ToUtf8(Message).c_str());
+}
+
+// -Seconds=N: false when given but not a positive number.
+bool ReadRunSeconds(const TCHAR* Cmd, double& OutSeconds, bool& bOutGiven)
+{
+    FString Text;
+    bOutGiven = FParse::Value(Cmd, TEXT("Seconds="), Text);
+    if (!bOutGiven)
+    {
+        return true;
+    }
+    if (!Text.IsNumeric() || !FParse::Value(Cmd, TEXT("Seconds="), OutSeconds) || !(OutSeconds > 0.0))
+    {
+        PrintError(FString::Printf(TEXT("-Seconds= takes a number of seconds above 0, not '%s'"), *Text));
+        return false;
+    }
+    return true;
+}
 } // namespace
 
 int main(int ArgC, char** ArgV)
@@ -45,26 +89,26 @@ int main(int ArgC, char** ArgV)
         return 0;
     }
 
-    FCommandLine::Set(*FCommandLine::BuildFromArgV(nullptr, ArgC, ArgV, nullptr));
-    const TCHAR* Cmd = FCommandLine::Get();
-
-    uint32 Seed = 1;
-    FString SeedText;
-    if (FParse::Value(Cmd, TEXT("Seed="), SeedText))
+    const FString CommandLine = FCommandLine::BuildFromArgV(nullptr, ArgC, ArgV, nullptr);
+    FEngineLoop Loop;
+    if (Loop.PreInit(*CommandLine) != 0)
     {
-        if (!SeedText.IsNumeric() || SeedText.StartsWith(TEXT("-")) || !FParse::Value(Cmd, TEXT("Seed="), Seed))
-        {
-            std::fprintf(stderr, "zimble: -Seed= takes a whole number from 0 to 4294967295, not '%s'\n", ZE::ToUtf8(SeedText).c_str());
-            return 2;
-        }
+        PrintError(Loop.ZE_GetLastError());
+        return 2;
     }
-    FMath::RandInit(static_cast<int32>(Seed));
-    PrintLine(FString::Printf(TEXT("seed=%u"), Seed));
+    const TCHAR* Cmd = FCommandLine::Get();
+    double RunSeconds = 0.0;
+    bool bHeadlessRun = false;
+    if (!ReadRunSeconds(Cmd, RunSeconds, bHeadlessRun))
+    {
+        return 2;
+    }
+    PrintLine(FString::Printf(TEXT("seed=%u"), Loop.ZE_Settings().Seed));
 
     const FString ProjectDir = FPaths::ProjectDir();
     if (ProjectDir.IsEmpty() || !FPaths::DirectoryExists(FPaths::ProjectContentDir()))
     {
-        std::fprintf(stderr, "zimble: no project found (a folder with Content/ and Config/); pass -ProjectDir=DIR\n");
+        PrintError(TEXT("no project found (a folder with Content/ and Config/); pass -ProjectDir=DIR"));
         return 2;
     }
     PrintLine(FString::Printf(TEXT("project=%s"), *ProjectDir));
@@ -76,7 +120,44 @@ int main(int ArgC, char** ArgV)
     {
         std::fprintf(stderr, "content error: %s\n", ZE::ToUtf8(Error.ToString()).c_str());
     }
-    const int32 Levels = Registry.GetLevelPackages().Num();
-    PrintLine(FString::Printf(TEXT("summary: content=ok levels=%d errors=%d"), Levels, Errors.Num()));
-    return Errors.IsEmpty() ? 0 : 1;
+    PrintLine(FString::Printf(TEXT("content: levels=%d errors=%d"), Registry.GetLevelPackages().Num(), Errors.Num()));
+    if (!Errors.IsEmpty())
+    {
+        return 1;
+    }
+
+    if (Loop.Init() != 0)
+    {
+        PrintError(Loop.ZE_GetLastError());
+        Loop.Exit();
+        return 1;
+    }
+
+    std::signal(SIGINT, OnInterrupt);
+    std::signal(SIGTERM, OnInterrupt);
+    if (bHeadlessRun)
+    {
+        // The run's length is counted in frame steps, so a pause or a level change cannot stretch it.
+        const uint64 Frames = uint64(std::ceil(RunSeconds / Loop.ZE_GetStep() - 1e-6));
+        for (uint64 Frame = 0; Frame < Frames && !IsEngineExitRequested() && !GInterrupted; ++Frame)
+        {
+            Loop.Tick();
+        }
+    }
+    else
+    {
+        while (!IsEngineExitRequested() && !GInterrupted)
+        {
+            Loop.Tick();
+        }
+    }
+
+    UWorld* World = Loop.ZE_GetWorld();
+    std::printf("summary: time=%.2f frames=%llu actors=%d level=%s\n", Loop.ZE_GetRunTime(),
+                static_cast<unsigned long long>(Loop.ZE_GetFramesRun()), World ? World->ZE_NumActors() : 0,
+                World ? ZE::ToUtf8(World->GetMapName()).c_str() : "none");
+    std::fflush(stdout);
+    const int32 ReturnCode = ZE::FExitHooks::GetReturnCode();
+    Loop.Exit();
+    return ReturnCode;
 }

@@ -70,6 +70,42 @@ TArray<FString> SplitKeepEmpty(const FString& Text, TCHAR Delim)
     return Parts;
 }
 
+const TCHAR* const EngineRoot = TEXT("/Engine/");
+
+// "/Engine/A/B" or "/Engine/A/B.B" -> "/Engine/A/B.B"; false for any other shape.
+bool NormaliseEnginePath(const FString& InPath, FString& Out)
+{
+    const FString Path = InPath.TrimStartAndEnd();
+    if (!Path.StartsWith(EngineRoot, ESearchCase::CaseSensitive) || Path.Contains(TEXT("\\")) || Path.Contains(TEXT(":")))
+    {
+        return false;
+    }
+    TArray<FString> Segments = SplitKeepEmpty(Path.RightChop(FCString::Strlen(EngineRoot)), TEXT('/'));
+    FString Leaf = Segments.Pop();
+    FString ObjectName;
+    const int32 Dot = Leaf.Find(TEXT("."), ESearchCase::CaseSensitive);
+    if (Dot != INDEX_NONE)
+    {
+        ObjectName = Leaf.RightChop(Dot + 1);
+        Leaf = Leaf.Left(Dot);
+        if (ObjectName.IsEmpty() || ObjectName.Contains(TEXT(".")))
+        {
+            return false;
+        }
+    }
+    Segments.Add(Leaf);
+    FString Reason;
+    for (const FString& Segment : Segments)
+    {
+        if (IsBadSegment(Segment, Reason) || Segment.Contains(TEXT(".")))
+        {
+            return false;
+        }
+    }
+    Out = FString(EngineRoot) + FString::Join(Segments, TEXT("/")) + TEXT(".") + (ObjectName.IsEmpty() ? Leaf : ObjectName);
+    return true;
+}
+
 std::filesystem::path ToFsPath(const FString& Path)
 {
     return std::filesystem::path(ToUtf8(Path));
@@ -268,6 +304,12 @@ FString FContentRegistry::GetFilenameForPath(const FString& Path) const
 
 void FContentRegistry::RegisterObjectAtPath(const FString& Path, UObject* Object)
 {
+    FString EnginePath;
+    if (NormaliseEnginePath(Path, EnginePath))
+    {
+        EngineObjects.Add(EnginePath, FWeakObjectPtr(Object));
+        return;
+    }
     FContentPath Parsed;
     FString Reason;
     checkf(ParsePath(Path, Parsed, &Reason), "RegisterObjectAtPath: refused path");
@@ -277,6 +319,12 @@ void FContentRegistry::RegisterObjectAtPath(const FString& Path, UObject* Object
 
 void FContentRegistry::UnregisterPath(const FString& Path)
 {
+    FString EnginePath;
+    if (NormaliseEnginePath(Path, EnginePath))
+    {
+        EngineObjects.Remove(EnginePath);
+        return;
+    }
     FContentPath Parsed;
     if (ParsePath(Path, Parsed))
     {
@@ -296,8 +344,30 @@ UObject* FContentRegistry::ZE_FindRegistered(const FContentPath& Path, bool& bOu
     return Found->Get();
 }
 
+UObject* FContentRegistry::ZE_FindEngineObject(const FString& Path, bool& bOutFound) const
+{
+    bOutFound = false;
+    FString EnginePath;
+    if (!NormaliseEnginePath(Path, EnginePath))
+    {
+        return nullptr;
+    }
+    const FWeakObjectPtr* Found = EngineObjects.Find(EnginePath);
+    if (!Found)
+    {
+        return nullptr;
+    }
+    bOutFound = true;
+    return Found->Get();
+}
+
 UObject* FContentRegistry::FindLoadedObject(const FString& Path) const
 {
+    bool bEngineObject = false;
+    if (UObject* EngineObject = ZE_FindEngineObject(Path, bEngineObject); bEngineObject)
+    {
+        return IsValid(EngineObject) ? EngineObject : nullptr;
+    }
     FContentPath Parsed;
     if (!ParsePath(Path, Parsed))
     {

@@ -75,8 +75,13 @@ public:
     static FString GetRelativeFilename(const FContentPath& Path);
 
     // Makes Path resolve to Object without a file (tests). The object keeps its own name and outer.
+    // "/Engine/..." paths are taken too: the built-in assets live there, in memory only, so no
+    // file outside /Game/ is ever read; they survive ResetForTests.
     void RegisterObjectAtPath(const FString& Path, UObject* Object);
     void UnregisterPath(const FString& Path);
+    // The built-in object at "/Engine/A/B" or "/Engine/A/B.B"; bOutFound says whether the path is a
+    // registered one (the object may be gone).
+    UObject* ZE_FindEngineObject(const FString& Path, bool& bOutFound) const;
 
     // What is loaded or registered at Path, without loading; null otherwise.
     UObject* FindLoadedObject(const FString& Path) const;
@@ -130,6 +135,8 @@ private:
     TMap<FString, FLoadedPackage> Loaded;
     // Object path (normalised, no sub path) -> object.
     TMap<FString, FWeakObjectPtr> Registered;
+    // Same, for the "/Engine/" built-ins.
+    TMap<FString, FWeakObjectPtr> EngineObjects;
     TArray<FContentError> Errors;
     bool bLevelIndexBuilt = false;
     TArray<FString> LevelPackages;

@@ -283,6 +283,21 @@ UObject* FindScriptObject(const FContentPath& Path)
 
 UObject* ResolveInSession(const FString& InPath, const UClass* Expected, FString& OutMessage)
 {
+    bool bEngineObject = false;
+    if (UObject* EngineObject = Registry().ZE_FindEngineObject(InPath, bEngineObject); bEngineObject)
+    {
+        if (!IsValid(EngineObject))
+        {
+            OutMessage = TEXT("no asset ") + InPath + TEXT(" (the built-in object is gone)");
+            return nullptr;
+        }
+        if (Expected && !EngineObject->IsA(Expected))
+        {
+            OutMessage = FString::Printf(TEXT("%s is a %s, not a %s"), *InPath, *EngineObject->GetClass()->GetName(), *Expected->GetName());
+            return nullptr;
+        }
+        return EngineObject;
+    }
     FContentPath Path;
     FString Reason;
     if (!FContentRegistry::ParsePath(InPath, Path, &Reason))

@@ -1,0 +1,310 @@
+#include "Save/SaveGame.h"
+#include "Core/Logging.h"
+#include "Core/Map.h"
+#include "Core/Set.h"
+#include "Core/Text.h"
+#include "Core/Vector.h"
+#include "Engine/Save/SaveTestDirs.h"
+#include "GameFramework/GameplayStatics.h"
+#include "Save/SaveGameSlots.h"
+#include "UObject/Casts.h"
+#include "UObject/Class.h"
+#include "UObject/PropertyJson.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+
+UENUM()
+enum class ESaveTestMood : uint8
+{
+    Calm,
+    Happy,
+    Grumpy,
+};
+ZE_ENUM(ESaveTestMood, Calm, Happy, Grumpy)
+
+USTRUCT()
+struct FSaveTestEntry
+{
+    GENERATED_BODY(FSaveTestEntry)
+
+    UPROPERTY()
+    FName id;
+    UPROPERTY()
+    int32 count = 0;
+    UPROPERTY()
+    FVector where = FVector::ZeroVector;
+
+    bool operator==(const FSaveTestEntry& Other) const { return id == Other.id && count == Other.count && where == Other.where; }
+};
+ZE_BEGIN_REFLECT_STRUCT(FSaveTestEntry)
+    ZE_PROPERTY(id)
+    ZE_PROPERTY(count)
+    ZE_PROPERTY(where)
+ZE_END_REFLECT()
+
+UCLASS()
+class USaveTestGame : public USaveGame
+{
+public:
+    GENERATED_BODY(USaveTestGame, USaveGame)
+
+    UPROPERTY()
+    int32 version = 1;
+    UPROPERTY()
+    FString title = TEXT("untitled");
+    UPROPERTY()
+    FName hero;
+    UPROPERTY()
+    float runTime = 0.0f;
+    UPROPERTY()
+    ESaveTestMood mood = ESaveTestMood::Calm;
+    UPROPERTY()
+    FText banner;
+    UPROPERTY()
+    TArray<FSaveTestEntry> entries;
+    UPROPERTY()
+    TMap<FName, int32> levels;
+    UPROPERTY()
+    TSet<FName> seen;
+    UPROPERTY(Transient)
+    int32 scratch = 7;
+};
+ZE_BEGIN_REFLECT(USaveTestGame, nullptr, CLASS_None)
+    ZE_PROPERTY(version)
+    ZE_PROPERTY(title)
+    ZE_PROPERTY(hero)
+    ZE_PROPERTY(runTime)
+    ZE_PROPERTY(mood)
+    ZE_PROPERTY(banner)
+    ZE_PROPERTY(entries)
+    ZE_PROPERTY(levels)
+    ZE_PROPERTY(seen)
+    ZE_PROPERTY_EX(scratch, CPF_Transient, "")
+ZE_END_REFLECT()
+
+UCLASS()
+class USaveTestNotASave : public UObject
+{
+public:
+    GENERATED_BODY(USaveTestNotASave, UObject)
+};
+ZE_BEGIN_REFLECT(USaveTestNotASave, nullptr, CLASS_None)
+ZE_END_REFLECT()
+
+namespace
+{
+class SaveGameTest : public SaveTestDirs
+{
+protected:
+    USaveTestGame* NewSave() const { return Cast<USaveTestGame>(UGameplayStatics::CreateSaveGameObject(USaveTestGame::StaticClass())); }
+
+    USaveTestGame* Load(const TCHAR* Slot, int32 UserIndex = 0) const
+    {
+        return Cast<USaveTestGame>(UGameplayStatics::LoadGameFromSlot(Slot, UserIndex));
+    }
+
+    static std::string ClassPath() { return ZE::ToUtf8(USaveTestGame::StaticClass()->GetPathName()); }
+};
+} // namespace
+
+TEST_F(SaveGameTest, RoundTripKeepsEveryPropertyButTransientOnes)
+{
+    USaveTestGame* Save = NewSave();
+    ASSERT_NE(Save, nullptr);
+    Save->version = 4;
+    Save->title = TEXT("Gâteau \"au\" chocolat");
+    Save->hero = FName(TEXT("Rensi"));
+    Save->runTime = 61.25f;
+    Save->mood = ESaveTestMood::Grumpy;
+    Save->banner = FText::FromString(TEXT("Encore !"));
+    Save->entries = {{FName(TEXT("sword")), 2, FVector(1, 2, 3)}, {FName(TEXT("shield")), 1, FVector(-4, 0, 0.5)}};
+    Save->levels.Add(FName(TEXT("speed")), 3);
+    Save->levels.Add(FName(TEXT("armor")), 1);
+    Save->seen.Add(FName(TEXT("intro")));
+    Save->seen.Add(FName(TEXT("boss")));
+    Save->scratch = 99;
+    ASSERT_TRUE(UGameplayStatics::SaveGameToSlot(Save, TEXT("Run"), 0));
+
+    EXPECT_EQ(Listing("data/SaveGames"), (std::vector<std::string>{"Run.sav"}));
+    ZE::FJsonValue Json;
+    FString Error;
+    ASSERT_TRUE(ZE::ParseJson(Read("data/SaveGames/Run.sav"), Json, Error)) << ZE::ToUtf8(Error);
+    EXPECT_EQ(Json["class"], ClassPath());
+    EXPECT_FALSE(Json["properties"].contains("scratch"));
+
+    USaveTestGame* Loaded = Load(TEXT("Run"));
+    ASSERT_NE(Loaded, nullptr);
+    EXPECT_NE(Loaded, Save);
+    EXPECT_EQ(Loaded->version, 4);
+    EXPECT_TRUE(Loaded->title.Equals(Save->title));
+    EXPECT_EQ(Loaded->hero, FName(TEXT("Rensi")));
+    EXPECT_FLOAT_EQ(Loaded->runTime, 61.25f);
+    EXPECT_EQ(Loaded->mood, ESaveTestMood::Grumpy);
+    EXPECT_TRUE(Loaded->banner.ToString().Equals(TEXT("Encore !")));
+    EXPECT_EQ(Loaded->entries, Save->entries);
+    EXPECT_EQ(Loaded->levels.Num(), 2);
+    EXPECT_EQ(Loaded->levels.FindRef(FName(TEXT("speed"))), 3);
+    EXPECT_EQ(Loaded->levels.FindRef(FName(TEXT("armor"))), 1);
+    TArray<FName> Seen = Loaded->seen.Array();
+    EXPECT_EQ(Seen, (TArray<FName>{FName(TEXT("intro")), FName(TEXT("boss"))}));
+    EXPECT_EQ(Loaded->scratch, 7);
+}
+
+TEST_F(SaveGameTest, LoadSetsWhatIsPresentIgnoresUnknownNamesAndKeepsDefaults)
+{
+    ZE::FLogCapture Log(true);
+    Write("data/SaveGames/Old.sav", R"({"class": ")" + ClassPath() + R"(", "properties": {
+        "version": 3, "ghost": 12, "hero": "Tolbo", "runTime": "not a number", "mood": "Happy"}})");
+
+    USaveTestGame* Loaded = Load(TEXT("Old"));
+    ASSERT_NE(Loaded, nullptr);
+    EXPECT_EQ(Loaded->version, 3);
+    EXPECT_EQ(Loaded->hero, FName(TEXT("Tolbo")));
+    EXPECT_EQ(Loaded->mood, ESaveTestMood::Happy);
+    // Missing, and present with a value of the wrong type: constructor defaults.
+    EXPECT_TRUE(Loaded->title.Equals(TEXT("untitled")));
+    EXPECT_FLOAT_EQ(Loaded->runTime, 0.0f);
+    EXPECT_TRUE(Log.Contains(TEXT("runTime")));
+    EXPECT_FALSE(Log.Contains(TEXT("ghost")));
+    // A readable save stays where it is.
+    EXPECT_TRUE(UGameplayStatics::DoesSaveGameExist(TEXT("Old"), 0));
+    EXPECT_TRUE(ZE::FSaveGameSlots::FindCorruptCopies(TEXT("Old"), 0).IsEmpty());
+}
+
+TEST_F(SaveGameTest, RefusedSlotNamesNeverTouchTheDisk)
+{
+    ZE::FLogCapture Log(true);
+    USaveTestGame* Save = NewSave();
+    const TCHAR* Refused[] = {TEXT(""),          TEXT("a/b"),    TEXT("../Run"), TEXT("/tmp/x"), TEXT("a\\b"),
+                              TEXT("two words"), TEXT("slot:1"), TEXT("Gâteau"), TEXT("tab\t")};
+    for (const TCHAR* Slot : Refused)
+    {
+        SCOPED_TRACE(ZE::ToUtf8(Slot));
+        EXPECT_FALSE(ZE::FSaveGameSlots::IsValidSlotName(Slot));
+        EXPECT_FALSE(UGameplayStatics::SaveGameToSlot(Save, Slot, 0));
+        EXPECT_EQ(UGameplayStatics::LoadGameFromSlot(Slot, 0), nullptr);
+        EXPECT_FALSE(UGameplayStatics::DoesSaveGameExist(Slot, 0));
+        EXPECT_FALSE(UGameplayStatics::DeleteGameInSlot(Slot, 0));
+    }
+    EXPECT_FALSE(UGameplayStatics::SaveGameToSlot(Save, TEXT("Run"), -1));
+    EXPECT_FALSE(UGameplayStatics::SaveGameToSlot(nullptr, TEXT("Run"), 0));
+    EXPECT_TRUE(Listing("data").empty());
+    EXPECT_TRUE(Listing("").size() == 2u); // project and data only: nothing escaped upwards
+    EXPECT_TRUE(ZE::FSaveGameSlots::IsValidSlotName(TEXT("Run-2_b.final")));
+}
+
+TEST_F(SaveGameTest, EachUserHasItsOwnFile)
+{
+    struct FCase
+    {
+        int32 UserIndex;
+        const char* File;
+    };
+    const FCase Cases[] = {{0, "Run.sav"}, {1, "Run.u1.sav"}, {12, "Run.u12.sav"}};
+    for (const FCase& Case : Cases)
+    {
+        USaveTestGame* Save = NewSave();
+        Save->version = 100 + Case.UserIndex;
+        ASSERT_TRUE(UGameplayStatics::SaveGameToSlot(Save, TEXT("Run"), Case.UserIndex));
+        EXPECT_TRUE(Exists(std::string("data/SaveGames/") + Case.File)) << Case.File;
+    }
+    EXPECT_EQ(Listing("data/SaveGames").size(), 3u);
+    for (const FCase& Case : Cases)
+    {
+        USaveTestGame* Loaded = Load(TEXT("Run"), Case.UserIndex);
+        ASSERT_NE(Loaded, nullptr);
+        EXPECT_EQ(Loaded->version, 100 + Case.UserIndex);
+    }
+    EXPECT_FALSE(UGameplayStatics::DoesSaveGameExist(TEXT("Run"), 2));
+}
+
+TEST_F(SaveGameTest, AFileThatCannotBeReadIsMovedAsideAndTheSlotIsAbsent)
+{
+    const std::string Cases[] = {
+        "{\"class\": ",
+        "[1, 2, 3]",
+        "",
+        "{\"properties\": {}}",
+        R"({"class": "/Script/Zimble.NoSuchSaveClass", "properties": {}})",
+        R"({"class": ")" + ZE::ToUtf8(USaveTestNotASave::StaticClass()->GetPathName()) + R"(", "properties": {}})",
+        R"({"class": ")" + ZE::ToUtf8(USaveGame::StaticClass()->GetPathName()) + R"(", "properties": {}})",
+        R"({"class": ")" + ClassPath() + R"(", "properties": [1]})",
+    };
+    for (const std::string& Bytes : Cases)
+    {
+        SCOPED_TRACE(Bytes);
+        ZE::FLogCapture Log(true);
+        ASSERT_TRUE(ZE::FSaveGameSlots::WriteRawSlotFile(TEXT("Broken"), 0, Bytes));
+        EXPECT_TRUE(UGameplayStatics::DoesSaveGameExist(TEXT("Broken"), 0));
+        EXPECT_EQ(UGameplayStatics::LoadGameFromSlot(TEXT("Broken"), 0), nullptr);
+        EXPECT_FALSE(UGameplayStatics::DoesSaveGameExist(TEXT("Broken"), 0));
+        EXPECT_EQ(UGameplayStatics::LoadGameFromSlot(TEXT("Broken"), 0), nullptr);
+        EXPECT_EQ(Log.NumWarningsOrWorse(), 1);
+    }
+    // Every broken file is still there, each under its own number.
+    const TArray<FString> Copies = ZE::FSaveGameSlots::FindCorruptCopies(TEXT("Broken"), 0);
+    ASSERT_EQ(Copies.Num(), int32(std::size(Cases)));
+    for (int32 Index = 0; Index < Copies.Num(); ++Index)
+    {
+        EXPECT_EQ(Read("data/SaveGames/Broken.sav.corrupt." + std::to_string(Index + 1)), Cases[Index]);
+    }
+
+    // A new save takes the slot again and leaves the copies alone.
+    ASSERT_TRUE(UGameplayStatics::SaveGameToSlot(NewSave(), TEXT("Broken"), 0));
+    EXPECT_NE(Load(TEXT("Broken")), nullptr);
+    EXPECT_EQ(ZE::FSaveGameSlots::FindCorruptCopies(TEXT("Broken"), 0).Num(), Copies.Num());
+}
+
+TEST_F(SaveGameTest, AFailedWriteLeavesTheOldSave)
+{
+    USaveTestGame* Save = NewSave();
+    Save->version = 1;
+    ASSERT_TRUE(UGameplayStatics::SaveGameToSlot(Save, TEXT("Run"), 0));
+    const std::string Before = Read("data/SaveGames/Run.sav");
+
+    // A file-size limit makes the temporary file's write fail, even for root.
+    Save->title = FString::ChrN(4096, u'x');
+    struct rlimit Old;
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &Old), 0);
+    const auto OldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit Small = Old;
+    Small.rlim_cur = 256;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &Small), 0);
+    bool bSaved;
+    {
+        ZE::FLogCapture Log(true);
+        bSaved = UGameplayStatics::SaveGameToSlot(Save, TEXT("Run"), 0);
+    }
+    ::setrlimit(RLIMIT_FSIZE, &Old);
+    std::signal(SIGXFSZ, OldHandler);
+
+    EXPECT_FALSE(bSaved);
+    EXPECT_EQ(Read("data/SaveGames/Run.sav"), Before);
+    EXPECT_EQ(Listing("data/SaveGames"), (std::vector<std::string>{"Run.sav"}));
+    ASSERT_NE(Load(TEXT("Run")), nullptr);
+    EXPECT_TRUE(Load(TEXT("Run"))->title.Equals(TEXT("untitled")));
+}
+
+TEST_F(SaveGameTest, DeleteRemovesOnlyThatSlotsFile)
+{
+    ASSERT_TRUE(UGameplayStatics::SaveGameToSlot(NewSave(), TEXT("Run"), 0));
+    ASSERT_TRUE(UGameplayStatics::SaveGameToSlot(NewSave(), TEXT("Run"), 1));
+    EXPECT_TRUE(UGameplayStatics::DeleteGameInSlot(TEXT("Run"), 0));
+    EXPECT_FALSE(UGameplayStatics::DoesSaveGameExist(TEXT("Run"), 0));
+    EXPECT_EQ(UGameplayStatics::LoadGameFromSlot(TEXT("Run"), 0), nullptr);
+    EXPECT_FALSE(UGameplayStatics::DeleteGameInSlot(TEXT("Run"), 0));
+    EXPECT_TRUE(UGameplayStatics::DoesSaveGameExist(TEXT("Run"), 1));
+}
+
+TEST_F(SaveGameTest, CreateSaveGameObjectNeedsAConcreteSubclass)
+{
+    EXPECT_EQ(UGameplayStatics::CreateSaveGameObject(nullptr), nullptr);
+    EXPECT_EQ(UGameplayStatics::CreateSaveGameObject(USaveGame::StaticClass()), nullptr);
+    USaveGame* Save = UGameplayStatics::CreateSaveGameObject(USaveTestGame::StaticClass());
+    ASSERT_NE(Save, nullptr);
+    EXPECT_EQ(Save->GetClass(), USaveTestGame::StaticClass());
+    EXPECT_EQ(Cast<USaveTestGame>(Save)->title, TEXT("untitled"));
+}
