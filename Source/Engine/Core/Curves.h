@@ -79,24 +79,18 @@ public:
     // the first and last keys get a flat slope.
     void AutoSetTangents(float Tension = 0.f)
     {
-        const int32 Num = GetNumKeys();
-        for (int32 i = 0; i < Num; ++i)
+        if (Keys.empty())
         {
-            FFloatCurveKey& Key = Keys[size_t(i)];
-            if (Key.TangentMode != RCTM_Auto)
-            {
-                continue;
-            }
-            float Tangent = 0.f;
-            if (i > 0 && i < Num - 1)
-            {
-                const FFloatCurveKey& Prev = Keys[size_t(i - 1)];
-                const FFloatCurveKey& Next = Keys[size_t(i + 1)];
-                const float TimeSpan = FMath::Max(UE_KINDA_SMALL_NUMBER, Next.Time - Prev.Time);
-                Tangent = (1.f - Tension) * (Next.Value - Prev.Value) / TimeSpan;
-            }
-            Key.ArriveTangent = Tangent;
-            Key.LeaveTangent = Tangent;
+            return;
+        }
+        SetAutoTangent(Keys.front(), 0.f);
+        SetAutoTangent(Keys.back(), 0.f);
+        for (size_t i = 1; i + 1 < Keys.size(); ++i)
+        {
+            const FFloatCurveKey& Prev = Keys[i - 1];
+            const FFloatCurveKey& Next = Keys[i + 1];
+            const float TimeSpan = FMath::Max(UE_KINDA_SMALL_NUMBER, Next.Time - Prev.Time);
+            SetAutoTangent(Keys[i], (1.f - Tension) * (Next.Value - Prev.Value) / TimeSpan);
         }
     }
 
@@ -156,6 +150,16 @@ public:
         {
             MinValue = FMath::Min(MinValue, Key.Value);
             MaxValue = FMath::Max(MaxValue, Key.Value);
+        }
+    }
+
+private:
+    static void SetAutoTangent(FFloatCurveKey& Key, float Tangent)
+    {
+        if (Key.TangentMode == RCTM_Auto)
+        {
+            Key.ArriveTangent = Tangent;
+            Key.LeaveTangent = Tangent;
         }
     }
 };

@@ -1,6 +1,7 @@
 // FDateTime and FTimespan: calendar dates and durations in 100 ns ticks (from
 // 0001-01-01). Used for save stamps and anything shown as a date; Now can be pinned
-// by tests through ZE::FClockHooks::SetNow.
+// by tests through ZE::FClockHooks::SetNow. FDateTime members are reflected (config
+// text and JSON hold them as ToIso8601 writes them, so to the millisecond).
 #pragma once
 
 #include "Core/CoreTypes.h"

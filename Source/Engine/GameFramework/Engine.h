@@ -14,6 +14,7 @@
 #include "UObject/ObjectMacros.h"
 #include "UObject/ObjectPtr.h"
 
+class FAudioDevice;
 class UGameInstance;
 class UGameViewportClient;
 class ULocalPlayer;
@@ -124,6 +125,10 @@ public:
     }
     // The current world of the first game context.
     UWorld* ZE_GetGameWorld() const;
+
+    // The headless audio device (the audio area defines these).
+    FAudioDevice* GetMainAudioDevice() const;
+    FAudioDevice* GetMainAudioDeviceRaw() const { return GetMainAudioDevice(); }
 
     FOnTravelFailure& OnTravelFailure() { return TravelFailureEvent; }
     void BroadcastTravelFailure(UWorld* InWorld, ETravelFailure::Type FailureType, const FString& ErrorString = FString());

@@ -110,6 +110,21 @@ enum class EDetachmentRule : uint8
     KeepWorld,
 };
 
+// Where a spawned sound or effect goes relative to the component it is attached to.
+namespace EAttachLocation
+{
+enum Type : uint8
+{
+    // Location and rotation are relative to the parent.
+    KeepRelativeOffset,
+    // Location and rotation are world values.
+    KeepWorldPosition,
+    // At the parent (or its socket), offsets ignored.
+    SnapToTarget,
+    SnapToTargetIncludingScale,
+};
+} // namespace EAttachLocation
+
 struct FAttachmentTransformRules
 {
     EAttachmentRule LocationRule;

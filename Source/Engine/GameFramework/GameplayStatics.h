@@ -6,6 +6,7 @@
 #include "Core/Array.h"
 #include "Core/CoreTypes.h"
 #include "Core/Name.h"
+#include "Core/Rotator.h"
 #include "Core/String.h"
 #include "Core/Transform.h"
 #include "Core/Vector.h"
@@ -21,8 +22,16 @@ class AGameModeBase;
 class APawn;
 class APlayerCameraManager;
 class APlayerController;
+class UAudioComponent;
 class UGameInstance;
+class UInitialActiveSoundParams;
 class USaveGame;
+class USceneComponent;
+class USoundAttenuation;
+class USoundBase;
+class USoundClass;
+class USoundConcurrency;
+class USoundMix;
 class UWorld;
 
 // Kept in FWorldContext::TravelType with the URL of a level request.
@@ -100,6 +109,56 @@ public:
     static USaveGame* LoadGameFromSlot(const FString& SlotName, const int32 UserIndex);
     static bool DoesSaveGameExist(const FString& SlotName, const int32 UserIndex);
     static bool DeleteGameInSlot(const FString& SlotName, const int32 UserIndex);
+
+    // ---- Sound (the audio area implements these) ----
+    // A 2-D voice without a component. Nothing without a world or a sound.
+    static void PlaySound2D(const UObject* WorldContextObject, USoundBase* Sound, float VolumeMultiplier = 1.f, float PitchMultiplier = 1.f,
+                            float StartTime = 0.f, USoundConcurrency* ConcurrencySettings = nullptr, const AActor* OwningActor = nullptr,
+                            bool bIsUISound = true);
+    // A 2-D UI-sound component, set up but not started; null without a world or a sound. A
+    // persistent one lives outside the world and plays on through level changes.
+    static UAudioComponent* CreateSound2D(const UObject* WorldContextObject, USoundBase* Sound, float VolumeMultiplier = 1.f,
+                                          float PitchMultiplier = 1.f, float StartTime = 0.f,
+                                          USoundConcurrency* ConcurrencySettings = nullptr, bool bPersistAcrossLevelTransition = false,
+                                          bool bAutoDestroy = true);
+    // CreateSound2D, then Play(StartTime).
+    static UAudioComponent* SpawnSound2D(const UObject* WorldContextObject, USoundBase* Sound, float VolumeMultiplier = 1.f,
+                                         float PitchMultiplier = 1.f, float StartTime = 0.f,
+                                         USoundConcurrency* ConcurrencySettings = nullptr, bool bPersistAcrossLevelTransition = false,
+                                         bool bAutoDestroy = true);
+    // A 3-D voice without a component, attenuated with AttenuationSettings or the sound's own.
+    static void PlaySoundAtLocation(const UObject* WorldContextObject, USoundBase* Sound, FVector Location, FRotator Rotation,
+                                    float VolumeMultiplier = 1.f, float PitchMultiplier = 1.f, float StartTime = 0.f,
+                                    USoundAttenuation* AttenuationSettings = nullptr, USoundConcurrency* ConcurrencySettings = nullptr,
+                                    const AActor* OwningActor = nullptr, const UInitialActiveSoundParams* InitialParams = nullptr);
+    static void PlaySoundAtLocation(const UObject* WorldContextObject, USoundBase* Sound, FVector Location, float VolumeMultiplier = 1.f,
+                                    float PitchMultiplier = 1.f, float StartTime = 0.f, USoundAttenuation* AttenuationSettings = nullptr,
+                                    USoundConcurrency* ConcurrencySettings = nullptr,
+                                    const UInitialActiveSoundParams* InitialParams = nullptr);
+    // A playing component at the location, in the world.
+    static UAudioComponent* SpawnSoundAtLocation(const UObject* WorldContextObject, USoundBase* Sound, FVector Location,
+                                                 FRotator Rotation = FRotator::ZeroRotator, float VolumeMultiplier = 1.f,
+                                                 float PitchMultiplier = 1.f, float StartTime = 0.f,
+                                                 USoundAttenuation* AttenuationSettings = nullptr,
+                                                 USoundConcurrency* ConcurrencySettings = nullptr, bool bAutoDestroy = true);
+    // A playing component attached to AttachToComponent (owned by its actor when it has one);
+    // null without a parent or a sound.
+    static UAudioComponent* SpawnSoundAttached(USoundBase* Sound, USceneComponent* AttachToComponent, FName AttachPointName = NAME_None,
+                                               FVector Location = FVector::ZeroVector, FRotator Rotation = FRotator::ZeroRotator,
+                                               EAttachLocation::Type LocationType = EAttachLocation::KeepRelativeOffset,
+                                               bool bStopWhenAttachedToDestroyed = false, float VolumeMultiplier = 1.f,
+                                               float PitchMultiplier = 1.f, float StartTime = 0.f,
+                                               USoundAttenuation* AttenuationSettings = nullptr,
+                                               USoundConcurrency* ConcurrencySettings = nullptr, bool bAutoDestroy = true);
+    // Sound mixes, through the audio device; nothing without a world. They apply at once.
+    static void SetBaseSoundMix(const UObject* WorldContextObject, USoundMix* InSoundMix);
+    static void SetSoundMixClassOverride(const UObject* WorldContextObject, USoundMix* InSoundMixModifier, USoundClass* InSoundClass,
+                                         float Volume = 1.0f, float Pitch = 1.0f, float FadeInTime = 1.0f, bool bApplyToChildren = true);
+    static void ClearSoundMixClassOverride(const UObject* WorldContextObject, USoundMix* InSoundMixModifier, USoundClass* InSoundClass,
+                                           float FadeOutTime = 1.0f);
+    static void PushSoundMixModifier(const UObject* WorldContextObject, USoundMix* InSoundMixModifier);
+    static void PopSoundMixModifier(const UObject* WorldContextObject, USoundMix* InSoundMixModifier);
+    static void ClearSoundMixModifiers(const UObject* WorldContextObject);
 
 private:
     static UWorld* WorldOf(const UObject* WorldContextObject);

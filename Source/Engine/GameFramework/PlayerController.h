@@ -5,6 +5,7 @@
 // when not paused.
 #pragma once
 
+#include "Audio/ForceFeedback.h"
 #include "Core/CoreTypes.h"
 #include "Core/Rotator.h"
 #include "Core/SharedPointer.h"
@@ -12,12 +13,14 @@
 #include "Core/Vector2D.h"
 #include "GameFramework/Controller.h"
 #include "GameFramework/PlayerCameraManager.h"
+#include "Input/Keys.h"
 #include "UObject/ObjectPtr.h"
 #include "UObject/SubclassOf.h"
 #include "UObject/WeakObjectPtr.h"
 
 class ULocalPlayer;
 class UInputComponent;
+class UPlayerInput;
 class USceneComponent;
 class UWidget;
 class SWidget;
@@ -143,6 +146,18 @@ public:
     void EnableInput(APlayerController* PlayerController) override;
     void DisableInput(APlayerController* PlayerController) override;
     bool ZE_IsInputEnabled() const { return bInputEnabled; }
+    // The player's key state, from the input area's UPlayerInput (made on first use; defined in
+    // Input/PlayerControllerInput.cpp).
+    bool IsInputKeyDown(FKey Key) const;
+    bool WasInputKeyJustPressed(FKey Key) const;
+    bool WasInputKeyJustReleased(FKey Key) const;
+    float GetInputAnalogKeyState(FKey Key) const;
+    FVector GetInputVectorKeyState(FKey Key) const;
+    float GetInputKeyTimeDown(FKey Key) const;
+    // This frame's mouse movement.
+    void GetInputMouseDelta(float& DeltaX, float& DeltaY) const;
+    virtual void FlushPressedKeys();
+    TObjectPtr<UPlayerInput> PlayerInput;
     // Rotation input, applied to the control rotation at the next PlayerTick.
     virtual void AddPitchInput(float Val);
     virtual void AddYawInput(float Val);
@@ -163,6 +178,16 @@ public:
     void SetAudioListenerOverride(USceneComponent* AttachToComponent, FVector Location, FRotator Rotation);
     void ClearAudioListenerOverride();
     const ZE::FAudioListenerOverride& ZE_GetAudioListenerOverride() const { return AudioListenerOverride; }
+
+    // ---- Force feedback (the audio area defines these; ZE::FForceFeedback keeps the record) ----
+    // Start makes a rumble (or changes the one ActionHandle names) and returns its handle; Update
+    // changes a running one; Stop ends it. A negative duration plays until stopped.
+    FDynamicForceFeedbackHandle PlayDynamicForceFeedback(float Intensity, float Duration, bool bAffectsLeftLarge, bool bAffectsLeftSmall,
+                                                         bool bAffectsRightLarge, bool bAffectsRightSmall,
+                                                         EDynamicForceFeedbackAction::Type Action = EDynamicForceFeedbackAction::Start,
+                                                         FDynamicForceFeedbackHandle ActionHandle = 0);
+    void ClientPlayForceFeedback(UForceFeedbackEffect* ForceFeedbackEffect, FForceFeedbackParameters Params = FForceFeedbackParameters());
+    void ClientStopForceFeedback(UForceFeedbackEffect* ForceFeedbackEffect, FName Tag);
 
     // ---- Projection (pinhole, horizontal FOV, from the camera manager's current view) ----
     // False for a point behind or on the camera plane.

@@ -165,7 +165,19 @@ bool USceneComponent::IsAttachedTo(const USceneComponent* TestComp) const
 
 FTransform USceneComponent::GetRelativeTransform() const
 {
-    return FTransform(RelativeRotation.Quaternion(), RelativeLocation, RelativeScale3D);
+    return FTransform(GetRelativeQuat(), RelativeLocation, RelativeScale3D);
+}
+
+FQuat USceneComponent::GetRelativeQuat() const
+{
+    return RelativeRotation == RelativeRotationQuatSource ? RelativeRotationQuat : RelativeRotation.Quaternion();
+}
+
+void USceneComponent::SetRelativeQuat(const FQuat& NewRotation)
+{
+    RelativeRotationQuat = NewRotation.GetNormalized();
+    RelativeRotation = RelativeRotationQuat.Rotator();
+    RelativeRotationQuatSource = RelativeRotation;
 }
 
 FTransform USceneComponent::ParentToWorld() const
@@ -187,7 +199,7 @@ FTransform USceneComponent::ComputeComponentToWorld() const
     }
     if (bAbsoluteRotation)
     {
-        World.SetRotation(RelativeRotation.Quaternion());
+        World.SetRotation(GetRelativeQuat());
     }
     if (bAbsoluteScale)
     {
@@ -226,8 +238,8 @@ void USceneComponent::SetRelativeFromWorld(const FTransform& NewWorld, bool bLoc
     }
     if (bRotation)
     {
-        RelativeRotation =
-            (!bHasParent || bAbsoluteRotation) ? NewWorld.Rotator() : (Parent.GetRotation().Inverse() * NewWorld.GetRotation()).Rotator();
+        SetRelativeQuat((!bHasParent || bAbsoluteRotation) ? NewWorld.GetRotation()
+                                                           : Parent.GetRotation().Inverse() * NewWorld.GetRotation());
     }
     if (bScale)
     {
@@ -257,9 +269,14 @@ void USceneComponent::SetRelativeRotation(FRotator NewRotation, bool /*bSweep*/,
     UpdateComponentToWorld(EUpdateTransformFlags::None, Teleport);
 }
 
-void USceneComponent::SetRelativeRotation(const FQuat& NewRotation, bool bSweep, FHitResult* OutSweepHitResult, ETeleportType Teleport)
+void USceneComponent::SetRelativeRotation(const FQuat& NewRotation, bool /*bSweep*/, FHitResult* OutSweepHitResult, ETeleportType Teleport)
 {
-    SetRelativeRotation(NewRotation.Rotator(), bSweep, OutSweepHitResult, Teleport);
+    if (OutSweepHitResult)
+    {
+        OutSweepHitResult->Reset();
+    }
+    SetRelativeQuat(NewRotation);
+    UpdateComponentToWorld(EUpdateTransformFlags::None, Teleport);
 }
 
 void USceneComponent::SetRelativeScale3D(FVector NewScale3D)
@@ -280,10 +297,16 @@ void USceneComponent::SetRelativeLocationAndRotation(FVector NewLocation, FRotat
     UpdateComponentToWorld(EUpdateTransformFlags::None, Teleport);
 }
 
-void USceneComponent::SetRelativeLocationAndRotation(FVector NewLocation, const FQuat& NewRotation, bool bSweep,
+void USceneComponent::SetRelativeLocationAndRotation(FVector NewLocation, const FQuat& NewRotation, bool /*bSweep*/,
                                                      FHitResult* OutSweepHitResult, ETeleportType Teleport)
 {
-    SetRelativeLocationAndRotation(NewLocation, NewRotation.Rotator(), bSweep, OutSweepHitResult, Teleport);
+    if (OutSweepHitResult)
+    {
+        OutSweepHitResult->Reset();
+    }
+    RelativeLocation = NewLocation;
+    SetRelativeQuat(NewRotation);
+    UpdateComponentToWorld(EUpdateTransformFlags::None, Teleport);
 }
 
 void USceneComponent::SetRelativeTransform(const FTransform& NewTransform, bool /*bSweep*/, FHitResult* OutSweepHitResult,
@@ -294,7 +317,7 @@ void USceneComponent::SetRelativeTransform(const FTransform& NewTransform, bool 
         OutSweepHitResult->Reset();
     }
     RelativeLocation = NewTransform.GetLocation();
-    RelativeRotation = NewTransform.Rotator();
+    SetRelativeQuat(NewTransform.GetRotation());
     RelativeScale3D = NewTransform.GetScale3D();
     UpdateComponentToWorld(EUpdateTransformFlags::None, Teleport);
 }
@@ -306,12 +329,12 @@ void USceneComponent::AddRelativeLocation(FVector DeltaLocation, bool bSweep, FH
 
 void USceneComponent::AddRelativeRotation(FRotator DeltaRotation, bool bSweep, FHitResult* OutSweepHitResult, ETeleportType Teleport)
 {
-    SetRelativeRotation((DeltaRotation.Quaternion() * RelativeRotation.Quaternion()).Rotator(), bSweep, OutSweepHitResult, Teleport);
+    SetRelativeRotation(DeltaRotation.Quaternion() * GetRelativeQuat(), bSweep, OutSweepHitResult, Teleport);
 }
 
 void USceneComponent::AddLocalOffset(FVector DeltaLocation, bool bSweep, FHitResult* OutSweepHitResult, ETeleportType Teleport)
 {
-    const FVector LocalOffset = RelativeRotation.Quaternion().RotateVector(DeltaLocation);
+    const FVector LocalOffset = GetRelativeQuat().RotateVector(DeltaLocation);
     SetRelativeLocation(RelativeLocation + LocalOffset, bSweep, OutSweepHitResult, Teleport);
 }
 
@@ -322,7 +345,7 @@ void USceneComponent::AddLocalRotation(FRotator DeltaRotation, bool bSweep, FHit
 
 void USceneComponent::AddLocalRotation(const FQuat& DeltaRotation, bool bSweep, FHitResult* OutSweepHitResult, ETeleportType Teleport)
 {
-    SetRelativeRotation((RelativeRotation.Quaternion() * DeltaRotation).Rotator(), bSweep, OutSweepHitResult, Teleport);
+    SetRelativeRotation(GetRelativeQuat() * DeltaRotation, bSweep, OutSweepHitResult, Teleport);
 }
 
 void USceneComponent::SetWorldLocation(FVector NewLocation, bool /*bSweep*/, FHitResult* OutSweepHitResult, ETeleportType /*Teleport*/)

@@ -158,12 +158,18 @@ private:
     FTransform ParentToWorld() const;
     // Relative values that put this component at NewWorld under its current parent.
     void SetRelativeFromWorld(const FTransform& NewWorld, bool bLocation, bool bRotation, bool bScale);
+    // A rotator near straight up or down loses precision, so the quaternion a rotation was set
+    // from is kept and used for as long as RelativeRotation still holds the rotator made from it.
+    FQuat GetRelativeQuat() const;
+    void SetRelativeQuat(const FQuat& NewRotation);
 
     TObjectPtr<USceneComponent> AttachParent;
     FName AttachSocketName;
     TArray<TObjectPtr<USceneComponent>> AttachChildren;
     FVector RelativeLocation = FVector::ZeroVector;
     FRotator RelativeRotation = FRotator::ZeroRotator;
+    FQuat RelativeRotationQuat = FQuat::Identity;
+    FRotator RelativeRotationQuatSource = FRotator::ZeroRotator;
     FVector RelativeScale3D = FVector::OneVector;
     bool bAbsoluteLocation = false;
     bool bAbsoluteRotation = false;

@@ -19,6 +19,9 @@ public:
     UStaticMesh* GetStaticMesh() const { return StaticMesh; }
 
     FBoxSphereBounds CalcBounds(const FTransform& LocalToWorld) const override;
+    // The mesh's slot count (0 without a mesh); a slot without an override shows the mesh's material.
+    int32 GetNumMaterials() const override;
+    UMaterialInterface* GetMaterial(int32 ElementIndex) const override;
 
     // Local bounds of a mesh; filled by the render area.
     static inline FBoxSphereBounds (*ZE_GetMeshBounds)(const UStaticMesh* Mesh) = nullptr;

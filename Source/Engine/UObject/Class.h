@@ -224,7 +224,12 @@ public:
     bool CompareScriptStruct(const void* A, const void* B, uint32 PortFlags = 0) const;
 
     const FCppStructOps& GetCppStructOps() const { return Ops; }
-    const FTextHooks& ZE_GetTextHooks() const { return TextHooks; }
+    // Describe sets them, so the struct is linked first.
+    const FTextHooks& ZE_GetTextHooks() const
+    {
+        ZE_EnsureLinked();
+        return TextHooks;
+    }
     void ZE_SetCppStructOps(const FCppStructOps& InOps) { Ops = InOps; }
     void ZE_SetTextHooks(const FTextHooks& InHooks) { TextHooks = InHooks; }
     // Free slots for other serializers' per-struct hooks (JSON), keyed by their own name.

@@ -1,6 +1,7 @@
-// The math and colour types and soft paths, as reflected structs, so members of these types
+// The math and colour types, dates and soft paths, as reflected structs, so members of these types
 // load, save, copy and print like any other.
 #include "Core/Color.h"
+#include "Core/DateTime.h"
 #include "Core/IntPoint.h"
 #include "Core/Quat.h"
 #include "Core/Rotator.h"
@@ -27,6 +28,29 @@ const TCHAR* ImportSoftPath(const TCHAR* Buffer, FSoftObjectPath& Value)
         ++End;
     }
     Value = FSoftObjectPath(FString(std::u16string(Buffer, size_t(End - Buffer))));
+    return End;
+}
+
+// ISO 8601 in UTC, to the millisecond, in config text and JSON alike; an offset is read and folded in.
+bool ExportDateTime(const FDateTime& Value, FString& Out)
+{
+    Out = Value.ToIso8601();
+    return true;
+}
+
+const TCHAR* ImportDateTime(const TCHAR* Buffer, FDateTime& Value)
+{
+    const TCHAR* End = Buffer;
+    while (*End && *End != u',' && *End != u')')
+    {
+        ++End;
+    }
+    FDateTime Parsed;
+    if (!FDateTime::ParseIso8601(*FString(std::u16string(Buffer, size_t(End - Buffer))).TrimStartAndEnd(), Parsed))
+    {
+        return nullptr;
+    }
+    Value = Parsed;
     return End;
 }
 
@@ -123,4 +147,8 @@ ZE_END_REFLECT()
 
 ZE_BEGIN_REFLECT_EXTERNAL_STRUCT(FSoftClassPath)
 ZE_STRUCT_TEXT_HOOKS(&ExportSoftClassPath, &ImportSoftClassPath)
+ZE_END_REFLECT()
+
+ZE_BEGIN_REFLECT_EXTERNAL_STRUCT(FDateTime)
+ZE_STRUCT_TEXT_HOOKS(&ExportDateTime, &ImportDateTime)
 ZE_END_REFLECT()

@@ -28,45 +28,59 @@ int32 PurgeOnce()
 {
     FObjectRegistry& R = Registry();
 
-    // A discarded class takes its default object with it.
-    for (size_t I = 0; I < R.Items.size(); ++I)
-    {
-        UObject* Object = R.Items[I].Object;
-        if (Object && Object->IsGarbage() && Object->IsA(UClass::StaticClass()))
-        {
-            if (UObject* Defaults = static_cast<UClass*>(Object)->ClassDefaultObject)
-            {
-                Defaults->MarkAsGarbage();
-            }
-        }
-    }
-
-    // Strongly held objects, and the outers they need, stay in memory.
+    // Strongly held objects stay in memory with what they need: their outers and their class chain.
     std::unordered_set<const UObject*> Kept;
+    std::vector<const UObject*> ToKeep;
     for (const FObjectItem& Item : R.Items)
     {
         if (Item.Object && Item.StrongRefs > 0)
         {
-            for (const UObject* Object = Item.Object; Object; Object = Object->GetOuter())
-            {
-                Kept.insert(Object);
-            }
+            ToKeep.push_back(Item.Object);
+        }
+    }
+    while (!ToKeep.empty())
+    {
+        const UObject* Object = ToKeep.back();
+        ToKeep.pop_back();
+        if (!Object || !Kept.insert(Object).second)
+        {
+            continue;
+        }
+        ToKeep.push_back(Object->GetOuter());
+        ToKeep.push_back(ZE_FObjectInternals::GetRawClass(Object));
+        if (Object->IsA(UClass::StaticClass()))
+        {
+            ToKeep.push_back(static_cast<const UClass*>(Object)->GetSuperClass());
         }
     }
 
     const size_t Num = R.Items.size();
     std::vector<int8> State(Num, -1);
+    // An object goes with its outer, and with its class: once a class is freed, its objects
+    // (its default object and its subclasses too) would point at freed memory.
     auto IsDying = [&](auto& Self, UObject* Object) -> bool
     {
         const int32 Index = GetObjectIndex(Object);
+        if (Index < 0 || size_t(Index) >= Num)
+        {
+            return false;
+        }
         if (State[size_t(Index)] >= 0)
         {
             return State[size_t(Index)] == 1;
         }
+        // UClass is its own class: a loop back here is no reason to go.
+        State[size_t(Index)] = 0;
         bool bDying = false;
         if (!Kept.count(Object))
         {
-            bDying = Object->IsGarbage() || (Object->GetOuter() && Self(Self, Object->GetOuter()));
+            UClass* Class = ZE_FObjectInternals::GetRawClass(Object);
+            bDying = Object->IsGarbage() || (Object->GetOuter() && Self(Self, Object->GetOuter())) || (Class && Self(Self, Class));
+            if (!bDying && Object->IsA(UClass::StaticClass()))
+            {
+                UClass* Super = static_cast<UClass*>(Object)->GetSuperClass();
+                bDying = Super && Self(Self, Super);
+            }
         }
         State[size_t(Index)] = bDying ? 1 : 0;
         return bDying;

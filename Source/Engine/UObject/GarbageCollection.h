@@ -1,7 +1,8 @@
-// End-of-frame destruction. Objects marked as garbage (and every object inside them) get
-// BeginDestroy, then every reflected hard reference to them held by live objects is nulled,
-// inside containers and structs too, then their memory is freed. The engine loop calls
-// ZE::PurgeGarbage at the end of each frame; tests call it directly.
+// End-of-frame destruction. Objects marked as garbage (and every object inside them, and every
+// object of a class that goes, default objects and subclasses included) get BeginDestroy, then
+// every reflected hard reference to them held by live objects is nulled, inside containers and
+// structs too, then their memory is freed. The engine loop calls ZE::PurgeGarbage at the end of
+// each frame; tests call it directly.
 #pragma once
 
 #include "Core/CoreTypes.h"

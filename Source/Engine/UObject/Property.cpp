@@ -119,7 +119,26 @@ std::string AsciiOf(const TCHAR* Begin, const TCHAR* End)
     return Out;
 }
 
-// The span of a number: sign, digits, fraction, exponent (also inf/nan words).
+bool IsWordChar(TCHAR C)
+{
+    return (C >= u'a' && C <= u'z') || (C >= u'A' && C <= u'Z') || (C >= u'0' && C <= u'9') || C == u'_';
+}
+
+// The whole word "inf" or "nan", as the export writes them; the end of it, or null.
+const TCHAR* ScanNonFiniteWord(const TCHAR* P)
+{
+    for (const char16_t* Word : {u"inf", u"nan"})
+    {
+        if (P[0] == Word[0] && P[1] == Word[1] && P[2] == Word[2] && !IsWordChar(P[3]))
+        {
+            return P + 3;
+        }
+    }
+    return nullptr;
+}
+
+// The span of a number: sign, digits, fraction, exponent, or the words inf and nan. Any other
+// word ("none", an enum name) is not a number.
 const TCHAR* ScanNumber(const TCHAR* P)
 {
     const TCHAR* Start = P;
@@ -127,13 +146,9 @@ const TCHAR* ScanNumber(const TCHAR* P)
     {
         ++P;
     }
-    if ((P[0] == u'i' || P[0] == u'I' || P[0] == u'n' || P[0] == u'N'))
+    if (const TCHAR* WordEnd = ScanNonFiniteWord(P))
     {
-        while ((*P >= u'a' && *P <= u'z') || (*P >= u'A' && *P <= u'Z'))
-        {
-            ++P;
-        }
-        return P;
+        return WordEnd;
     }
     bool bDigits = false;
     while (*P >= u'0' && *P <= u'9')
@@ -362,7 +377,7 @@ namespace ZE::Private
 {
 void InitProperty(FProperty* Property, const FPropertyParams& Params, const FValueOps* Ops)
 {
-    Property->ZE_SetName(Params.Name);
+    Property->ZE_SetName(Params.Name, Params.Spelling);
     Property->ZE_SetCppName(Params.CppName);
     Property->ZE_SetOffset(Params.Offset);
     Property->PropertyFlags = Params.Flags;
@@ -374,6 +389,7 @@ FPropertyParams InnerParams(const FPropertyParams& Outer, FField* OwnerField)
 {
     FPropertyParams Inner;
     Inner.Name = Outer.Name;
+    Inner.Spelling = Outer.Spelling;
     Inner.CppName = Outer.CppName;
     Inner.Offset = 0;
     Inner.Flags = Outer.Flags & (CPF_InstancedReference | CPF_PersistentInstance | CPF_ExportObject);
@@ -478,7 +494,12 @@ bool FNumericProperty::SetNumericPropertyValueFromString(void* Data, const TCHAR
         return false;
     }
     const std::string Ascii = AsciiOf(Start, End);
-    const bool bLooksFloat = Ascii.find_first_of(".eEnNiI") != std::string::npos;
+    const bool bNonFinite = Ascii.find_first_of("ni") != std::string::npos;
+    if (bNonFinite && !IsFloatingPoint())
+    {
+        return false;
+    }
+    const bool bLooksFloat = Ascii.find_first_of(".eE") != std::string::npos;
     if (IsFloatingPoint())
     {
         SetFloatingPointPropertyValue(Data, std::strtod(Ascii.c_str(), nullptr));

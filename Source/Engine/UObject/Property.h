@@ -150,7 +150,8 @@ public:
     template <class T> bool IsA() const { return IsA(T::StaticClass()); }
 
     FName GetFName() const { return NamePrivate; }
-    FString GetName() const { return NamePrivate.ToString(); }
+    // The spelling it was registered with; its FName keeps whichever spelling the program made first.
+    FString GetName() const { return NameString; }
     // The struct, class or function that lists it; for an inner property, its container's owner.
     UStruct* GetOwnerStruct() const { return OwnerStruct; }
     // The container property an inner property belongs to.
@@ -162,7 +163,11 @@ public:
     void SetMetaData(FName Key, const FString& Value);
     const TMap<FName, FString>& GetMetaDataMap() const { return MetaDataMap; }
 
-    void ZE_SetName(FName InName) { NamePrivate = InName; }
+    void ZE_SetName(FName InName, const FString& Spelling = FString())
+    {
+        NamePrivate = InName;
+        NameString = Spelling.IsEmpty() ? InName.ToString() : Spelling;
+    }
     void ZE_SetOwner(UStruct* InOwner, FField* InOwnerField)
     {
         OwnerStruct = InOwner;
@@ -171,6 +176,7 @@ public:
 
 protected:
     FName NamePrivate;
+    FString NameString;
     UStruct* OwnerStruct = nullptr;
     FField* OwnerField = nullptr;
     TMap<FName, FString> MetaDataMap;

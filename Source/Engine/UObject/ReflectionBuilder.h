@@ -28,6 +28,8 @@ namespace ZE
 struct FPropertyParams
 {
     FName Name;
+    // The name as written at registration; empty means Name's own spelling.
+    FString Spelling;
     FName CppName;
     int32 Offset = 0;
     EPropertyFlags Flags = CPF_None;
@@ -561,7 +563,8 @@ public:
         static_assert(!std::is_function_v<M>, "use ZE_FUNCTION for functions");
         FPropertyParams Params;
         Params.CppName = FName(CppName);
-        Params.Name = (AuthoredName && *AuthoredName) ? FName(AuthoredName) : Params.CppName;
+        Params.Spelling = FString((AuthoredName && *AuthoredName) ? AuthoredName : CppName);
+        Params.Name = FName(Params.Spelling);
         Params.Offset = MemberOffset<T>(Member);
         Params.Flags = Flags;
         Params.Owner = Target;

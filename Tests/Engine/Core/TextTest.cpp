@@ -32,7 +32,8 @@ TEST(FText, ShowsTheSourceAndKeepsNamespaceAndKey)
     EXPECT_TRUE(FText().IsEmpty());
     EXPECT_TRUE(FText::GetEmpty().IsEmpty());
     EXPECT_TRUE(FText::FromString(FString(u" \t")).IsEmptyOrWhitespace());
-    EXPECT_EQ(U8(FText::FromName(FName(u"Hero"))), "Hero");
+    // A name spelt nowhere else, since a name keeps the first spelling the program made.
+    EXPECT_EQ(U8(FText::FromName(FName(u"Hero Of Crumbs"))), "Hero Of Crumbs");
 }
 
 TEST(FText, FormatFillsOrderedArgumentsAndLeavesMissingOnesAsWritten)

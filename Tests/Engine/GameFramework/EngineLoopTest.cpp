@@ -3,6 +3,7 @@
 #include "Core/App.h"
 #include "Core/CommandLine.h"
 #include "Core/MathUtility.h"
+#include "Core/Paths.h"
 #include "Core/PlatformMisc.h"
 #include "Core/PlatformTime.h"
 #include "Core/StringConv.h"
@@ -12,10 +13,15 @@
 #include "GameFramework/GameplayStatics.h"
 #include "GameFramework/Ticker.h"
 #include "GameFramework/World.h"
+#include "Save/ConfigCacheIni.h"
 #include "Testing/EngineTest.h"
 #include "UObject/AssetRegistry.h"
 #include "UObject/StreamableManager.h"
 #include "UObject/UObjectGlobals.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 
 using LoopTests::Events;
 using LoopTests::Record;
@@ -212,17 +218,32 @@ struct FPreInitCase
     const TCHAR* Map;
 };
 
+// The project's own config and an empty data dir, whatever the environment, the player's data
+// and earlier tests left behind.
 class EngineLoopPreInit : public ::testing::Test
 {
 protected:
-    void SetUp() override { PreviousCommandLine = FCommandLine::Get(); }
+    void SetUp() override
+    {
+        PreviousCommandLine = FCommandLine::Get();
+        char Template[] = "/tmp/zimble-preinit-XXXXXX";
+        ASSERT_NE(::mkdtemp(Template), nullptr);
+        DataDir = Template;
+        ZE::FPathHooks::SetProjectDir(FString(ZIMBLE_SOURCE_DIR));
+        ZE::FPathHooks::SetDataDir(ZE::FromUtf8(DataDir));
+        GConfig->ZE_Reset();
+    }
     void TearDown() override
     {
         FCommandLine::Set(*PreviousCommandLine);
         ZE::FClockHooks::UseRealClock();
         FMath::RandInit(1);
+        GConfig->ZE_Reset();
+        ZE::FPathHooks::Reset();
+        std::filesystem::remove_all(DataDir);
     }
     FString PreviousCommandLine;
+    std::string DataDir;
 };
 
 TEST_F(EngineLoopPreInit, ReadsClocksViewportAndMap)

@@ -113,6 +113,29 @@ struct FAttachCase
     FVector ExpectedScale;
 };
 
+TEST_F(SceneComponentTest, QuaternionRotationsNearStraightUpKeepTheirPrecision)
+{
+    // A rotator pins the pitch to 90 degrees within a small band; a rotation set as a quaternion
+    // must come back as that quaternion, through the relative and the world setters alike.
+    USceneComponent* Child = MakeChild(Parent, FVector::ZeroVector);
+    for (const double Degrees : {89.96, 90.0, 89.5, -89.97})
+    {
+        const FQuat Turn(FVector(0, -1, 0).GetSafeNormal(), FMath::DegreesToRadians(Degrees));
+        const FVector Arm(4000, 0, 4000);
+        const FVector Expected = Turn.RotateVector(Arm);
+        Child->SetRelativeRotation(Turn);
+        EXPECT_LT((Child->GetComponentQuat().RotateVector(Arm) - Expected).Size(), 1e-9) << Degrees;
+        Child->SetRelativeRotation(FQuat::Identity);
+        Child->SetWorldRotation(Turn);
+        EXPECT_LT((Child->GetComponentQuat().RotateVector(Arm) - Expected).Size(), 1e-9) << Degrees;
+        Child->SetRelativeLocationAndRotation(FVector::ZeroVector, Turn);
+        EXPECT_LT((Child->GetRelativeTransform().GetRotation().RotateVector(Arm) - Expected).Size(), 1e-9) << Degrees;
+    }
+    // A rotator set afterwards wins over the kept quaternion.
+    Child->SetRelativeRotation(FRotator(0, 90, 0));
+    ExpectNear(Child->GetComponentQuat().RotateVector(FVector(1, 0, 0)), FVector(0, 1, 0));
+}
+
 TEST_F(SceneComponentTest, AttachmentRulesDecideWhatIsKept)
 {
     Owner->SetActorLocation(FVector(100, 0, 0));

@@ -85,6 +85,8 @@ protected:
     UWorld* MakeWorld(TArray<UClass*> SubsystemClasses = {}, EWorldType::Type WorldType = EWorldType::Game)
     {
         TestSubsystemsEnabled() = true;
+        // Scoped filters restore in reverse order of making: the previous one goes first.
+        Filter.Reset();
         Filter = MakeUnique<ZE::FScopedSubsystemFilter>(MoveTemp(SubsystemClasses));
         if (!GameInstance->GetWorldContext())
         {

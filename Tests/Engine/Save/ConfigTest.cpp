@@ -333,6 +333,14 @@ TEST_F(ConfigTest, DeveloperSettingsDefaultObjectsReadTheirSections)
     Write("project/Config/DefaultGame.ini", "[/Script/Zimble.ConfigTestProjectSettings]\ndifficulty=2\nmotto=Bon appétit\n"
                                             "[/Script/Zimble.ConfigTestProjectSettingsChild]\nspeed=1.5\n");
     Write("data/Config/Game.ini", "[/Script/Zimble.ConfigTestProjectSettingsChild]\ndifficulty=3\n");
+    // Defaults an earlier run in this process built read this test's files again.
+    for (UClass* Class : {UConfigTestProjectSettings::StaticClass(), UConfigTestProjectSettingsChild::StaticClass()})
+    {
+        if (UObject* Built = Class->GetDefaultObject(false))
+        {
+            Built->LoadConfig();
+        }
+    }
 
     const UConfigTestProjectSettings* Parent = GetDefault<UConfigTestProjectSettings>();
     EXPECT_EQ(Parent->difficulty, 2);

@@ -8,9 +8,15 @@ namespace
 class GameUserSettingsTest : public SaveTestDirs
 {
 protected:
+    // The console variables install their hook at start-up; tests that replace it put it back.
+    void SetUp() override
+    {
+        SaveTestDirs::SetUp();
+        InstalledHook = ZE::FGameUserSettingsHooks::ApplyToConsoleVariables;
+    }
     void TearDown() override
     {
-        ZE::FGameUserSettingsHooks::ApplyToConsoleVariables = nullptr;
+        ZE::FGameUserSettingsHooks::ApplyToConsoleVariables = InstalledHook;
         SaveTestDirs::TearDown();
     }
 
@@ -22,6 +28,7 @@ protected:
         return UGameUserSettings::GetGameUserSettings();
     }
 
+    void (*InstalledHook)(const UGameUserSettings&) = nullptr;
     static inline int32 Applied = 0;
     static inline int32 AppliedShadowQuality = -1;
 };

@@ -1,4 +1,5 @@
 #include "Save/SaveGame.h"
+#include "Core/DateTime.h"
 #include "Core/Logging.h"
 #include "Core/Map.h"
 #include "Core/Set.h"
@@ -69,6 +70,8 @@ public:
     TMap<FName, int32> levels;
     UPROPERTY()
     TSet<FName> seen;
+    UPROPERTY()
+    FDateTime savedAt;
     UPROPERTY(Transient)
     int32 scratch = 7;
 };
@@ -82,6 +85,7 @@ ZE_BEGIN_REFLECT(USaveTestGame, nullptr, CLASS_None)
     ZE_PROPERTY(entries)
     ZE_PROPERTY(levels)
     ZE_PROPERTY(seen)
+    ZE_PROPERTY(savedAt)
     ZE_PROPERTY_EX(scratch, CPF_Transient, "")
 ZE_END_REFLECT()
 
@@ -125,6 +129,7 @@ TEST_F(SaveGameTest, RoundTripKeepsEveryPropertyButTransientOnes)
     Save->levels.Add(FName(TEXT("armor")), 1);
     Save->seen.Add(FName(TEXT("intro")));
     Save->seen.Add(FName(TEXT("boss")));
+    Save->savedAt = FDateTime(2024, 6, 1, 12, 34, 56, 789);
     Save->scratch = 99;
     ASSERT_TRUE(UGameplayStatics::SaveGameToSlot(Save, TEXT("Run"), 0));
 
@@ -134,6 +139,7 @@ TEST_F(SaveGameTest, RoundTripKeepsEveryPropertyButTransientOnes)
     ASSERT_TRUE(ZE::ParseJson(Read("data/SaveGames/Run.sav"), Json, Error)) << ZE::ToUtf8(Error);
     EXPECT_EQ(Json["class"], ClassPath());
     EXPECT_FALSE(Json["properties"].contains("scratch"));
+    EXPECT_EQ(Json["properties"]["savedAt"], "2024-06-01T12:34:56.789Z");
 
     USaveTestGame* Loaded = Load(TEXT("Run"));
     ASSERT_NE(Loaded, nullptr);
@@ -150,6 +156,7 @@ TEST_F(SaveGameTest, RoundTripKeepsEveryPropertyButTransientOnes)
     EXPECT_EQ(Loaded->levels.FindRef(FName(TEXT("armor"))), 1);
     TArray<FName> Seen = Loaded->seen.Array();
     EXPECT_EQ(Seen, (TArray<FName>{FName(TEXT("intro")), FName(TEXT("boss"))}));
+    EXPECT_EQ(Loaded->savedAt, Save->savedAt);
     EXPECT_EQ(Loaded->scratch, 7);
 }
 
@@ -172,6 +179,46 @@ TEST_F(SaveGameTest, LoadSetsWhatIsPresentIgnoresUnknownNamesAndKeepsDefaults)
     // A readable save stays where it is.
     EXPECT_TRUE(UGameplayStatics::DoesSaveGameExist(TEXT("Old"), 0));
     EXPECT_TRUE(ZE::FSaveGameSlots::FindCorruptCopies(TEXT("Old"), 0).IsEmpty());
+}
+
+TEST_F(SaveGameTest, DatesReadTheSameIso8601TextFromConfigTextAndJson)
+{
+    const FDateTime Stamp(2024, 6, 1, 12, 34, 56, 789);
+    const FDateTime Untouched(1999, 12, 31);
+    const struct
+    {
+        const char* Text;
+        FDateTime Expected; // Untouched: refused
+    } Cases[] = {
+        {"2024-06-01T12:34:56.789Z", Stamp},
+        {"2024-06-01T14:34:56.789+02:00", Stamp},
+        {"2024-06-01", FDateTime(2024, 6, 1)},
+        {"2024.06.01-12.34.56", Untouched},
+        {"2024-02-30", Untouched},
+        {"2024-06-01T12:34:56Z and more", Untouched},
+        {"none", Untouched},
+    };
+    const FProperty* Property = USaveTestGame::StaticClass()->FindPropertyByName(FName(TEXT("savedAt")));
+    ASSERT_NE(Property, nullptr);
+    for (const auto& Case : Cases)
+    {
+        SCOPED_TRACE(Case.Text);
+        const bool bAccepted = Case.Expected != Untouched;
+        FDateTime FromText = Untouched;
+        EXPECT_EQ(Property->ImportText_Direct(*FString(Case.Text), &FromText, nullptr, PPF_None) != nullptr, bAccepted);
+        EXPECT_EQ(FromText, Case.Expected);
+
+        ZE::FLogCapture Log(true);
+        ZE::FJsonReadContext Context;
+        FDateTime FromJson = Untouched;
+        EXPECT_EQ(ZE::JsonToPropertyValue(Property, &FromJson, ZE::FJsonValue(Case.Text), nullptr, Context, TEXT("savedAt")), bAccepted);
+        EXPECT_EQ(FromJson, Case.Expected);
+    }
+
+    FString Exported;
+    Property->ExportTextItem_Direct(Exported, &Stamp, nullptr, nullptr, PPF_None);
+    EXPECT_EQ(ZE::ToUtf8(Exported), "2024-06-01T12:34:56.789Z");
+    EXPECT_EQ(ZE::PropertyValueToJson(Property, &Stamp), ZE::FJsonValue("2024-06-01T12:34:56.789Z"));
 }
 
 TEST_F(SaveGameTest, RefusedSlotNamesNeverTouchTheDisk)

@@ -275,6 +275,52 @@ TEST_F(ObjectModel, StrongPointerDefersTheFreeUntilReleased)
     EXPECT_EQ(ZE::ResolveObjectHandleEvenIfGarbage(Handle), nullptr);
 }
 
+TEST_F(ObjectModel, ADiscardedClassTakesItsObjectsAndSubclassesWithIt)
+{
+    for (const bool bDiscardPackage : {false, true})
+    {
+        SCOPED_TRACE(bDiscardPackage ? "its package discarded" : "the class discarded");
+        UPackage* ClassPackage = CreatePackage(*(Package->GetName() + (bDiscardPackage ? TEXT("_A") : TEXT("_B"))));
+        UClass* Blueprint = MakeBlueprint(UObjTestThing::StaticClass(), ClassPackage, TEXT("BP_Doomed_C"));
+        UClass* Derived = MakeBlueprint(Blueprint, Package, TEXT("BP_DoomedChild_C"));
+        auto* Instance = NewObject<UObjTestThing>(Package, Blueprint);
+        auto* ChildInstance = NewObject<UObjTestThing>(Package, Derived);
+        auto* Holder = NewObject<UObjTestHolder>(Package);
+        Holder->Hard = Instance;
+        Holder->ThingClass = Derived;
+        const ZE::FObjectHandle Handles[] = {ZE::MakeObjectHandle(Blueprint), ZE::MakeObjectHandle(Blueprint->GetDefaultObject()),
+                                             ZE::MakeObjectHandle(Derived),   ZE::MakeObjectHandle(Derived->GetDefaultObject()),
+                                             ZE::MakeObjectHandle(Instance),  ZE::MakeObjectHandle(ChildInstance)};
+
+        (bDiscardPackage ? static_cast<UObject*>(ClassPackage) : Blueprint)->MarkAsGarbage();
+        ZE::PurgeGarbage();
+        for (const ZE::FObjectHandle& Handle : Handles)
+        {
+            EXPECT_EQ(ZE::ResolveObjectHandleEvenIfGarbage(Handle), nullptr) << "object " << (&Handle - Handles);
+        }
+        EXPECT_EQ(Holder->Hard, nullptr);
+        EXPECT_EQ(Holder->ThingClass.Get(), nullptr);
+        EXPECT_TRUE(IsValid(Holder));
+    }
+}
+
+TEST_F(ObjectModel, AStronglyHeldObjectKeepsItsDiscardedClass)
+{
+    UClass* Blueprint = MakeBlueprint(UObjTestThing::StaticClass(), Package, TEXT("BP_Held_C"));
+    const ZE::FObjectHandle ClassHandle = ZE::MakeObjectHandle(Blueprint);
+    UPackage* Elsewhere = CreatePackage(*(Package->GetName() + TEXT("_Held")));
+    {
+        TStrongObjectPtr<UObjTestThing> Held(NewObject<UObjTestThing>(Elsewhere, Blueprint));
+        Blueprint->MarkAsGarbage();
+        ZE::PurgeGarbage();
+        EXPECT_EQ(ZE::ResolveObjectHandleEvenIfGarbage(ClassHandle), Blueprint);
+        EXPECT_EQ(Held.Get()->GetClass(), Blueprint);
+    }
+    ZE::PurgeGarbage();
+    EXPECT_EQ(ZE::ResolveObjectHandleEvenIfGarbage(ClassHandle), nullptr);
+    Elsewhere->MarkAsGarbage();
+}
+
 TEST_F(ObjectModel, PurgeNullsReflectedReferencesInsideContainersAndStructs)
 {
     auto* Holder = NewObject<UObjTestHolder>(Package);

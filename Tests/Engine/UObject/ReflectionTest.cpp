@@ -4,10 +4,35 @@
 #include "UObject/GarbageCollection.h"
 #include "UObject/Package.h"
 #include "UObject/Property.h"
+#include "UObject/ReflectionBuilder.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <new>
+
+// Entry names that begin like the words inf and nan.
+UENUM()
+enum class EObjTestPace : uint8
+{
+    Idle,
+    Normal,
+    Sprint,
+};
+ZE_ENUM(EObjTestPace, Idle, Normal, Sprint)
+
+USTRUCT()
+struct FObjTestPaced
+{
+    GENERATED_BODY(FObjTestPaced)
+
+    UPROPERTY()
+    EObjTestPace Pace = EObjTestPace::Sprint;
+};
+ZE_BEGIN_REFLECT_STRUCT(FObjTestPaced)
+ZE_PROPERTY(Pace)
+ZE_END_REFLECT()
 
 namespace
 {
@@ -311,6 +336,33 @@ TEST_F(Reflection, PropertiesAreFoundByAuthoredOrMemberNameWithMetadata)
     EXPECT_TRUE(UObjTestThingChild::StaticClass()->FindPropertyByName(FName(TEXT("Scratch")))->HasAnyPropertyFlags(CPF_Transient));
 }
 
+// A table built only when the test below asks, so a name of another spelling surely exists first.
+struct FSpellingProbe
+{
+    int32 ComboCount = 0;
+    float TimeOfDusk = 0.f;
+};
+
+void DescribeSpellingProbe(ZE::Private::TReflectBuilder<FSpellingProbe>& Builder)
+{
+    Builder.Property(&FSpellingProbe::ComboCount, "ComboCount");
+    Builder.Property(&FSpellingProbe::TimeOfDusk, "TimeOfDusk", CPF_Config, "Time Of Dusk");
+}
+
+TEST_F(Reflection, PropertiesKeepTheirRegisteredSpellingWhateverNamesCameFirst)
+{
+    const FName Earlier[] = {FName(TEXT("combocount")), FName(TEXT("TIME OF DUSK"))};
+    static UScriptStruct* const Probe = ZE::Private::MakeNativeStruct<FSpellingProbe>("FSpellingProbe", &DescribeSpellingProbe);
+    const FProperty* Count = Probe->FindPropertyByName(Earlier[0]);
+    const FProperty* Dusk = Probe->FindPropertyByName(Earlier[1]);
+    ASSERT_NE(Count, nullptr);
+    ASSERT_NE(Dusk, nullptr);
+    EXPECT_EQ(Utf8(Count->GetName()), "ComboCount");
+    EXPECT_EQ(Utf8(Dusk->GetName()), "Time Of Dusk");
+    EXPECT_EQ(Utf8(Dusk->GetAuthoredName()), "Time Of Dusk");
+    EXPECT_EQ(Utf8(Earlier[0].ToString()), "combocount") << "the name itself keeps its first spelling";
+}
+
 TEST_F(Reflection, GenericHelpersEditContainersEnumsAndReferences)
 {
     auto* Holder = NewObject<UObjTestHolder>(Package);
@@ -429,6 +481,79 @@ TEST_F(Reflection, TextImportRefusesWhatIsNotAValue)
     EXPECT_EQ(Value.Count, 4);
     EXPECT_EQ(Value.Scale, 2.f);
     EXPECT_EQ(Value.Shape, EObjTestShape::Shard);
+}
+
+TEST_F(Reflection, NumbersReadOnlyNumeralsAndTheWordsTheyExportTo)
+{
+    const double Refused = -12345.0;
+    const double NaN = std::numeric_limits<double>::quiet_NaN();
+    const double Inf = std::numeric_limits<double>::infinity();
+    const struct
+    {
+        const char* Property;
+        const char* Text;
+        double Expected; // Refused: the text is not a value and the member keeps its value
+    } Cases[] = {
+        {"Big", "12", 12},
+        {"Big", "-3", -3},
+        {"Big", "none", Refused},
+        {"Big", "nope", Refused},
+        {"Big", "Idle", Refused},
+        {"Big", "inf", Refused},
+        {"Byte", "nan", Refused},
+        {"Precise", "1e3", 1000},
+        {"Precise", "inf", Inf},
+        {"Precise", "-inf", -Inf},
+        {"Precise", "nan", NaN},
+        {"Precise", "none", Refused},
+        {"Precise", "infinity", Refused},
+        {"Precise", "Inf", Refused},
+        {"Precise", "NaN", Refused},
+        {"Time Of Day", "0.25f", 0.25},
+        {"Time Of Day", "inf", Inf},
+        {"Time Of Day", "normal", Refused},
+    };
+    for (const auto& Case : Cases)
+    {
+        SCOPED_TRACE(std::string(Case.Property) + " = " + Case.Text);
+        auto* Numeric = CastField<FNumericProperty>(HolderProperty(Case.Property));
+        ASSERT_NE(Numeric, nullptr);
+        auto* Holder = NewObject<UObjTestHolder>(Package);
+        void* Value = Numeric->ContainerPtrToValuePtr<void>(Holder);
+        Numeric->SetIntPropertyValue(Value, int64(7));
+        const bool bRead = Numeric->ImportText_Direct(*FString(Case.Text), Value, nullptr, PPF_None) != nullptr;
+        EXPECT_EQ(bRead, Case.Expected != Refused);
+        const double Read =
+            Numeric->IsFloatingPoint() ? Numeric->GetFloatingPointPropertyValue(Value) : double(Numeric->GetSignedIntPropertyValue(Value));
+        if (!bRead)
+        {
+            EXPECT_EQ(Read, 7.0);
+        }
+        else if (std::isnan(Case.Expected))
+        {
+            EXPECT_TRUE(std::isnan(Read));
+        }
+        else
+        {
+            EXPECT_EQ(Read, Case.Expected);
+        }
+        if (bRead && !std::isfinite(Case.Expected))
+        {
+            FString Exported;
+            Numeric->ExportTextItem_Direct(Exported, Value, nullptr, nullptr, PPF_None);
+            EXPECT_EQ(Utf8(Exported), Case.Text) << "the word reads back as written";
+        }
+    }
+
+    const FProperty* Pace = FObjTestPaced::StaticStruct()->FindPropertyByName(FName(TEXT("Pace")));
+    ASSERT_NE(Pace, nullptr);
+    for (const auto& [Text, Expected] :
+         {std::pair{"Idle", EObjTestPace::Idle}, std::pair{"Normal", EObjTestPace::Normal}, std::pair{"1", EObjTestPace::Normal}})
+    {
+        EObjTestPace Value = EObjTestPace::Sprint;
+        EXPECT_NE(Pace->ImportText_Direct(*FString(Text), &Value, nullptr, PPF_None), nullptr) << Text;
+        EXPECT_EQ(Value, Expected) << Text;
+    }
 }
 
 TEST_F(Reflection, ReferencesAndTextsUseTheirTextForms)

@@ -1,0 +1,639 @@
+#include "Audio/AudioDevice.h"
+
+#include "Audio/SoundBase.h"
+#include "Audio/SoundClass.h"
+#include "Audio/SoundMix.h"
+#include "Core/MathUtility.h"
+#include "Core/PlatformTime.h"
+#include "GameFramework/Engine.h"
+#include "GameFramework/EngineLoop.h"
+#include "GameFramework/GameInstance.h"
+#include "GameFramework/PlayerController.h"
+#include "GameFramework/World.h"
+
+#include <cmath>
+
+using namespace ZE;
+
+namespace
+{
+constexpr int32 MaxEndedVoices = 1024;
+constexpr int32 MaxStartRecords = 4096;
+constexpr float MinPitch = 0.125f;
+constexpr float MaxPitch = 4.f;
+
+// Drops the oldest entries in chunks so a long run does not shift the array every time.
+template <class T> void TrimOldest(TArray<T>& Records, int32 Max)
+{
+    if (Records.Num() > Max + Max / 8)
+    {
+        Records.RemoveAt(0, Records.Num() - Max);
+    }
+}
+
+float WrapPosition(float Position, float Pass)
+{
+    if (Pass <= 0.f)
+    {
+        return 0.f;
+    }
+    const float Wrapped = std::fmod(Position, Pass);
+    return Wrapped < 0.f ? Wrapped + Pass : Wrapped;
+}
+
+struct FAudioLoopHooks
+{
+    FAudioLoopHooks()
+    {
+        FEngineLoopHooks::AddFrameHook(EFrameStep::AudioAndForceFeedback,
+                                       [](float DeltaSeconds) { GetMainAudioDevice()->ZE_Update(DeltaSeconds); });
+        FEngineLoopHooks::AddLevelTransitionHook([](UWorld& OldWorld) { GetMainAudioDevice()->ZE_StopWorldVoices(&OldWorld); });
+        FEngineLoopHooks::AddStartupHook([]() { GetMainAudioDevice()->ZE_Reset(); });
+        FEngineLoopHooks::AddShutdownHook([]() { GetMainAudioDevice()->ZE_Reset(); });
+    }
+};
+const FAudioLoopHooks GAudioLoopHooks;
+} // namespace
+
+FAudioDevice* ZE::GetMainAudioDevice()
+{
+    // Never destroyed: components freed at exit still reach it.
+    static FAudioDevice* const Device = new FAudioDevice();
+    return Device;
+}
+
+// ---- Mixes ----
+
+void FAudioDevice::SetBaseSoundMix(USoundMix* NewMix)
+{
+    BaseSoundMix = NewMix;
+}
+
+void FAudioDevice::PushSoundMixModifier(USoundMix* SoundMix, bool /*bIsPassive*/)
+{
+    if (!SoundMix)
+    {
+        return;
+    }
+    for (FPushedSoundMix& Pushed : PushedMixes)
+    {
+        if (Pushed.Mix.Get() == SoundMix)
+        {
+            ++Pushed.Count;
+            return;
+        }
+    }
+    PushedMixes.Add(FPushedSoundMix{SoundMix, 1});
+}
+
+void FAudioDevice::PopSoundMixModifier(USoundMix* SoundMix, bool /*bIsPassive*/)
+{
+    const int32 Index = PushedMixes.IndexOfByPredicate([SoundMix](const FPushedSoundMix& Pushed) { return Pushed.Mix.Get() == SoundMix; });
+    if (SoundMix && Index != INDEX_NONE && --PushedMixes[Index].Count <= 0)
+    {
+        PushedMixes.RemoveAt(Index);
+    }
+}
+
+void FAudioDevice::ClearSoundMixModifiers()
+{
+    PushedMixes.Reset();
+}
+
+void FAudioDevice::SetSoundMixClassOverride(USoundMix* InSoundMix, USoundClass* InSoundClass, float Volume, float Pitch, float FadeInTime,
+                                            bool bApplyToChildren)
+{
+    if (!InSoundMix || !InSoundClass)
+    {
+        return;
+    }
+    FSoundMixClassOverride* Override = ClassOverrides.FindByPredicate(
+        [&](const FSoundMixClassOverride& O) { return O.Mix.Get() == InSoundMix && O.SoundClass.Get() == InSoundClass; });
+    if (!Override)
+    {
+        Override = &ClassOverrides.AddDefaulted_GetRef();
+        Override->Mix = InSoundMix;
+        Override->SoundClass = InSoundClass;
+    }
+    Override->Volume = Volume;
+    Override->Pitch = Pitch;
+    Override->FadeInTime = FadeInTime;
+    Override->bApplyToChildren = bApplyToChildren;
+}
+
+void FAudioDevice::ClearSoundMixClassOverride(USoundMix* InSoundMix, USoundClass* InSoundClass, float /*FadeOutTime*/)
+{
+    ClassOverrides.RemoveAll([&](const FSoundMixClassOverride& O)
+                             { return O.Mix.Get() == InSoundMix && O.SoundClass.Get() == InSoundClass; });
+}
+
+void FAudioDevice::ClassValues(const USoundClass* SoundClass, float& OutVolume, float& OutPitch) const
+{
+    OutVolume = 1.f;
+    OutPitch = 1.f;
+    if (!SoundClass)
+    {
+        return;
+    }
+    int32 Depth = 0;
+    for (const USoundClass* Class = SoundClass; Class && Depth < 64; Class = Class->ParentClass, ++Depth)
+    {
+        OutVolume *= Class->Properties.Volume;
+        OutPitch *= Class->Properties.Pitch;
+    }
+
+    auto Apply = [&](const USoundClass* Target, float Volume, float Pitch, bool bApplyToChildren)
+    {
+        if (Target && (SoundClass == Target || (bApplyToChildren && SoundClass->ZE_IsSelfOrChildOf(Target))))
+        {
+            OutVolume *= Volume;
+            OutPitch *= Pitch;
+        }
+    };
+    auto ApplyMix = [&](const USoundMix* Mix)
+    {
+        for (const FSoundClassAdjuster& Adjuster : Mix->SoundClassEffects)
+        {
+            const bool bOverridden = ClassOverrides.ContainsByPredicate(
+                [&](const FSoundMixClassOverride& O) { return O.Mix.Get() == Mix && O.SoundClass.Get() == Adjuster.SoundClassObject; });
+            if (!bOverridden)
+            {
+                Apply(Adjuster.SoundClassObject, Adjuster.VolumeAdjuster, Adjuster.PitchAdjuster, Adjuster.bApplyToChildren);
+            }
+        }
+        for (const FSoundMixClassOverride& Override : ClassOverrides)
+        {
+            if (Override.Mix.Get() == Mix)
+            {
+                Apply(Override.SoundClass.Get(), Override.Volume, Override.Pitch, Override.bApplyToChildren);
+            }
+        }
+    };
+
+    const USoundMix* Base = BaseSoundMix.Get();
+    if (Base)
+    {
+        ApplyMix(Base);
+    }
+    for (const FPushedSoundMix& Pushed : PushedMixes)
+    {
+        const USoundMix* Mix = Pushed.Mix.Get();
+        if (Mix && Mix != Base && Pushed.Count > 0)
+        {
+            ApplyMix(Mix);
+        }
+    }
+}
+
+float FAudioDevice::ZE_GetClassVolume(const USoundClass* SoundClass) const
+{
+    float Volume = 1.f;
+    float Pitch = 1.f;
+    ClassValues(SoundClass, Volume, Pitch);
+    return Volume;
+}
+
+float FAudioDevice::ZE_GetClassPitch(const USoundClass* SoundClass) const
+{
+    float Volume = 1.f;
+    float Pitch = 1.f;
+    ClassValues(SoundClass, Volume, Pitch);
+    return Pitch;
+}
+
+// ---- Voices ----
+
+FAudioVoice* FAudioDevice::FindActive(uint64 VoiceId)
+{
+    return VoiceId == 0 ? nullptr : ActiveVoices.FindByPredicate([VoiceId](const FAudioVoice& Voice) { return Voice.Id == VoiceId; });
+}
+
+const FAudioVoice* FAudioDevice::ZE_FindVoice(uint64 VoiceId) const
+{
+    if (VoiceId == 0)
+    {
+        return nullptr;
+    }
+    if (const FAudioVoice* Active = ActiveVoices.FindByPredicate([VoiceId](const FAudioVoice& Voice) { return Voice.Id == VoiceId; }))
+    {
+        return Active;
+    }
+    for (int32 Index = EndedVoices.Num() - 1; Index >= 0; --Index)
+    {
+        if (EndedVoices[Index].Id == VoiceId)
+        {
+            return &EndedVoices[Index];
+        }
+    }
+    return nullptr;
+}
+
+const FAudioVoice* FAudioDevice::ZE_FindVoice(const UAudioComponent* Component) const
+{
+    return Component ? ZE_FindVoice(Component->VoiceId) : nullptr;
+}
+
+bool FAudioDevice::ZE_IsComponentPlaying(const UAudioComponent& Component) const
+{
+    const uint64 VoiceId = Component.VoiceId;
+    return VoiceId != 0 && ActiveVoices.ContainsByPredicate([VoiceId](const FAudioVoice& Voice) { return Voice.Id == VoiceId; });
+}
+
+FAudioVoice& FAudioDevice::StartVoice(FAudioVoice&& NewVoice)
+{
+    NewVoice.Id = NextVoiceId++;
+    NewVoice.StartTime = FPlatformTime::Seconds();
+    NewVoice.StartFrame = GFrameCounter;
+    NewVoice.Position = NewVoice.StartPosition;
+    UpdateListener();
+    RefreshVoice(NewVoice);
+    NewVoice.State = IsVoicePaused(NewVoice) ? EAudioVoiceState::Paused : EAudioVoiceState::Playing;
+
+    FSoundStartRecord& Record = StartHistory.AddDefaulted_GetRef();
+    Record.VoiceId = NewVoice.Id;
+    Record.Sound = NewVoice.Sound;
+    Record.SoundPath = NewVoice.SoundPath;
+    Record.SoundClass = NewVoice.SoundClass;
+    Record.Component = NewVoice.Component;
+    Record.bUISound = NewVoice.bUISound;
+    Record.b3D = NewVoice.b3D;
+    Record.bPersistent = NewVoice.bPersistent;
+    Record.Location = NewVoice.Location;
+    Record.Time = NewVoice.StartTime;
+    Record.Frame = NewVoice.StartFrame;
+    Record.StartPosition = NewVoice.StartPosition;
+    Record.FadeInDuration = NewVoice.Fade == EAudioVoiceFade::In ? NewVoice.FadeDuration : 0.f;
+    Record.VolumeMultiplier = NewVoice.VolumeMultiplier;
+    Record.PitchMultiplier = NewVoice.Component.IsValid() ? NewVoice.Component->PitchMultiplier : NewVoice.PlayPitchMultiplier;
+    TrimOldest(StartHistory, MaxStartRecords);
+
+    return ActiveVoices.Add_GetRef(MoveTemp(NewVoice));
+}
+
+void FAudioDevice::EndVoice(int32 ActiveIndex, EAudioVoiceState EndState, bool bNotify)
+{
+    FAudioVoice Ended = MoveTemp(ActiveVoices[ActiveIndex]);
+    ActiveVoices.RemoveAt(ActiveIndex);
+    Ended.State = EndState;
+    Ended.Fade = EAudioVoiceFade::None;
+    Ended.StopTime = FPlatformTime::Seconds();
+    Ended.StopFrame = GFrameCounter;
+    if (bNotify && Ended.Component.IsValid())
+    {
+        PendingFinished.AddUnique(Ended.Component);
+    }
+    EndedVoices.Add(MoveTemp(Ended));
+    TrimOldest(EndedVoices, MaxEndedVoices);
+}
+
+uint64 FAudioDevice::ZE_PlayComponent(UAudioComponent& Component, float StartTime, float FadeInDuration, float FadeVolumeLevel,
+                                      EAudioFaderCurve FadeCurve)
+{
+    USoundBase* Sound = Component.Sound;
+    if (!Sound || !IsValid(&Component) || Component.IsBeingDestroyed())
+    {
+        return 0;
+    }
+    // A replaced voice is a restart, not an end: no finished delegates for it.
+    const uint64 OldId = Component.VoiceId;
+    const int32 OldIndex = ActiveVoices.IndexOfByPredicate([OldId](const FAudioVoice& Voice) { return Voice.Id == OldId; });
+    if (OldId != 0 && OldIndex != INDEX_NONE)
+    {
+        EndVoice(OldIndex, EAudioVoiceState::Stopped, false);
+    }
+
+    FAudioVoice Voice;
+    Voice.Component = &Component;
+    Voice.Sound = Sound;
+    Voice.SoundPath = Sound->GetPathName();
+    Voice.World = Component.GetWorld();
+    Voice.bPersistent = Component.GetWorld() == nullptr || Component.bIgnoreForFlushing;
+    Voice.StartPosition = FMath::Max(StartTime, 0.f);
+    if (Sound->IsLooping())
+    {
+        Voice.StartPosition = WrapPosition(Voice.StartPosition, Sound->ZE_GetPassDuration());
+    }
+    if (FadeInDuration > 0.f)
+    {
+        Voice.Fade = EAudioVoiceFade::In;
+        Voice.FadeCurve = FadeCurve;
+        Voice.FadeFrom = 0.f;
+        Voice.FadeTo = FadeVolumeLevel;
+        Voice.FadeDuration = FadeInDuration;
+        Voice.FadeVolume = 0.f;
+    }
+    else
+    {
+        Voice.FadeVolume = FadeVolumeLevel;
+    }
+    const FAudioVoice& Started = StartVoice(MoveTemp(Voice));
+    Component.VoiceId = Started.Id;
+    return Started.Id;
+}
+
+uint64 FAudioDevice::ZE_PlayFireAndForget(UWorld* World, USoundBase* Sound, const FFireAndForgetPlay& Play)
+{
+    if (!Sound)
+    {
+        return 0;
+    }
+    FAudioVoice Voice;
+    Voice.Sound = Sound;
+    Voice.SoundPath = Sound->GetPathName();
+    Voice.SoundClass = Sound->GetSoundClass();
+    Voice.World = World;
+    Voice.bUISound = Play.bUISound;
+    Voice.Location = Play.Location;
+    Voice.PlayVolumeMultiplier = Play.VolumeMultiplier;
+    Voice.PlayPitchMultiplier = Play.PitchMultiplier;
+    Voice.bPlayAllowSpatialization = Play.bAllowSpatialization;
+    const FSoundAttenuationSettings* Attenuation = Play.Attenuation ? Play.Attenuation : Sound->GetAttenuationSettingsToApply();
+    if (Attenuation)
+    {
+        Voice.bPlayHasAttenuation = true;
+        Voice.PlayAttenuation = *Attenuation;
+    }
+    Voice.StartPosition = FMath::Max(Play.StartTime, 0.f);
+    if (Sound->IsLooping())
+    {
+        Voice.StartPosition = WrapPosition(Voice.StartPosition, Sound->ZE_GetPassDuration());
+    }
+    return StartVoice(MoveTemp(Voice)).Id;
+}
+
+void FAudioDevice::ZE_StopComponent(UAudioComponent& Component)
+{
+    const uint64 VoiceId = Component.VoiceId;
+    const int32 Index = ActiveVoices.IndexOfByPredicate([VoiceId](const FAudioVoice& Voice) { return Voice.Id == VoiceId; });
+    if (VoiceId != 0 && Index != INDEX_NONE)
+    {
+        EndVoice(Index, EAudioVoiceState::Stopped, true);
+    }
+}
+
+void FAudioDevice::ZE_StopComponentSilently(UAudioComponent& Component)
+{
+    const uint64 VoiceId = Component.VoiceId;
+    const int32 Index = ActiveVoices.IndexOfByPredicate([VoiceId](const FAudioVoice& Voice) { return Voice.Id == VoiceId; });
+    if (VoiceId != 0 && Index != INDEX_NONE)
+    {
+        EndVoice(Index, EAudioVoiceState::Stopped, false);
+    }
+    const UAudioComponent* Target = &Component;
+    PendingFinished.RemoveAll([Target](const TWeakObjectPtr<UAudioComponent>& Pending) { return Pending.Get() == Target; });
+}
+
+void FAudioDevice::ZE_FadeOutComponent(UAudioComponent& Component, float FadeOutDuration, float FadeVolumeLevel, EAudioFaderCurve FadeCurve)
+{
+    FAudioVoice* Voice = FindActive(Component.VoiceId);
+    if (!Voice)
+    {
+        return;
+    }
+    if (FadeOutDuration <= 0.f)
+    {
+        ZE_StopComponent(Component);
+        return;
+    }
+    Voice->Fade = EAudioVoiceFade::Out;
+    Voice->FadeCurve = FadeCurve;
+    Voice->FadeFrom = Voice->FadeVolume;
+    Voice->FadeTo = FadeVolumeLevel;
+    Voice->FadeDuration = FadeOutDuration;
+    Voice->FadeElapsed = 0.f;
+}
+
+// ---- Update ----
+
+void FAudioDevice::UpdateListener()
+{
+    Listener = FAudioListener();
+    UWorld* World = GEngine ? GEngine->ZE_GetGameWorld() : nullptr;
+    if (!IsValid(World))
+    {
+        return;
+    }
+    UGameInstance* GameInstance = World->GetGameInstance();
+    APlayerController* Player = GameInstance ? GameInstance->GetFirstLocalPlayerController(World) : nullptr;
+    if (!Player)
+    {
+        Player = World->GetFirstPlayerController();
+    }
+    if (!IsValid(Player))
+    {
+        return;
+    }
+    const FAudioListenerOverride& Override = Player->ZE_GetAudioListenerOverride();
+    if (Override.bOverride)
+    {
+        Listener.bOverridden = true;
+        if (const USceneComponent* Attached = Override.AttachedTo.Get())
+        {
+            Listener.Rotation = Attached->GetComponentRotation() + Override.Rotation;
+            Listener.Location = Attached->GetComponentLocation() + Listener.Rotation.RotateVector(Override.Location);
+        }
+        else
+        {
+            Listener.Location = Override.Location;
+            Listener.Rotation = Override.Rotation;
+        }
+        return;
+    }
+    Player->GetPlayerViewPoint(Listener.Location, Listener.Rotation);
+}
+
+bool FAudioDevice::IsVoicePaused(const FAudioVoice& Voice) const
+{
+    if (Voice.bUISound)
+    {
+        return false;
+    }
+    const UWorld* World = Voice.World.Get();
+    if (!World && GEngine)
+    {
+        World = GEngine->ZE_GetGameWorld();
+    }
+    return IsValid(World) && World->IsPaused();
+}
+
+void FAudioDevice::RefreshVoice(FAudioVoice& Voice)
+{
+    const USoundBase* Sound = Voice.Sound.Get();
+    const FSoundAttenuationSettings* Attenuation = nullptr;
+    bool bAllowSpatialization = false;
+    float PitchMultiplier = 1.f;
+    if (const UAudioComponent* Component = Voice.Component.Get())
+    {
+        const USoundClass* Class =
+            Component->SoundClassOverride ? Component->SoundClassOverride.Get() : (Sound ? Sound->GetSoundClass() : nullptr);
+        Voice.SoundClass = const_cast<USoundClass*>(Class);
+        Voice.bUISound = Component->bIsUISound;
+        Voice.Location = Component->GetComponentLocation();
+        Voice.VolumeMultiplier = Component->VolumeMultiplier;
+        PitchMultiplier = Component->PitchMultiplier;
+        Voice.bLowPassFilterEnabled = Component->bEnableLowPassFilter;
+        Voice.LowPassFilterFrequency = Component->LowPassFilterFrequency;
+        Attenuation = Component->GetAttenuationSettingsToApply();
+        bAllowSpatialization = Component->bAllowSpatialization;
+    }
+    else
+    {
+        Voice.VolumeMultiplier = Voice.PlayVolumeMultiplier;
+        PitchMultiplier = Voice.PlayPitchMultiplier;
+        Attenuation = Voice.bPlayHasAttenuation ? &Voice.PlayAttenuation : nullptr;
+        bAllowSpatialization = Voice.bPlayAllowSpatialization;
+    }
+
+    Voice.b3D = bAllowSpatialization && Attenuation != nullptr;
+    Voice.Attenuation = 1.f;
+    if (Voice.b3D && Attenuation->bAttenuate)
+    {
+        Voice.Attenuation = Attenuation->Evaluate(FTransform(Voice.Location), Listener.Location);
+    }
+    float ClassPitch = 1.f;
+    ClassValues(Voice.SoundClass.Get(), Voice.ClassVolume, ClassPitch);
+    Voice.Pitch = FMath::Clamp(PitchMultiplier * ClassPitch, MinPitch, MaxPitch);
+    Voice.Volume = FMath::Max(Voice.VolumeMultiplier, 0.f) * Voice.FadeVolume * Voice.ClassVolume * Voice.Attenuation;
+}
+
+void FAudioDevice::ZE_Update(float DeltaSeconds)
+{
+    ++UpdateCount;
+    UpdateListener();
+    const float Step = FMath::Max(DeltaSeconds, 0.f);
+
+    for (int32 Index = 0; Index < ActiveVoices.Num();)
+    {
+        FAudioVoice& Voice = ActiveVoices[Index];
+        const UAudioComponent* Component = Voice.Component.Get();
+        const UWorld* World = Voice.World.Get();
+        const bool bComponentGone = !Voice.Component.IsExplicitlyNull() && (!Component || Component->IsBeingDestroyed());
+        const bool bWorldGone = !Voice.World.IsExplicitlyNull() && (!World || World->ZE_IsTornDown());
+        if (bComponentGone || bWorldGone)
+        {
+            EndVoice(Index, EAudioVoiceState::Stopped, false);
+            continue;
+        }
+
+        RefreshVoice(Voice);
+        if (IsVoicePaused(Voice))
+        {
+            Voice.State = EAudioVoiceState::Paused;
+            ++Index;
+            continue;
+        }
+        Voice.State = EAudioVoiceState::Playing;
+
+        bool bFadedOut = false;
+        if (Voice.Fade != EAudioVoiceFade::None)
+        {
+            Voice.FadeElapsed += Step;
+            const float Alpha = Voice.FadeDuration > 0.f ? FMath::Clamp(Voice.FadeElapsed / Voice.FadeDuration, 0.f, 1.f) : 1.f;
+            Voice.FadeVolume = FMath::Lerp(Voice.FadeFrom, Voice.FadeTo, Alpha);
+            if (Alpha >= 1.f)
+            {
+                bFadedOut = Voice.Fade == EAudioVoiceFade::Out;
+                Voice.Fade = EAudioVoiceFade::None;
+            }
+        }
+
+        Voice.PlayedSeconds += Step;
+        Voice.Position += Step * Voice.Pitch;
+        const USoundBase* Sound = Voice.Sound.Get();
+        const float Pass = Sound ? FMath::Max(Sound->ZE_GetPassDuration(), 0.f) : 0.f;
+        bool bReachedEnd = false;
+        if (Sound && Sound->IsLooping())
+        {
+            Voice.Position = WrapPosition(Voice.Position, Pass);
+        }
+        else if (Voice.Position >= Pass)
+        {
+            Voice.Position = Pass;
+            bReachedEnd = true;
+        }
+        Voice.Volume = FMath::Max(Voice.VolumeMultiplier, 0.f) * Voice.FadeVolume * Voice.ClassVolume * Voice.Attenuation;
+
+        if (bFadedOut || bReachedEnd)
+        {
+            EndVoice(Index, EAudioVoiceState::Finished, true);
+            continue;
+        }
+        ++Index;
+    }
+
+    // Components stopped or ended since the last update; a handler that starts or stops sounds
+    // queues them for the next one.
+    TArray<TWeakObjectPtr<UAudioComponent>> Finished = MoveTemp(PendingFinished);
+    PendingFinished.Reset();
+    for (const TWeakObjectPtr<UAudioComponent>& Weak : Finished)
+    {
+        UAudioComponent* Component = Weak.Get();
+        // Played again before this update: a restart, not an end.
+        if (!Component || Component->IsBeingDestroyed() || Component->IsPlaying())
+        {
+            continue;
+        }
+        Component->OnAudioFinished.Broadcast();
+        if (IsValid(Component))
+        {
+            Component->OnAudioFinishedNative.Broadcast(Component);
+        }
+        if (IsValid(Component) && !Component->IsBeingDestroyed() && Component->bAutoDestroy && !Component->IsPlaying())
+        {
+            Component->DestroyComponent();
+        }
+    }
+}
+
+void FAudioDevice::ZE_StopWorldVoices(const UWorld* World)
+{
+    if (!World)
+    {
+        return;
+    }
+    for (int32 Index = 0; Index < ActiveVoices.Num();)
+    {
+        const FAudioVoice& Voice = ActiveVoices[Index];
+        const UAudioComponent* Component = Voice.Component.Get();
+        const bool bPersistent = Voice.bPersistent || (Component && Component->bIgnoreForFlushing);
+        if (Voice.World.Get() == World && !bPersistent)
+        {
+            EndVoice(Index, EAudioVoiceState::Stopped, false);
+            continue;
+        }
+        ++Index;
+    }
+    PendingFinished.RemoveAll(
+        [World](const TWeakObjectPtr<UAudioComponent>& Pending)
+        {
+            const UAudioComponent* Component = Pending.Get();
+            return Component && Component->GetWorld() == World && !Component->bIgnoreForFlushing;
+        });
+}
+
+void FAudioDevice::ZE_Reset()
+{
+    ActiveVoices.Reset();
+    EndedVoices.Reset();
+    StartHistory.Reset();
+    PendingFinished.Reset();
+    TArray<TWeakObjectPtr<UAudioComponent>> Persistent = MoveTemp(PersistentComponents);
+    PersistentComponents.Reset();
+    for (const TWeakObjectPtr<UAudioComponent>& Weak : Persistent)
+    {
+        if (UAudioComponent* Component = Weak.Get())
+        {
+            Component->DestroyComponent();
+        }
+    }
+    BaseSoundMix.Reset();
+    PushedMixes.Reset();
+    ClassOverrides.Reset();
+    Listener = FAudioListener();
+    UpdateCount = 0;
+}
+
+FAudioDevice* UEngine::GetMainAudioDevice() const
+{
+    return ZE::GetMainAudioDevice();
+}

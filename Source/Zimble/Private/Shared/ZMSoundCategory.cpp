@@ -1,0 +1,3 @@
+#include "Shared/ZMSoundCategory.h"
+
+ZE_ENUM(EZMSoundCategory, Auto, Effects, Interface, Music)

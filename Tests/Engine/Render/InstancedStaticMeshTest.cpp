@@ -1,0 +1,172 @@
+#include "RenderTestTypes.h"
+
+#include "GameFramework/EngineLoop.h"
+#include "GameFramework/InstancedStaticMeshComponent.h"
+#include "Render/EngineAssets.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+class InstancedStaticMesh : public FRenderWorldTest
+{
+protected:
+    void SetUp() override
+    {
+        FRenderWorldTest::SetUp();
+        // The component sits at (100, 0, 0), turned 90 degrees and scaled 2.
+        Owner = SpawnActorAt(FVector(100.0, 0.0, 0.0), FRotator(0.0, 90.0, 0.0), FVector(2.0));
+        Mesh = AddComponent<UInstancedStaticMeshComponent>(Owner, TEXT("Crowd"));
+        Mesh->SetStaticMesh(ZE::FEngineAssets::GetBasicShape(ZE::EMeshShape::Box));
+    }
+
+    static FTransform At(double X, double Y = 0.0, double Z = 0.0) { return FTransform(FVector(X, Y, Z)); }
+
+    FVector InstanceLocation(int32 Index, bool bWorldSpace = false) const
+    {
+        FTransform T;
+        EXPECT_TRUE(Mesh->GetInstanceTransform(Index, T, bWorldSpace));
+        return T.GetLocation();
+    }
+
+    AActor* Owner = nullptr;
+    UInstancedStaticMeshComponent* Mesh = nullptr;
+};
+
+TEST_F(InstancedStaticMesh, KeepsInstancesInComponentSpace)
+{
+    const int32 Local = Mesh->AddInstance(At(10.0, 0.0, 0.0));
+    // World (100, 20, 0) is 20 along the component's X (yaw 90), at scale 2: local (10, 0, 0).
+    const int32 FromWorld = Mesh->AddInstance(At(100.0, 20.0, 0.0), true);
+
+    EXPECT_EQ(Local, 0);
+    EXPECT_EQ(FromWorld, 1);
+    EXPECT_TRUE(InstanceLocation(0).Equals(FVector(10.0, 0.0, 0.0), 1e-6));
+    EXPECT_TRUE(InstanceLocation(1).Equals(FVector(10.0, 0.0, 0.0), 1e-6));
+    EXPECT_TRUE(InstanceLocation(0, true).Equals(FVector(100.0, 20.0, 0.0), 1e-6));
+
+    const TArray<int32> Added = Mesh->AddInstances({At(100.0, 40.0, 0.0), At(100.0, 60.0, 0.0)}, true, true);
+    EXPECT_EQ(Added, (TArray<int32>{2, 3}));
+    EXPECT_TRUE(InstanceLocation(3).Equals(FVector(30.0, 0.0, 0.0), 1e-6));
+    EXPECT_TRUE(Mesh->AddInstances({At(0.0)}, false).IsEmpty()) << "no indices unless asked";
+}
+
+TEST_F(InstancedStaticMesh, BatchUpdateRewritesARangeAndIsCountedPerFrame)
+{
+    Mesh->AddInstances({At(0.0), At(1.0), At(2.0)}, false);
+    const uint64 Frame = GFrameCounter;
+
+    ASSERT_TRUE(Mesh->BatchUpdateInstancesTransforms(1, {At(100.0, 40.0, 0.0), At(100.0, 60.0, 0.0)}, true, true, false));
+    EXPECT_TRUE(InstanceLocation(0).Equals(FVector(0.0, 0.0, 0.0), 1e-6)) << "outside the range";
+    EXPECT_TRUE(InstanceLocation(1).Equals(FVector(20.0, 0.0, 0.0), 1e-6));
+    EXPECT_TRUE(InstanceLocation(2).Equals(FVector(30.0, 0.0, 0.0), 1e-6));
+    EXPECT_EQ(Mesh->ZE_GetFrameStats().BatchUpdates, 1);
+    EXPECT_EQ(Mesh->ZE_GetFrameStats().RenderStateMarks, 1);
+
+    // A range that runs off the end changes nothing and counts nothing.
+    EXPECT_FALSE(Mesh->BatchUpdateInstancesTransforms(2, {At(5.0), At(6.0)}, false, true));
+    EXPECT_TRUE(InstanceLocation(2).Equals(FVector(30.0, 0.0, 0.0), 1e-6));
+    EXPECT_EQ(Mesh->ZE_GetFrameStats().BatchUpdates, 1);
+
+    Engine().StepFrame();
+    EXPECT_EQ(Mesh->ZE_GetFrameStats().BatchUpdates, 0) << "a new frame counts afresh";
+    EXPECT_EQ(Mesh->ZE_GetFrameStats(Frame).BatchUpdates, 1) << "the last frame's counts stay readable";
+    ASSERT_TRUE(Mesh->BatchUpdateInstancesTransforms(0, {At(7.0)}, false, false));
+    EXPECT_EQ(Mesh->ZE_GetFrameStats().BatchUpdates, 1);
+    EXPECT_EQ(Mesh->ZE_GetFrameStats().RenderStateMarks, 0) << "not marked dirty when not asked";
+}
+
+TEST_F(InstancedStaticMesh, CustomDataIsZeroFilledAndWrittenPerValueOrInOneCopy)
+{
+    Mesh->SetNumCustomDataFloats(3);
+    Mesh->AddInstances({At(0.0), At(1.0)}, false);
+    EXPECT_EQ(Mesh->PerInstanceSMCustomData, (TArray<float>{0.f, 0.f, 0.f, 0.f, 0.f, 0.f}));
+
+    EXPECT_TRUE(Mesh->SetCustomDataValue(1, 2, 0.5f));
+    EXPECT_FALSE(Mesh->SetCustomDataValue(1, 3, 9.f)) << "past the floats per instance";
+    EXPECT_EQ(Mesh->PerInstanceSMCustomData, (TArray<float>{0.f, 0.f, 0.f, 0.f, 0.f, 0.5f}));
+    Mesh->AddInstance(At(2.0));
+    EXPECT_EQ(Mesh->PerInstanceSMCustomData.Num(), 9);
+    EXPECT_EQ(Mesh->PerInstanceSMCustomData.Last(), 0.f);
+
+    // The batch form game code uses: copy the whole range in, then mark the render state once.
+    const int32 MarksBefore = Mesh->ZE_GetFrameStats().RenderStateMarks;
+    const TArray<float> Frame = {1.f, 2.f, 3.f, 4.f, 5.f, 6.f, 7.f, 8.f, 9.f};
+    std::copy(Frame.begin(), Frame.end(), Mesh->PerInstanceSMCustomData.GetData());
+    Mesh->MarkRenderStateDirty();
+    EXPECT_EQ(Mesh->PerInstanceSMCustomData, Frame);
+    EXPECT_EQ(Mesh->ZE_GetFrameStats().RenderStateMarks, MarksBefore + 1);
+
+    // Changing the count starts every instance over at zero.
+    Mesh->SetNumCustomDataFloats(1);
+    EXPECT_EQ(Mesh->PerInstanceSMCustomData, (TArray<float>{0.f, 0.f, 0.f}));
+}
+
+TEST_F(InstancedStaticMesh, RemovalKeepsTheOrderOfTheRestAndTheirData)
+{
+    Mesh->SetNumCustomDataFloats(1);
+    Mesh->AddInstances({At(0.0), At(1.0), At(2.0), At(3.0), At(4.0)}, false);
+    for (int32 I = 0; I < 5; ++I)
+    {
+        Mesh->SetCustomDataValue(I, 0, float(I));
+    }
+
+    ASSERT_TRUE(Mesh->RemoveInstance(1));
+    EXPECT_EQ(Mesh->GetInstanceCount(), 4);
+    EXPECT_DOUBLE_EQ(InstanceLocation(1).X, 2.0);
+    EXPECT_EQ(Mesh->PerInstanceSMCustomData, (TArray<float>{0.f, 2.f, 3.f, 4.f}));
+
+    // Highest first, as a renderer shrinking its list passes them.
+    ASSERT_TRUE(Mesh->RemoveInstances({3, 2}, true));
+    EXPECT_EQ(Mesh->GetInstanceCount(), 2);
+    EXPECT_DOUBLE_EQ(InstanceLocation(1).X, 2.0);
+    EXPECT_EQ(Mesh->PerInstanceSMCustomData, (TArray<float>{0.f, 2.f}));
+
+    EXPECT_FALSE(Mesh->RemoveInstances({0, 7})) << "all or nothing";
+    EXPECT_EQ(Mesh->GetInstanceCount(), 2);
+
+    Mesh->ClearInstances();
+    EXPECT_EQ(Mesh->GetInstanceCount(), 0);
+    EXPECT_TRUE(Mesh->PerInstanceSMCustomData.IsEmpty());
+}
+
+TEST_F(InstancedStaticMesh, BadIndicesAreRefused)
+{
+    Mesh->SetNumCustomDataFloats(2);
+    Mesh->AddInstances({At(0.0), At(1.0)}, false);
+    FTransform Out;
+    struct FCase
+    {
+        const char* Name;
+        bool bResult;
+    };
+    const FCase Cases[] = {
+        {"remove -1", Mesh->RemoveInstance(-1)},
+        {"remove past end", Mesh->RemoveInstance(2)},
+        {"update past end", Mesh->UpdateInstanceTransform(2, At(5.0))},
+        {"read past end", Mesh->GetInstanceTransform(2, Out)},
+        {"custom data of a missing instance", Mesh->SetCustomDataValue(2, 0, 1.f)},
+        {"negative custom index", Mesh->SetCustomDataValue(0, -1, 1.f)},
+        {"batch from a missing start", Mesh->BatchUpdateInstancesTransforms(2, {At(5.0)})},
+        {"batch of one transform past end", Mesh->BatchUpdateInstancesTransform(1, 2, At(5.0))},
+    };
+    for (const FCase& Case : Cases)
+    {
+        EXPECT_FALSE(Case.bResult) << Case.Name;
+    }
+    EXPECT_EQ(Mesh->GetInstanceCount(), 2);
+    EXPECT_EQ(Mesh->PerInstanceSMCustomData, (TArray<float>{0.f, 0.f, 0.f, 0.f}));
+}
+
+TEST_F(InstancedStaticMesh, BoundsCoverEveryInstance)
+{
+    Mesh->AddInstances({At(0.0), At(50.0)}, false);
+    Mesh->MarkRenderStateDirty();
+    // Local X runs along world Y here, at scale 2: the boxes span local X -50..100.
+    const FBox Box = Mesh->Bounds.GetBox();
+    EXPECT_NEAR(Box.Min.Y, -100.0, 1e-6);
+    EXPECT_NEAR(Box.Max.Y, 200.0, 1e-6);
+    EXPECT_NEAR(Box.Min.X, 0.0, 1e-6);
+    EXPECT_NEAR(Box.Max.X, 200.0, 1e-6);
+}
+} // namespace
