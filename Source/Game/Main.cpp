@@ -7,6 +7,8 @@
 #include "Core/Paths.h"
 #include "Core/PlatformMisc.h"
 #include "CoreMinimal.h"
+#include "Cube/CubeWorld.h"
+#include "GameFramework/ActorIterator.h"
 #include "GameFramework/EngineLoop.h"
 #include "GameFramework/World.h"
 #include "UObject/AssetRegistry.h"
@@ -15,6 +17,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace
 {
@@ -78,6 +81,42 @@ bool ReadRunSeconds(const TCHAR* Cmd, double& OutSeconds, bool& bOutGiven)
         return false;
     }
     return true;
+}
+// The game's keys of the summary line, read from the world the run ended in. A reader that finds
+// nothing to report (a level without a cube) leaves its key out.
+struct FSummaryKey
+{
+    const char* Key;
+    bool (*Read)(UWorld& World, FString& OutValue);
+};
+
+bool ReadTopFace(UWorld& World, FString& OutValue)
+{
+    TActorIterator<ACubeWorld> Cube(&World);
+    if (!Cube)
+    {
+        return false;
+    }
+    OutValue = StaticEnum<ECubeSide>()->GetNameStringByValue(int64(Cube->GetTopFace()));
+    return true;
+}
+
+const FSummaryKey GameSummaryKeys[] = {
+    {"top", &ReadTopFace},
+};
+
+std::string GameSummary(UWorld* World)
+{
+    std::string Keys;
+    FString Value;
+    for (const FSummaryKey& Key : GameSummaryKeys)
+    {
+        if (World && Key.Read(*World, Value))
+        {
+            Keys += std::string(" ") + Key.Key + "=" + ZE::ToUtf8(Value);
+        }
+    }
+    return Keys;
 }
 } // namespace
 
@@ -153,8 +192,8 @@ int main(int ArgC, char** ArgV)
     }
 
     UWorld* World = Loop.ZE_GetWorld();
-    std::printf("summary: time=%.2f frames=%llu actors=%d level=%s\n", Loop.ZE_GetRunTime(),
-                static_cast<unsigned long long>(Loop.ZE_GetFramesRun()), World ? World->ZE_NumActors() : 0,
+    std::printf("summary: time=%.2f frames=%llu actors=%d%s level=%s\n", Loop.ZE_GetRunTime(),
+                static_cast<unsigned long long>(Loop.ZE_GetFramesRun()), World ? World->ZE_NumActors() : 0, GameSummary(World).c_str(),
                 World ? ZE::ToUtf8(World->GetMapName()).c_str() : "none");
     std::fflush(stdout);
     const int32 ReturnCode = ZE::FExitHooks::GetReturnCode();

@@ -113,6 +113,11 @@ template <typename T> void RelocateItems(T* Dest, T* Source, int32 Count)
 
 template <typename T> void ValueConstructItems(T* Data, int32 Count)
 {
+    // An empty array has no buffer, and memset of a null pointer is undefined even for 0 bytes.
+    if (Count <= 0)
+    {
+        return;
+    }
     if constexpr (std::is_trivially_default_constructible_v<T>)
     {
         std::memset(static_cast<void*>(Data), 0, sizeof(T) * static_cast<SIZE_T>(Count));
@@ -128,6 +133,10 @@ template <typename T> void ValueConstructItems(T* Data, int32 Count)
 
 template <typename T> void ZeroConstructItems(T* Data, int32 Count)
 {
+    if (Count <= 0)
+    {
+        return;
+    }
     std::memset(static_cast<void*>(Data), 0, sizeof(T) * static_cast<SIZE_T>(Count));
     if constexpr (!std::is_trivially_default_constructible_v<T> && std::is_default_constructible_v<T>)
     {

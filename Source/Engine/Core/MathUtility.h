@@ -98,10 +98,20 @@ struct FMath
     template <typename T> static constexpr FORCEINLINE T Max(const T A, const T B) { return (A >= B) ? A : B; }
     template <typename A, typename B>
     requires ZE::MathDetail::bMixedArithmetic<A, B>
-    static constexpr FORCEINLINE std::common_type_t<A, B> Min(const A InA, const B InB) { return Min<std::common_type_t<A, B>>(InA, InB); }
+    static constexpr FORCEINLINE std::common_type_t<A, B> Min(const A InA, const B InB)
+    {
+        // Both converted first: with an explicit type such as Min<int64>(int64, int32) this overload
+        // is chosen again, and uncast arguments would bring the call straight back here.
+        using R = std::common_type_t<A, B>;
+        return Min<R>(R(InA), R(InB));
+    }
     template <typename A, typename B>
     requires ZE::MathDetail::bMixedArithmetic<A, B>
-    static constexpr FORCEINLINE std::common_type_t<A, B> Max(const A InA, const B InB) { return Max<std::common_type_t<A, B>>(InA, InB); }
+    static constexpr FORCEINLINE std::common_type_t<A, B> Max(const A InA, const B InB)
+    {
+        using R = std::common_type_t<A, B>;
+        return Max<R>(R(InA), R(InB));
+    }
     template <typename T> static constexpr FORCEINLINE T Min3(const T A, const T B, const T C) { return Min(Min(A, B), C); }
     template <typename T> static constexpr FORCEINLINE T Max3(const T A, const T B, const T C) { return Max(Max(A, B), C); }
 

@@ -15,6 +15,7 @@
 #include "GameFramework/LocalPlayer.h"
 #include "GameFramework/Ticker.h"
 #include "GameFramework/World.h"
+#include "UI/UITestHooks.h"
 #include "UObject/AssetRegistry.h"
 #include "UObject/GarbageCollection.h"
 
@@ -108,7 +109,10 @@ FEngineFixture::FEngineFixture(FEngineFixtureOptions InOptions) : Options(MoveTe
     }
     // PreInit restarts a virtual clock; the fixture's clock starts at zero either way.
     FClockHooks::UseManualClock(0.0);
+    const bool bUIWasEnabled = FUITestHooks::IsUIEnabledAtBoot();
+    FUITestHooks::SetUIEnabledAtBoot(bUIWasEnabled && Options.bUI);
     Loop.Init();
+    FUITestHooks::SetUIEnabledAtBoot(bUIWasEnabled);
 }
 
 FEngineFixture::~FEngineFixture()

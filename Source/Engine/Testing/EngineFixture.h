@@ -38,6 +38,8 @@ struct FEngineFixtureOptions
     // Manual: requests wait for ZE::FAsyncLoading::Complete*; AtNextLoadingStep: as in the program.
     EAsyncCompletion AsyncCompletion = EAsyncCompletion::Manual;
     bool bRendering = false;
+    // The UI (application, game viewport, movie player); off, FSlateApplication::IsInitialized is false.
+    bool bUI = true;
     // When set, only the subsystem classes it accepts are created (fakes by class).
     TFunction<bool(const UClass*)> SubsystemFilter;
     // Null: GameInstanceClass from config, else UGameInstance.

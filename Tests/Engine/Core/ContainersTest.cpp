@@ -230,6 +230,13 @@ TEST(TArray, GrownElementsAreValueInitialised)
     EXPECT_EQ(Array[9], 0);
     Array.AddZeroed(2);
     EXPECT_EQ(Array.Last(), 0);
+
+    // Growing an empty array by nothing touches no buffer (it has none yet).
+    TArray<int32> Empty;
+    Empty.AddZeroed(0);
+    Empty.SetNumZeroed(0);
+    Empty.SetNum(0);
+    EXPECT_TRUE(Empty.IsEmpty());
 }
 
 TEST(TArray, BadIndexIsFatal)

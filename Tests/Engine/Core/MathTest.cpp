@@ -121,6 +121,10 @@ TEST(FMath, MixedArgumentsResolveToTheWiderType)
     EXPECT_EQ(FMath::Sign(0.0), 0.0);
     EXPECT_NEAR(FMath::LogX(2.0, 8.0), 3.0, Tol);
     EXPECT_FLOAT_EQ(FMath::Asin(2.f), UE_HALF_PI);
+    // An explicit type with mixed arguments once recursed forever.
+    EXPECT_EQ(FMath::Min<int64>(int64(5), int32(3)), 3);
+    EXPECT_EQ(FMath::Max<int64>(int64(5), int32(9)), 9);
+    EXPECT_EQ(FMath::Min<double>(2.5, 1.f), 1.0);
 }
 
 TEST(FMath, SmoothStepAndRanges)

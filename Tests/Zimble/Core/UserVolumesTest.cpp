@@ -116,10 +116,13 @@ TEST_F(UserVolumesTest, VolumesReachTheUserMixOfTheWorld)
 
 TEST_F(UserVolumesTest, NothingIsPushedWithoutAWorld)
 {
+    // The world's own start already applied the volumes once.
+    const int32 Pushed = Device().ZE_GetPushedMixes().Num();
+    const int32 Overrides = Device().ZE_GetClassOverrides().Num();
     UJolletUserSettings::ApplyVolumes(nullptr);
     UJolletUserSettings::ApplyVolumes(UJolletUserSettings::Get());
-    EXPECT_TRUE(Device().ZE_GetPushedMixes().IsEmpty());
-    EXPECT_TRUE(Device().ZE_GetClassOverrides().IsEmpty());
+    EXPECT_EQ(Device().ZE_GetPushedMixes().Num(), Pushed);
+    EXPECT_EQ(Device().ZE_GetClassOverrides().Num(), Overrides);
 }
 
 TEST_F(UserVolumesMissingContentTest, MissingAssetsLeaveOnlyTheirPartUndone)

@@ -1,0 +1,54 @@
+// A uniform grid over one face of the cube, rebuilt from scratch by a counting sort and walked by
+// radius. It holds object indices only; positions stay in the owner's arrays. The enemy subsystem
+// keeps one per face (cell 200) and rebuilds them every tick; the prop subsystem keeps six (cell 400).
+#pragma once
+
+#include "CoreMinimal.h"
+
+struct FFaceSpatialGrid
+{
+    void Init(float inHalfSize, float inCellSize);
+
+    // Row or column of a coordinate; points beyond the face fall into the border cells.
+    int32 CellIndex(double coordinate) const;
+
+    // positions is addressed by the indices of indexList. No allocation once the arrays have grown.
+    void Build(const TArray<int32>& indexList, const TArray<FVector2D>& positions);
+
+    // Calls visitor(item) for every item of every cell overlapping the square of half side radius
+    // around centre, rows then columns ascending, items in stored order. No distance test: the
+    // visitor does that.
+    template <class FVisitor> void ForEachInRadius(const FVector2D& centre, float radius, FVisitor&& visitor) const
+    {
+        if (cellsPerSide < 1)
+        {
+            return;
+        }
+        const int32 FirstColumn = CellIndex(centre.X - radius);
+        const int32 LastColumn = CellIndex(centre.X + radius);
+        const int32 FirstRow = CellIndex(centre.Y - radius);
+        const int32 LastRow = CellIndex(centre.Y + radius);
+        const int32* Starts = cellStarts.GetData();
+        const int32* Sorted = items.GetData();
+        for (int32 Row = FirstRow; Row <= LastRow; ++Row)
+        {
+            // One row's cells are contiguous, so their items are one run.
+            const int32 RowBase = Row * cellsPerSide;
+            const int32 End = Starts[RowBase + LastColumn + 1];
+            for (int32 Slot = Starts[RowBase + FirstColumn]; Slot < End; ++Slot)
+            {
+                visitor(Sorted[Slot]);
+            }
+        }
+    }
+
+    float halfSize = 0.f;
+    float cellSize = 0.f;
+    int32 cellsPerSide = 0;
+    // Prefix sums, cellsPerSide^2 + 1 entries: cell c holds items[cellStarts[c]] .. items[cellStarts[c + 1] - 1].
+    TArray<int32> cellStarts;
+    TArray<int32> cellCursor;
+    // Object indices sorted by cell, input order kept within a cell.
+    TArray<int32> items;
+    TArray<int32> itemCells;
+};

@@ -1,0 +1,33 @@
+#include "Feedback/FeedbackConfig.h"
+
+#include "Render/MaterialInterface.h"
+#include "Render/StaticMesh.h"
+
+ZE_BEGIN_REFLECT(UFeedbackConfig, nullptr, CLASS_None)
+ZE_PROPERTY(particleMesh)
+ZE_PROPERTY(particleMaterial)
+ZE_PROPERTY(ringMesh)
+ZE_PROPERTY(ringMaterial)
+ZE_PROPERTY(summonCircleMesh)
+ZE_PROPERTY(warningMesh)
+ZE_PROPERTY(shakeMultiplier)
+ZE_PROPERTY(gameplayCameraPitch)
+ZE_PROPERTY(gameplayCameraDistance)
+ZE_PROPERTY(gameplayCameraFieldOfView)
+ZE_PROPERTY(gameplayCameraMaxDistance)
+ZE_PROPERTY(cameraMomentMultiplier)
+ZE_PROPERTY(shakeMaxOffset)
+ZE_PROPERTY(shakeMaxRoll)
+ZE_PROPERTY(traumaDecay)
+ZE_PROPERTY(hitStopMultiplier)
+ZE_PROPERTY(hitStopTimeDilation)
+ZE_PROPERTY(hitStopGroupTrigger)
+ZE_PROPERTY(hitStopMajorDuration)
+ZE_PROPERTY(hitStopChargeHalfLife)
+ZE_PROPERTY(hitStopGroupScale)
+ZE_PROPERTY(hitStopGroupMax)
+ZE_PROPERTY(hitStopCooldown)
+ZE_PROPERTY(enemySpawnIntro)
+ZE_PROPERTY(bossSpawnIntro)
+ZE_PROPERTY(spawnDropHeight)
+ZE_END_REFLECT()

@@ -1,0 +1,720 @@
+#include "Feedback/FeedbackSubsystem.h"
+
+#include "Audio/SoundAttenuation.h"
+#include "Audio/SoundBase.h"
+#include "Audio/SoundClass.h"
+#include "Core/JolletUserSettings.h"
+#include "Core/PlatformTime.h"
+#include "Cube/CubeWorld.h"
+#include "Feedback/FeedbackConfig.h"
+#include "Feedback/SoundLibrary.h"
+#include "Feedback/VfxLibrary.h"
+#include "GameFramework/Actor.h"
+#include "GameFramework/ActorIterator.h"
+#include "GameFramework/AudioComponent.h"
+#include "GameFramework/InstancedStaticMeshComponent.h"
+#include "GameFramework/SceneComponent.h"
+#include "GameFramework/World.h"
+#include "Render/ConsoleManager.h"
+#include "Render/MaterialInterface.h"
+#include "Render/NiagaraSystem.h"
+#include "Render/StaticMesh.h"
+#include "Shared/ContentLoaders.h"
+#include "UObject/StreamableManager.h"
+
+ZE_BEGIN_REFLECT(UFeedbackSubsystem, nullptr, CLASS_None)
+ZE_PROPERTY(vfxLibrary)
+ZE_PROPERTY(soundLibrary)
+ZE_PROPERTY(loadedVfx)
+ZE_PROPERTY(loadedSounds)
+ZE_PROPERTY(loadedMusic)
+ZE_PROPERTY(attenuations)
+ZE_PROPERTY(musicAudio)
+ZE_PROPERTY(bossMusicAudio)
+ZE_PROPERTY(barrierMesh)
+ZE_PROPERTY(config)
+ZE_PROPERTY(cubeWorld)
+ZE_PROPERTY(particleMesh)
+ZE_PROPERTY(ringMesh)
+ZE_PROPERTY(circleMesh)
+ZE_PROPERTY(signMesh)
+ZE_FUNCTION(GetConfig)
+ZE_FUNCTION(GetVfx)
+ZE_FUNCTION(PlaySound)
+ZE_FUNCTION(PlaySoundAtLocation)
+ZE_FUNCTION(PlaySoundAtFacePoint)
+ZE_FUNCTION(PlaySoundAttached)
+ZE_FUNCTION(StopSound)
+ZE_FUNCTION(ShowText)
+ZE_FUNCTION(ShowTextAtFacePoint)
+ZE_FUNCTION(ShowDamageNumber)
+ZE_FUNCTION(RecordSoundCue)
+ZE_FUNCTION(PostFeed)
+ZE_FUNCTION(HandleLoopFinished)
+ZE_END_REFLECT()
+
+namespace
+{
+// Below this the gate treats two plays of one cue as the same event.
+constexpr double MinCueInterval = 0.03;
+constexpr double EffectStartWindow = 0.25;
+constexpr int32 MaxEffectStarts = 20;
+constexpr float DefaultStopFade = 0.2f;
+constexpr double CaptionLifetime = 3.0;
+// Squared 600 units: a caption this close to a new one of its cue is the same source.
+constexpr double CaptionMergeDistanceSquared = 360000.0;
+// A wide variance must not stop or reverse the voice.
+constexpr float MinPitch = 0.05f;
+
+bool StartsWithIgnoringCase(const FString& Text, const TCHAR* Prefix)
+{
+    return Text.StartsWith(Prefix, ESearchCase::IgnoreCase);
+}
+} // namespace
+
+UFeedbackSubsystem::UFeedbackSubsystem() = default;
+
+bool UFeedbackSubsystem::DoesSupportWorldType(const EWorldType::Type WorldType) const
+{
+    return WorldType == EWorldType::Game || WorldType == EWorldType::PIE;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Libraries and lookups
+
+UFeedbackConfig* UFeedbackSubsystem::GetConfig() const
+{
+    return config.Get();
+}
+
+EZMSoundCategory UFeedbackSubsystem::ResolveCategory(EZMSoundCategory category, FName cue)
+{
+    if (category != EZMSoundCategory::Auto)
+    {
+        return category;
+    }
+    const FString Name = cue.ToString();
+    if (StartsWithIgnoringCase(Name, TEXT("Music.")))
+    {
+        return EZMSoundCategory::Music;
+    }
+    if (StartsWithIgnoringCase(Name, TEXT("UI.")))
+    {
+        return EZMSoundCategory::Interface;
+    }
+    return EZMSoundCategory::Effects;
+}
+
+USoundClass* UFeedbackSubsystem::GetSoundClass(EZMSoundCategory category)
+{
+    static TWeakObjectPtr<USoundClass> UISlot;
+    static TWeakObjectPtr<USoundClass> MusicSlot;
+    static TWeakObjectPtr<USoundClass> EffectsSlot;
+    switch (category)
+    {
+    case EZMSoundCategory::Interface:
+        return LoadCachedSoundClass(UISlot, ZimbleAudio::SoundClassUIPath);
+    case EZMSoundCategory::Music:
+        return LoadCachedSoundClass(MusicSlot, ZimbleAudio::SoundClassMusicPath);
+    default:
+        return LoadCachedSoundClass(EffectsSlot, ZimbleAudio::SoundClassEffectsPath);
+    }
+}
+
+USoundBase* UFeedbackSubsystem::MakeSoundFromSoftPtr(const TSoftObjectPtr<USoundBase>& sound)
+{
+    if (sound.IsNull())
+    {
+        return nullptr;
+    }
+    if (USoundBase* Resident = sound.Get())
+    {
+        return Resident;
+    }
+    return sound.LoadSynchronous();
+}
+
+USoundBase* UFeedbackSubsystem::MakeSoundAsset(FName cue, const FSoundEntry& entry)
+{
+    if (const TObjectPtr<USoundBase>* Cached = loadedSounds.Find(cue))
+    {
+        return Cached->Get();
+    }
+    USoundBase* Asset = MakeSoundFromSoftPtr(entry.sound);
+    loadedSounds.Add(cue, Asset);
+    return Asset;
+}
+
+USoundBase* UFeedbackSubsystem::MakeSoundAsset(FName cue, const FMusicEntry& entry)
+{
+    if (const TObjectPtr<USoundBase>* Cached = loadedMusic.Find(cue))
+    {
+        return Cached->Get();
+    }
+    USoundBase* Asset = MakeSoundFromSoftPtr(entry.sound);
+    loadedMusic.Add(cue, Asset);
+    return Asset;
+}
+
+UNiagaraSystem* UFeedbackSubsystem::GetVfx(FName cue, float& scale)
+{
+    scale = 1.f;
+    if (!vfxLibrary || cue.IsNone())
+    {
+        return nullptr;
+    }
+    const FVfxEntry* Entry = vfxLibrary->effects.Find(cue);
+    if (!Entry)
+    {
+        return nullptr;
+    }
+    scale = Entry->scale;
+    if (const TObjectPtr<UNiagaraSystem>* Cached = loadedVfx.Find(cue))
+    {
+        return Cached->Get();
+    }
+    UNiagaraSystem* System = nullptr;
+    if (!Entry->system.IsNull())
+    {
+        System = Entry->system.Get();
+        if (!System)
+        {
+            System = Entry->system.LoadSynchronous();
+        }
+    }
+    loadedVfx.Add(cue, System);
+    return System;
+}
+
+void UFeedbackSubsystem::PreloadAssets()
+{
+    TArray<FSoftObjectPath> Paths;
+    if (vfxLibrary)
+    {
+        for (const auto& Pair : vfxLibrary->effects)
+        {
+            const FSoftObjectPath& Path = Pair.Value.system.ToSoftObjectPath();
+            if (!Path.IsNull())
+            {
+                Paths.AddUnique(Path);
+            }
+        }
+    }
+    if (soundLibrary)
+    {
+        for (const auto& Pair : soundLibrary->sounds)
+        {
+            const FSoftObjectPath& Path = Pair.Value.sound.ToSoftObjectPath();
+            if (!Path.IsNull())
+            {
+                Paths.AddUnique(Path);
+            }
+        }
+    }
+    if (Paths.Num() > 0)
+    {
+        preloadHandle = UAssetManager::GetStreamableManager().RequestAsyncLoad(MoveTemp(Paths), FStreamableDelegate(),
+                                                                              FStreamableManager::AsyncLoadHighPriority);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lifecycle
+
+void UFeedbackSubsystem::Initialize(FSubsystemCollectionBase& Collection)
+{
+    Super::Initialize(Collection);
+    // The music blend's core ticker and the effect arrays' reserve come with music and particles.
+}
+
+void UFeedbackSubsystem::OnWorldBeginPlay(UWorld& InWorld)
+{
+    Super::OnWorldBeginPlay(InWorld);
+
+    UJolletUserSettings::ApplyVolumes(&InWorld);
+    if (IConsoleVariable* MotionBlur = IConsoleManager::Get().FindConsoleVariable(TEXT("r.MotionBlurQuality")))
+    {
+        MotionBlur->Set(UJolletUserSettings::Get()->bMotionBlur ? TEXT("4") : TEXT("0"));
+    }
+
+    for (TActorIterator<ACubeWorld> It(&InWorld); It; ++It)
+    {
+        cubeWorld = *It;
+        break;
+    }
+
+    // The run game mode hands over feedbackConfig, vfxLibrary and soundLibrary here, and the menu
+    // game mode its sound library (then "Music.Menu" and MenuShown, and nothing more). Until
+    // those game modes exist, whatever was assigned before world start stays.
+
+    if (!config || !cubeWorld)
+    {
+        return;
+    }
+
+    PreloadAssets();
+
+    FActorSpawnParameters Params;
+    Params.Name = TEXT("FeedbackEffects");
+    AActor* Carrier = InWorld.SpawnActor<AActor>(Params);
+    if (Carrier)
+    {
+        USceneComponent* Root = NewObject<USceneComponent>(Carrier, TEXT("Root"));
+        Carrier->SetRootComponent(Root);
+        Root->RegisterComponent();
+        effectActor = Carrier;
+        particleMesh = CreateInstancedMesh(Carrier, config->particleMesh, config->particleMaterial, 4);
+        ringMesh = CreateInstancedMesh(Carrier, config->ringMesh, config->ringMaterial, 4);
+        circleMesh = CreateInstancedMesh(Carrier, config->summonCircleMesh, config->ringMaterial, 4);
+        signMesh = CreateInstancedMesh(Carrier, config->warningMesh, nullptr, 0);
+        barrierMesh = CreateInstancedMesh(Carrier, config->particleMesh, config->ringMaterial, 4);
+    }
+
+    // The locked-edge barrier binds to the cube's OnLockedFaceBumped here; then "Music.Gameplay"
+    // starts and RunStarted is fired.
+}
+
+UInstancedStaticMeshComponent* UFeedbackSubsystem::CreateInstancedMesh(AActor* owner, UStaticMesh* mesh, UMaterialInterface* material,
+                                                                       int32 numCustomFloats)
+{
+    if (!owner || !mesh)
+    {
+        return nullptr;
+    }
+    UInstancedStaticMeshComponent* Component = NewObject<UInstancedStaticMeshComponent>(owner);
+    Component->SetMobility(EComponentMobility::Movable);
+    Component->SetStaticMesh(mesh);
+    if (material)
+    {
+        Component->SetMaterial(0, material);
+    }
+    Component->SetCollisionEnabled(ECollisionEnabled::NoCollision);
+    Component->SetCastShadow(false);
+    Component->SetNumCustomDataFloats(numCustomFloats);
+    Component->AttachToComponent(owner->GetRootComponent(), FAttachmentTransformRules::KeepRelativeTransform);
+    Component->RegisterComponent();
+    owner->AddInstanceComponent(Component);
+    return Component;
+}
+
+void UFeedbackSubsystem::Tick(float DeltaTime)
+{
+    Super::Tick(DeltaTime);
+    // Time dilation refresh, trauma and camera moments run first, once they exist.
+    if (!cubeWorld)
+    {
+        return;
+    }
+    if (cubeWorld->IsRotating())
+    {
+        // The first rotating tick clears the particles, rings, bolts and signs.
+        bRotationCleared = true;
+        return;
+    }
+    bRotationCleared = false;
+    groundHeight = float(cubeWorld->GetCubeCenter().Z) + cubeWorld->GetHalfSize();
+}
+
+void UFeedbackSubsystem::Deinitialize()
+{
+    if (tickerHandle.IsValid())
+    {
+        FTSTicker::RemoveTicker(tickerHandle);
+        tickerHandle.Reset();
+    }
+    if (preloadHandle.IsValid())
+    {
+        preloadHandle->CancelHandle();
+        preloadHandle.Reset();
+    }
+    for (TObjectPtr<UAudioComponent>* Music : {&musicAudio, &bossMusicAudio})
+    {
+        if (IsValid(Music->Get()))
+        {
+            (*Music)->Stop();
+        }
+        *Music = nullptr;
+    }
+    loopingSounds.Empty();
+    particleMesh = nullptr;
+    ringMesh = nullptr;
+    circleMesh = nullptr;
+    signMesh = nullptr;
+    barrierMesh = nullptr;
+    cubeWorld = nullptr;
+    config = nullptr;
+    Super::Deinitialize();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sounds
+
+const FSoundEntry* UFeedbackSubsystem::PrepareSound(FName cue, float volumeScale, USoundBase*& outAsset)
+{
+    outAsset = nullptr;
+    if (!soundLibrary || cue.IsNone())
+    {
+        return nullptr;
+    }
+    const FSoundEntry* Entry = soundLibrary->sounds.Find(cue);
+    if (!Entry || Entry->sound.IsNull() || volumeScale <= 0.f)
+    {
+        return nullptr;
+    }
+    const double Now = FPlatformTime::Seconds();
+    if (const double* Last = lastPlayTimes.Find(cue))
+    {
+        if (Now - *Last < FMath::Max(double(Entry->minInterval), MinCueInterval))
+        {
+            return nullptr;
+        }
+    }
+    const bool bEffect = ResolveCategory(Entry->category, cue) == EZMSoundCategory::Effects;
+    if (bEffect)
+    {
+        recentEffectStarts.RemoveAll([Now](double Time) { return Now - Time > EffectStartWindow; });
+        if (recentEffectStarts.Num() >= MaxEffectStarts)
+        {
+            return nullptr;
+        }
+    }
+    USoundBase* Asset = MakeSoundAsset(cue, *Entry);
+    if (!Asset)
+    {
+        return nullptr;
+    }
+    // Counted only once accepted: a broken cue must not use up the room of the working ones.
+    if (bEffect)
+    {
+        recentEffectStarts.Add(Now);
+    }
+    lastPlayTimes.Add(cue, Now);
+    outAsset = Asset;
+    return Entry;
+}
+
+UAudioComponent* UFeedbackSubsystem::StartCueAudio(FName cue, const FSoundEntry& entry, USoundBase* asset, float volumeScale, bool bUI,
+                                                   bool b3D, USceneComponent* attachParent, const FVector& location)
+{
+    UWorld* World = GetWorld();
+    if (!World)
+    {
+        return nullptr;
+    }
+    AActor* ParentOwner = attachParent ? attachParent->GetOwner() : nullptr;
+    UAudioComponent* Audio = ParentOwner ? NewObject<UAudioComponent>(ParentOwner) : NewObject<UAudioComponent>(World);
+    Audio->SetSound(asset);
+    Audio->bAutoDestroy = !entry.bLoop;
+    Audio->bIsUISound = b3D ? false : bUI;
+    const EZMSoundCategory Category = (bUI && !b3D && entry.category == EZMSoundCategory::Auto) ? EZMSoundCategory::Interface
+                                                                                                 : ResolveCategory(entry.category, cue);
+    Audio->SoundClassOverride = GetSoundClass(Category);
+    const bool bSpatial = b3D && entry.bSpatialized;
+    Audio->bAllowSpatialization = bSpatial;
+    if (bSpatial)
+    {
+        Audio->AttenuationSettings = GetAttenuation(entry.distanceScale);
+    }
+    Audio->SetVolumeMultiplier(volumeScale * entry.volume);
+    const float Variance = entry.pitchVariance * (2.f * FMath::FRand() - 1.f);
+    Audio->SetPitchMultiplier(FMath::Max(entry.pitch * (1.f + Variance), MinPitch));
+
+    if (ParentOwner)
+    {
+        Audio->AttachToComponent(attachParent, FAttachmentTransformRules::KeepRelativeTransform);
+        Audio->RegisterComponent();
+    }
+    else
+    {
+        Audio->SetWorldLocation(location);
+        Audio->RegisterComponentWithWorld(World);
+    }
+    if (entry.bLoop)
+    {
+        BindLoop(Audio);
+    }
+    Audio->Play(0.f);
+    return Audio;
+}
+
+void UFeedbackSubsystem::BindLoop(UAudioComponent* audio)
+{
+    audio->OnAudioFinishedNative.AddUObject(this, &UFeedbackSubsystem::HandleLoopFinished);
+    loopingSounds.Add(audio);
+}
+
+UAudioComponent* UFeedbackSubsystem::PlaySound(FName cue, float volumeScale, bool bUI)
+{
+    USoundBase* Asset = nullptr;
+    const FSoundEntry* Entry = PrepareSound(cue, volumeScale, Asset);
+    if (!Entry)
+    {
+        return nullptr;
+    }
+    return StartCueAudio(cue, *Entry, Asset, volumeScale, bUI, false, nullptr, FVector::ZeroVector);
+}
+
+UAudioComponent* UFeedbackSubsystem::PlaySoundAtLocation(FName cue, FVector location, float volumeScale)
+{
+    RecordSoundCue(cue, location);
+    USoundBase* Asset = nullptr;
+    const FSoundEntry* Entry = PrepareSound(cue, volumeScale, Asset);
+    if (!Entry)
+    {
+        return nullptr;
+    }
+    return StartCueAudio(cue, *Entry, Asset, volumeScale, false, true, nullptr, location);
+}
+
+UAudioComponent* UFeedbackSubsystem::PlaySoundAtFacePoint(FName cue, const FFacePoint& point, float height, float volumeScale)
+{
+    FVector Location;
+    if (FacePointOnTop(point, height, Location))
+    {
+        return PlaySoundAtLocation(cue, Location, volumeScale);
+    }
+    return PlaySound(cue, volumeScale, false);
+}
+
+UAudioComponent* UFeedbackSubsystem::PlaySoundAttached(FName cue, USceneComponent* parent, float volumeScale)
+{
+    if (!parent)
+    {
+        return PlaySound(cue, volumeScale, false);
+    }
+    RecordSoundCue(cue, parent->GetComponentLocation());
+    USoundBase* Asset = nullptr;
+    const FSoundEntry* Entry = PrepareSound(cue, volumeScale, Asset);
+    if (!Entry)
+    {
+        return nullptr;
+    }
+    return StartCueAudio(cue, *Entry, Asset, volumeScale, false, true, parent, FVector::ZeroVector);
+}
+
+void UFeedbackSubsystem::StopSound(FName cue, UAudioComponent* audio)
+{
+    if (!audio || audio->IsGarbage())
+    {
+        return;
+    }
+    loopingSounds.RemoveAll([audio](const TWeakObjectPtr<UAudioComponent>& Entry) { return Entry.Get() == audio; });
+    audio->bAutoDestroy = true;
+    float Fade = DefaultStopFade;
+    if (soundLibrary)
+    {
+        if (const FSoundEntry* Entry = soundLibrary->sounds.Find(cue))
+        {
+            Fade = Entry->fadeOutTime;
+        }
+    }
+    if (Fade > 0.f)
+    {
+        audio->FadeOut(Fade, 0.f, EAudioFaderCurve::Linear);
+    }
+    else
+    {
+        audio->Stop();
+    }
+}
+
+void UFeedbackSubsystem::HandleLoopFinished(UAudioComponent* audio)
+{
+    if (!audio || audio->IsBeingDestroyed() || audio->IsGarbage())
+    {
+        return;
+    }
+    if (AActor* Owner = audio->GetOwner(); Owner && Owner->IsActorBeingDestroyed())
+    {
+        return;
+    }
+    for (const TWeakObjectPtr<UAudioComponent>& Entry : loopingSounds)
+    {
+        if (Entry.Get() == audio)
+        {
+            audio->Play(0.f);
+            return;
+        }
+    }
+}
+
+UAudioComponent* UFeedbackSubsystem::StartAudio(USoundBase* asset, float volume, float pitch, bool bLoop, bool bSpatial, float distanceScale,
+                                                USceneComponent* attachParent, FVector location, bool bUI, EZMSoundCategory category)
+{
+    UWorld* World = GetWorld();
+    if (!asset || !World)
+    {
+        return nullptr;
+    }
+    AActor* ParentOwner = attachParent ? attachParent->GetOwner() : nullptr;
+    UAudioComponent* Audio = ParentOwner ? NewObject<UAudioComponent>(ParentOwner) : NewObject<UAudioComponent>(World);
+    Audio->SetSound(asset);
+    Audio->bAutoDestroy = !bLoop;
+    Audio->bIsUISound = bUI;
+    Audio->SoundClassOverride = GetSoundClass(category);
+    Audio->bAllowSpatialization = bSpatial;
+    if (bSpatial)
+    {
+        Audio->AttenuationSettings = GetAttenuation(distanceScale);
+    }
+    Audio->SetVolumeMultiplier(volume);
+    Audio->SetPitchMultiplier(pitch);
+    if (ParentOwner)
+    {
+        Audio->AttachToComponent(attachParent, FAttachmentTransformRules::KeepRelativeTransform);
+        Audio->RegisterComponent();
+    }
+    else
+    {
+        Audio->SetWorldLocation(location);
+        Audio->RegisterComponentWithWorld(World);
+    }
+    if (bLoop)
+    {
+        BindLoop(Audio);
+    }
+    Audio->Play(0.f);
+    return Audio;
+}
+
+USoundAttenuation* UFeedbackSubsystem::GetAttenuation(float distanceScale)
+{
+    if (!soundLibrary)
+    {
+        return nullptr;
+    }
+    const int32 Key = FMath::RoundToInt(FMath::Max(distanceScale, 0.1f) * 100.f);
+    if (const TObjectPtr<USoundAttenuation>* Cached = attenuations.Find(Key))
+    {
+        return Cached->Get();
+    }
+    USoundAttenuation* Attenuation = NewObject<USoundAttenuation>(this);
+    Attenuation->Attenuation = soundLibrary->spatialAttenuation;
+    const float Scale = float(Key) / 100.f;
+    Attenuation->Attenuation.AttenuationShapeExtents *= Scale;
+    Attenuation->Attenuation.FalloffDistance *= Scale;
+    attenuations.Add(Key, Attenuation);
+    return Attenuation;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Texts, captions and feed
+
+bool UFeedbackSubsystem::FacePointOnTop(const FFacePoint& point, float height, FVector& outLocation) const
+{
+    if (!cubeWorld || cubeWorld->IsRotating() || point.face != cubeWorld->GetTopFace())
+    {
+        return false;
+    }
+    outLocation = cubeWorld->FacePointToWorld(point);
+    outLocation.Z += height;
+    return true;
+}
+
+void UFeedbackSubsystem::ShowText(const FVector& location, const FText& text, EFeedbackTextStyle style)
+{
+    FloatingTextDelegate.Broadcast(location, text, style);
+}
+
+void UFeedbackSubsystem::ShowTextAtFacePoint(const FFacePoint& point, float height, const FText& text, EFeedbackTextStyle style)
+{
+    FVector Location;
+    if (FacePointOnTop(point, height, Location))
+    {
+        ShowText(Location, text, style);
+    }
+}
+
+void UFeedbackSubsystem::ShowDamageNumber(const FFacePoint& point, float height, float amount, bool bBig, int32 mergeKey)
+{
+    FVector Location;
+    if (FacePointOnTop(point, height, Location))
+    {
+        DamageNumberDelegate.Broadcast(Location, amount, bBig, mergeKey);
+    }
+}
+
+const TArray<FSoundCaptionRule>& UFeedbackSubsystem::GetCaptionRules()
+{
+    static const TArray<FSoundCaptionRule> Rules = {
+        {TEXT("Enemy.BossSpawn"), NSLOCTEXT("ZimbleCues", "Boss", "Boss !"), FLinearColor(1.f, 0.35f, 0.2f, 1.f)},
+        {TEXT("Enemy.Elite"), NSLOCTEXT("ZimbleCues", "Elite", "Élite"), FLinearColor(1.f, 0.75f, 0.2f, 1.f)},
+        {TEXT("Enemy.Telegraph"), NSLOCTEXT("ZimbleCues", "Telegraph", "Attaque"), FLinearColor(1.f, 0.4f, 0.4f, 1.f)},
+        {TEXT("Enemy.Charge"), NSLOCTEXT("ZimbleCues", "Charge", "Charge"), FLinearColor(1.f, 0.4f, 0.4f, 1.f)},
+        {TEXT("Enemy.Blast"), NSLOCTEXT("ZimbleCues", "Blast", "Explosion"), FLinearColor(1.f, 0.55f, 0.25f, 1.f)},
+        {TEXT("Enemy.Enrage"), NSLOCTEXT("ZimbleCues", "Enrage", "Rage"), FLinearColor(1.f, 0.3f, 0.3f, 1.f)},
+        {TEXT("World.WallWarning"), NSLOCTEXT("ZimbleCues", "Wall", "Mur"), FLinearColor(1.f, 0.6f, 0.3f, 1.f)},
+        {TEXT("World.MerchantArrive"), NSLOCTEXT("ZimbleCues", "Merchant", "Marchand"), FLinearColor(0.55f, 0.9f, 1.f, 1.f)},
+        {TEXT("Bonus.Appear"), NSLOCTEXT("ZimbleCues", "Bonus", "Bonus"), FLinearColor(0.6f, 1.f, 0.6f, 1.f)},
+        {TEXT("Chest.Spawn"), NSLOCTEXT("ZimbleCues", "Chest", "Coffre"), FLinearColor(1.f, 0.85f, 0.35f, 1.f)},
+    };
+    return Rules;
+}
+
+void UFeedbackSubsystem::RecordSoundCue(FName cue, FVector location)
+{
+    if (!UJolletUserSettings::Get()->bSoundCues)
+    {
+        return;
+    }
+    const FSoundCaptionRule* Rule = nullptr;
+    for (const FSoundCaptionRule& Candidate : GetCaptionRules())
+    {
+        if (Candidate.cue == cue)
+        {
+            Rule = &Candidate;
+            break;
+        }
+    }
+    if (!Rule)
+    {
+        return;
+    }
+    const double Now = FPlatformTime::Seconds();
+    captions.RemoveAll([Now](const FSoundCaption& Caption) { return Now - Caption.time > CaptionLifetime; });
+    for (FSoundCaption& Caption : captions)
+    {
+        if (Caption.cue == cue && FVector::DistSquared(Caption.location, location) < CaptionMergeDistanceSquared)
+        {
+            Caption.location = location;
+            Caption.time = Now;
+            return;
+        }
+    }
+    if (captions.Num() >= MaxCaptions)
+    {
+        // A refreshed caption can sit anywhere in the list, so the oldest is found by time.
+        int32 Oldest = 0;
+        for (int32 Index = 1; Index < captions.Num(); ++Index)
+        {
+            if (captions[Index].time < captions[Oldest].time)
+            {
+                Oldest = Index;
+            }
+        }
+        captions.RemoveAt(Oldest);
+    }
+    FSoundCaption& Added = captions.AddDefaulted_GetRef();
+    Added.location = location;
+    Added.text = Rule->text;
+    Added.colour = Rule->colour;
+    Added.cue = cue;
+    Added.time = Now;
+}
+
+void UFeedbackSubsystem::PostFeed(const FText& text, const FLinearColor& colour)
+{
+    UWorld* World = GetWorld();
+    if (!World || text.IsEmpty())
+    {
+        return;
+    }
+    if (feed.Num() >= MaxFeedEntries)
+    {
+        feed.RemoveAt(0);
+    }
+    FFeedEntry& Entry = feed.AddDefaulted_GetRef();
+    Entry.text = text;
+    Entry.colour = colour;
+    Entry.time = World->GetTimeSeconds();
+}

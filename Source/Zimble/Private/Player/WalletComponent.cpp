@@ -1,0 +1,74 @@
+#include "Player/WalletComponent.h"
+
+#include "Core/MathUtility.h"
+
+#include <cmath>
+#include <limits>
+
+ZE_BEGIN_REFLECT(UWalletComponent, nullptr, CLASS_None)
+ZE_PROPERTY(coins)
+ZE_PROPERTY(coinMultiplier)
+ZE_PROPERTY(coinRemainder)
+ZE_FUNCTION(AddCoins)
+ZE_FUNCTION(SpendCoins)
+ZE_FUNCTION(GetCoins)
+ZE_END_REFLECT()
+
+UWalletComponent::UWalletComponent()
+{
+    PrimaryComponentTick.bCanEverTick = false;
+}
+
+void UWalletComponent::GainCoins(int64 n)
+{
+    // A resumed save can carry amounts that would wrap the total.
+    const int64 total = FMath::Min(int64(coins) + n, int64(std::numeric_limits<int32>::max()));
+    const int32 delta = int32(total - coins);
+    coins = int32(total);
+    OnCoinsChanged.Broadcast(coins, delta);
+}
+
+void UWalletComponent::AddCoins(int32 amount)
+{
+    if (amount > 0)
+    {
+        GainCoins(amount);
+    }
+}
+
+bool UWalletComponent::SpendCoins(int32 amount)
+{
+    if (amount < 0 || coins < amount)
+    {
+        return false;
+    }
+    coins -= amount;
+    OnCoinsChanged.Broadcast(coins, -amount);
+    return true;
+}
+
+void UWalletComponent::HandleCoinsCollected(int32 amount)
+{
+    // In floats x - floor(x) is exact, so the remainder stays below 1.
+    const float x = float(amount) * coinMultiplier + coinRemainder;
+    const float n = std::floor(x);
+    coinRemainder = x - n;
+    if (n >= 1.f)
+    {
+        GainCoins(n >= float(std::numeric_limits<int32>::max()) ? int64(std::numeric_limits<int32>::max()) : int64(n));
+    }
+}
+
+void UWalletComponent::BeginPlay()
+{
+    Super::BeginPlay();
+    // pickupHandle = the pickup subsystem's OnCoinsCollected.AddUObject(this,
+    // &UWalletComponent::HandleCoinsCollected), once that subsystem exists.
+}
+
+void UWalletComponent::EndPlay(const EEndPlayReason::Type EndPlayReason)
+{
+    // The pickup subsystem's OnCoinsCollected.Remove(pickupHandle) goes here with the binding.
+    pickupHandle.Reset();
+    Super::EndPlay(EndPlayReason);
+}

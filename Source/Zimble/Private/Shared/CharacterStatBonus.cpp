@@ -1,0 +1,7 @@
+#include "Shared/CharacterStatBonus.h"
+
+ZE_BEGIN_REFLECT_STRUCT(FCharacterStatBonus)
+ZE_PROPERTY(stat)
+ZE_PROPERTY(mode)
+ZE_PROPERTY(value)
+ZE_END_REFLECT()

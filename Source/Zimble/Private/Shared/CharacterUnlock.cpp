@@ -1,0 +1,3 @@
+#include "Shared/CharacterUnlock.h"
+
+ZE_ENUM(ECharacterUnlock, Free, BossesDefeated, SpicyVictory, PadlockSpam, Pacifist, CandleVictory)

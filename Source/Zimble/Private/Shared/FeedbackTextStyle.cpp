@@ -1,0 +1,3 @@
+#include "Shared/FeedbackTextStyle.h"
+
+ZE_ENUM(EFeedbackTextStyle, Damage, DamageBig, PlayerDamage, Heal, Coin, Word, Shout)
