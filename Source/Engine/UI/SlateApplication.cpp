@@ -497,19 +497,9 @@ bool FSlateApplication::ProcessKeyDownEvent(const FKeyEvent& InKeyEvent)
             return true;
         }
     }
-    for (int32 Index = Path.Widgets.Num() - 1; Index >= 0; --Index)
+    if (BubbleFromFocus(Path, [&InKeyEvent](SWidget& Widget) { return Widget.OnKeyDown(Widget.GetCachedGeometry(), InKeyEvent); }))
     {
-        const TSharedRef<SWidget>& Widget = Path.Widgets[Index];
-        if (!IsEffectivelyEnabled(Path, Index))
-        {
-            continue;
-        }
-        const FReply Reply = Widget->OnKeyDown(Widget->GetCachedGeometry(), InKeyEvent);
-        if (Reply.IsEventHandled())
-        {
-            RouteReply(Reply, Widget);
-            return true;
-        }
+        return true;
     }
     const EUINavigation Direction = ZE_GetNavigationDirectionFromKey(InKeyEvent);
     if (Direction != EUINavigation::Invalid)
@@ -525,27 +515,20 @@ bool FSlateApplication::ProcessKeyUpEvent(const FKeyEvent& InKeyEvent)
 {
     const TSharedPtr<SWidget> Focused = GetKeyboardFocusedWidget();
     const ZE::FWidgetPath Path = Focused ? ZE_FindPathToWidget(Focused.Get()) : ZE::FWidgetPath();
-    for (int32 Index = Path.Widgets.Num() - 1; Index >= 0; --Index)
-    {
-        const TSharedRef<SWidget>& Widget = Path.Widgets[Index];
-        if (!IsEffectivelyEnabled(Path, Index))
-        {
-            continue;
-        }
-        const FReply Reply = Widget->OnKeyUp(Widget->GetCachedGeometry(), InKeyEvent);
-        if (Reply.IsEventHandled())
-        {
-            RouteReply(Reply, Widget);
-            return true;
-        }
-    }
-    return false;
+    return BubbleFromFocus(Path, [&InKeyEvent](SWidget& Widget) { return Widget.OnKeyUp(Widget.GetCachedGeometry(), InKeyEvent); });
 }
 
 bool FSlateApplication::ProcessAnalogInputEvent(const FAnalogInputEvent& InAnalogInputEvent)
 {
     const TSharedPtr<SWidget> Focused = GetKeyboardFocusedWidget();
     const ZE::FWidgetPath Path = Focused ? ZE_FindPathToWidget(Focused.Get()) : ZE::FWidgetPath();
+    return BubbleFromFocus(Path, [&InAnalogInputEvent](SWidget& Widget)
+                           { return Widget.OnAnalogValueChanged(Widget.GetCachedGeometry(), InAnalogInputEvent); });
+}
+
+// From the focused widget up to the root, skipping disabled parts; the first handler stops it.
+bool FSlateApplication::BubbleFromFocus(const ZE::FWidgetPath& Path, TFunctionRef<FReply(SWidget&)> Handle)
+{
     for (int32 Index = Path.Widgets.Num() - 1; Index >= 0; --Index)
     {
         const TSharedRef<SWidget>& Widget = Path.Widgets[Index];
@@ -553,7 +536,7 @@ bool FSlateApplication::ProcessAnalogInputEvent(const FAnalogInputEvent& InAnalo
         {
             continue;
         }
-        const FReply Reply = Widget->OnAnalogValueChanged(Widget->GetCachedGeometry(), InAnalogInputEvent);
+        const FReply Reply = Handle(Widget.Get());
         if (Reply.IsEventHandled())
         {
             RouteReply(Reply, Widget);

@@ -6,6 +6,7 @@
 
 #include "Core/Array.h"
 #include "Core/CoreTypes.h"
+#include "Core/Function.h"
 #include "Core/Map.h"
 #include "Core/Optional.h"
 #include "Core/Set.h"
@@ -134,6 +135,7 @@ public:
 private:
     FSlateApplication();
     void RouteReply(const FReply& Reply, const TSharedRef<SWidget>& Handler);
+    bool BubbleFromFocus(const ZE::FWidgetPath& Path, TFunctionRef<FReply(SWidget&)> Handle);
     void ApplyFocus(const TSharedPtr<SWidget>& NewFocus, EFocusCause Cause);
     FPointerEvent MakePointerEvent(const FKey& Button, float WheelDelta) const;
 

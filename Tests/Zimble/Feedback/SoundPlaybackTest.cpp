@@ -323,8 +323,10 @@ TEST_F(FFeedbackTest, LoopsReplayUntilStopped)
     ASSERT_NE(Voice, nullptr);
     EXPECT_EQ(Voice->Fade, ZE::EAudioVoiceFade::Out);
     EXPECT_FLOAT_EQ(Voice->FadeDuration, 0.4f);
+    // The stopped loop auto-destroys, so only a weak pointer may look at it afterwards.
+    const TWeakObjectPtr<UAudioComponent> WeakLoop = Loop;
     Engine().StepRealTime(Length * 2.0);
-    EXPECT_FALSE(IsValid(Loop) && Loop->IsPlaying());
+    EXPECT_FALSE(WeakLoop.IsValid() && WeakLoop->IsPlaying());
 }
 
 TEST_F(FFeedbackTest, StopSoundFadesByTheCueOrStopsAtOnce)

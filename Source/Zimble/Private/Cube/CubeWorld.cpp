@@ -94,6 +94,12 @@ ECubeSide DominantFace(const FVector& V)
     return V.Y >= 0.0 ? ECubeSide::East : ECubeSide::West;
 }
 
+// Shared by the static and the world conversions, which run for every face object every tick.
+FORCEINLINE FVector LocalPoint(const FFaceBasis& Basis, const FVector2D& Position, double Height)
+{
+    return Basis.Normal * Height + Basis.AxisX * Position.X + Basis.AxisY * Position.Y;
+}
+
 FQuat BasisRotation(ECubeSide Face)
 {
     const FFaceBasis& Basis = BasisOf(Face);
@@ -159,8 +165,7 @@ FVector ACubeWorld::GetFaceAxisY(ECubeSide face)
 
 FVector ACubeWorld::FacePointToLocal(const FFacePoint& point, float height)
 {
-    const FFaceBasis& Basis = BasisOf(point.face);
-    return Basis.Normal * double(height) + Basis.AxisX * point.position.X + Basis.AxisY * point.position.Y;
+    return LocalPoint(BasisOf(point.face), point.position, height);
 }
 
 FFacePoint ACubeWorld::DecomposeFacePoint(ECubeSide face, const FVector& v)
@@ -254,12 +259,14 @@ ECubeSide ACubeWorld::GetFaceInWorldDirection(FVector2D edgeDirection) const
 
 FVector ACubeWorld::FacePointToWorld(FFacePoint point) const
 {
-    return GetCubeCenter() + GetCubeRotation().RotateVector(FacePointToLocal(point, halfSize));
+    return GetCubeCenter() + GetCubeRotation().RotateVector(LocalPoint(BasisOf(point.face), point.position, halfSize));
 }
 
 FFacePoint ACubeWorld::WorldToFacePoint(ECubeSide face, FVector worldLocation) const
 {
-    return DecomposeFacePoint(face, GetCubeRotation().UnrotateVector(worldLocation - GetCubeCenter()));
+    const FFaceBasis& Basis = BasisOf(face);
+    const FVector V = GetCubeRotation().UnrotateVector(worldLocation - GetCubeCenter());
+    return FFacePoint(face, FVector2D(V | Basis.AxisX, V | Basis.AxisY));
 }
 
 FVector ACubeWorld::FaceDirectionToWorld(ECubeSide face, FVector2D faceDirection) const
