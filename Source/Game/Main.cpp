@@ -1,22 +1,29 @@
 // The zimble program: reads the engine's command line, seeds the game's random generator, finds
 // the project and data folders, checks every content file, then opens the map and runs the engine
 // loop. With -Seconds=N it runs N seconds unpaced on the virtual clock and prints one summary line;
-// without it, it runs paced in real time until something asks the engine to exit.
+// without it, it runs paced in real time until something asks the engine to exit. -Input=FILE
+// plays a script of timed key and axis events through the engine's input path.
 #include "Core/CommandLine.h"
+#include "Core/FileHelper.h"
 #include "Core/Parse.h"
 #include "Core/Paths.h"
 #include "Core/PlatformMisc.h"
 #include "CoreMinimal.h"
+#include "Cube/CubeTraversalComponent.h"
 #include "Cube/CubeWorld.h"
 #include "GameFramework/ActorIterator.h"
 #include "GameFramework/EngineLoop.h"
 #include "GameFramework/World.h"
+#include "Input/InputInjection.h"
+#include "Player/PlayerCharacter.h"
 #include "UObject/AssetRegistry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <string>
 
 namespace
@@ -32,6 +39,10 @@ const char* const Usage = R"(usage: zimble [MAP] [-Flag] [-Key=Value] ...
   -Unpaced          run frames back to back instead of in real time
   -VirtualClock     real time advances by one step per frame
   -ResX=W -ResY=H   the headless viewport's size (default: 1920 x 1080)
+  -Input=FILE       timed input: one "SECONDS KEY VALUE" a line (W 1 holds W, W 0 lets go,
+                    Gamepad_LeftY 0.5 sets an axis); seconds of the run's clock; # comments
+  -ShotAt=T1,T2     screenshots (PNG, in the data folder's Screenshots/) at those run times
+  -ShotEvery=S      a screenshot every S seconds of the run
   -NullRHI          no rendering
   -help, --help     this text
 )";
@@ -82,6 +93,114 @@ bool ReadRunSeconds(const TCHAR* Cmd, double& OutSeconds, bool& bOutGiven)
     }
     return true;
 }
+// One line of an -Input script.
+struct FScriptedInput
+{
+    double Time = 0.0;
+    FKey Key;
+    float Value = 0.f;
+};
+
+bool ParseNumber(const FString& Text, double& OutValue)
+{
+    const std::string Utf8 = ZE::ToUtf8(Text);
+    char* End = nullptr;
+    OutValue = std::strtod(Utf8.c_str(), &End);
+    return !Utf8.empty() && End && *End == '\0' && std::isfinite(OutValue);
+}
+
+// -Input=FILE: false, with the file and line named, when the file cannot be read or a line is malformed.
+bool ReadInputScript(const TCHAR* Cmd, TArray<FScriptedInput>& OutEvents)
+{
+    FString Path;
+    if (!FParse::Value(Cmd, TEXT("Input="), Path))
+    {
+        return true;
+    }
+    FString Text;
+    if (Path.IsEmpty() || !FFileHelper::LoadFileToString(Text, *Path))
+    {
+        PrintError(FString::Printf(TEXT("-Input=%s: cannot read the file"), *Path));
+        return false;
+    }
+    TArray<FString> Lines;
+    Text.ParseIntoArrayLines(Lines, false);
+    for (int32 Index = 0; Index < Lines.Num(); ++Index)
+    {
+        const FString Line = Lines[Index].TrimStartAndEnd();
+        if (Line.IsEmpty() || Line.StartsWith(TEXT("#")))
+        {
+            continue;
+        }
+        TArray<FString> Fields;
+        Line.ParseIntoArrayWS(Fields);
+        FScriptedInput Event;
+        double Value = 0.0;
+        const TCHAR* Problem = nullptr;
+        if (Fields.Num() != 3)
+        {
+            Problem = TEXT("expected SECONDS KEY VALUE");
+        }
+        else if (!ParseNumber(Fields[0], Event.Time) || Event.Time < 0.0)
+        {
+            Problem = TEXT("the time is not a number of seconds from 0");
+        }
+        else if (!(Event.Key = FKey(*Fields[1])).IsValid())
+        {
+            Problem = TEXT("unknown key");
+        }
+        else if (!ParseNumber(Fields[2], Value))
+        {
+            Problem = TEXT("the value is not a number");
+        }
+        if (Problem)
+        {
+            PrintError(FString::Printf(TEXT("%s:%d: %s: '%s'"), *Path, Index + 1, Problem, *Line));
+            return false;
+        }
+        Event.Value = float(Value);
+        OutEvents.Add(Event);
+    }
+    std::stable_sort(OutEvents.begin(), OutEvents.end(), [](const FScriptedInput& A, const FScriptedInput& B) { return A.Time < B.Time; });
+    return true;
+}
+
+void InjectScriptedInput(const FScriptedInput& Event)
+{
+    if (Event.Key.IsAnalog())
+    {
+        ZE::FInputInjector::SetAxis(Event.Key, Event.Value);
+    }
+    else if (Event.Value != 0.f)
+    {
+        ZE::FInputInjector::KeyDown(Event.Key);
+    }
+    else
+    {
+        ZE::FInputInjector::KeyUp(Event.Key);
+    }
+}
+
+// Counts the hero's finished edge crossings over the whole run, whatever level it is in.
+int32 GCrossings = 0;
+std::set<const UCubeTraversalComponent*> GWatchedTraversals;
+
+void WatchCrossings(UWorld* World)
+{
+    if (!World)
+    {
+        return;
+    }
+    for (TActorIterator<APlayerCharacter> Hero(World); Hero; ++Hero)
+    {
+        UCubeTraversalComponent* Traversal = Hero->GetCubeTraversal();
+        if (Traversal && GWatchedTraversals.insert(Traversal).second)
+        {
+            Traversal->OnCrossingFinished.AddLambda([](bool) { ++GCrossings; });
+        }
+    }
+}
+
 // The game's keys of the summary line, read from the world the run ended in. A reader that finds
 // nothing to report (a level without a cube) leaves its key out.
 struct FSummaryKey
@@ -101,8 +220,33 @@ bool ReadTopFace(UWorld& World, FString& OutValue)
     return true;
 }
 
+bool ReadHeroPosition(UWorld& World, FString& OutValue)
+{
+    TActorIterator<APlayerCharacter> Hero(&World);
+    if (!Hero)
+    {
+        return false;
+    }
+    const FVector Location = Hero->GetActorLocation();
+    OutValue = FString::Printf(TEXT("%.0f,%.0f,%.0f"), Location.X, Location.Y, Location.Z);
+    return true;
+}
+
+bool ReadCrossings(UWorld& World, FString& OutValue)
+{
+    TActorIterator<APlayerCharacter> Hero(&World);
+    if (!Hero)
+    {
+        return false;
+    }
+    OutValue = FString::Printf(TEXT("%d"), GCrossings);
+    return true;
+}
+
 const FSummaryKey GameSummaryKeys[] = {
     {"top", &ReadTopFace},
+    {"pos", &ReadHeroPosition},
+    {"crossings", &ReadCrossings},
 };
 
 std::string GameSummary(UWorld* World)
@@ -142,6 +286,11 @@ int main(int ArgC, char** ArgV)
     {
         return 2;
     }
+    TArray<FScriptedInput> Script;
+    if (!ReadInputScript(Cmd, Script))
+    {
+        return 2;
+    }
     PrintLine(FString::Printf(TEXT("seed=%u"), Loop.ZE_Settings().Seed));
 
     const FString ProjectDir = FPaths::ProjectDir();
@@ -174,20 +323,31 @@ int main(int ArgC, char** ArgV)
 
     std::signal(SIGINT, OnInterrupt);
     std::signal(SIGTERM, OnInterrupt);
+    int32 NextScripted = 0;
+    // The script's times are the run's clock, which runs on under pause, so it can drive menus too.
+    auto TickWithScript = [&]
+    {
+        WatchCrossings(Loop.ZE_GetWorld());
+        while (NextScripted < Script.Num() && Script[NextScripted].Time <= Loop.ZE_GetRunTime() + 1e-9)
+        {
+            InjectScriptedInput(Script[NextScripted++]);
+        }
+        Loop.Tick();
+    };
     if (bHeadlessRun)
     {
         // The run's length is counted in frame steps, so a pause or a level change cannot stretch it.
         const uint64 Frames = uint64(std::ceil(RunSeconds / Loop.ZE_GetStep() - 1e-6));
         for (uint64 Frame = 0; Frame < Frames && !IsEngineExitRequested() && !GInterrupted; ++Frame)
         {
-            Loop.Tick();
+            TickWithScript();
         }
     }
     else
     {
         while (!IsEngineExitRequested() && !GInterrupted)
         {
-            Loop.Tick();
+            TickWithScript();
         }
     }
 

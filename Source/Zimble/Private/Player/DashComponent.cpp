@@ -1,6 +1,7 @@
 #include "Player/DashComponent.h"
 
 #include "Core/MathUtility.h"
+#include "Cube/CubeTraversalComponent.h"
 #include "GameFramework/Character.h"
 #include "GameFramework/CharacterMovementComponent.h"
 #include "Player/HealthComponent.h"
@@ -59,8 +60,7 @@ float UDashComponent::GetEffectiveDuration() const
 
 bool UDashComponent::IsCrossingEdge() const
 {
-    // The cube traversal component's crossing state is asked here once it exists.
-    return false;
+    return traversal && traversal->IsTraversing();
 }
 
 bool UDashComponent::TryDash(FVector direction)
@@ -135,7 +135,7 @@ void UDashComponent::BeginPlay()
     AActor* owner = GetOwner();
     character = Cast<ACharacter>(owner);
     health = owner ? owner->FindComponentByClass<UHealthComponent>() : nullptr;
-    // traversal = the owner's UCubeTraversalComponent, once that component exists.
+    traversal = owner ? owner->FindComponentByClass<UCubeTraversalComponent>() : nullptr;
     charges = maxCharges;
     if (health)
     {

@@ -72,7 +72,6 @@ public:
     TObjectPtr<ACharacter> character;
     UPROPERTY(Transient)
     TObjectPtr<UHealthComponent> health;
-    // Found on the owner once the traversal component exists; until then the hero never crosses.
     TObjectPtr<UCubeTraversalComponent> traversal;
 
     UPROPERTY(VisibleAnywhere, BlueprintReadOnly)

@@ -1,0 +1,108 @@
+#include "PlayerTestFixture.h"
+
+#include "GameFramework/CameraComponent.h"
+#include "GameFramework/CharacterMovementComponent.h"
+#include "GameFramework/SpringArmComponent.h"
+
+#include <cmath>
+
+using PlayerCamera = FPlayerTest;
+
+TEST_F(PlayerCamera, FollowsThePawnAndLooksAheadOfItsMotion)
+{
+    ASSERT_NE(SpawnPlayer(0, 0), nullptr);
+    Engine().StepFrame();
+    EXPECT_TRUE(Player->bCameraFocusReady);
+    EXPECT_NEAR((Player->cameraFocus - Player->GetActorLocation()).Size(), 0.0, 1e-3);
+    EXPECT_NEAR(Player->cameraBoom->GetComponentLocation().X, Player->GetActorLocation().X, 1e-3);
+
+    // Walking at full speed the focus aims 0.3 s of velocity (180) ahead at sharpness 9, and
+    // settles where its per-frame catch-up matches the walk.
+    for (int32 Frame = 0; Frame < 180; ++Frame)
+    {
+        Player->AddMovementInput(FVector(0, 1, 0), 1.f);
+        Engine().StepFrame();
+    }
+    const FVector Ahead = Player->cameraFocus - Player->GetActorLocation();
+    const double a = 1.0 - std::exp(-9.0 / 60.0);
+    EXPECT_NEAR(Ahead.Y, 180.0 - 600.0 / 60.0 * (1.0 - a) / a, 1.0);
+    EXPECT_NEAR(Ahead.X, 0.0, 1e-3);
+    EXPECT_NEAR(Ahead.Z, 0.0, 1e-6);
+
+    // Standing: the focus comes back onto the pawn.
+    Engine().StepGameTime(3.0);
+    EXPECT_NEAR((Player->cameraFocus - Player->GetActorLocation()).Size(), 0.0, 1.0);
+}
+
+TEST_F(PlayerCamera, AFocusLeftFarBehindIsPulledToTheMaximumOffset)
+{
+    ASSERT_NE(SpawnPlayer(0, 0), nullptr);
+    Engine().StepFrame();
+    Player->SetActorLocation(Player->GetActorLocation() + FVector(2000, 0, 0));
+    Engine().StepFrame();
+    EXPECT_NEAR((Player->cameraFocus - Player->GetActorLocation()).Size(), 380.0, 1e-2);
+}
+
+TEST_F(PlayerCamera, BreathesOutAndTiltsMostAtTheMiddleOfARollWithoutAJumpAfterIt)
+{
+    ASSERT_NE(SpawnPlayer(3900, 0), nullptr);
+    Engine().StepFrame();
+    const float RestArm = Player->cameraBoom->TargetArmLength;
+    const double RestPitch = Player->cameraBoom->GetComponentRotation().Pitch;
+    EXPECT_NEAR(RestArm, 1800.f, 1e-2);
+    EXPECT_NEAR(RestPitch, -55.0, 1e-3);
+
+    ASSERT_TRUE(WalkUntil(FVector(1, 0, 0), [this] { return Traversal->IsTraversing(); }));
+    float LongestArm = 0.f;
+    double HighestPitch = -90.0;
+    // Seen from the pawn: the landing moves both back with the cube, so the view must not jump.
+    auto BoomFromPawn = [this] { return Player->cameraBoom->GetComponentLocation() - Player->GetActorLocation(); };
+    FVector BoomBefore = BoomFromPawn();
+    double LargestBoomStep = 0.0;
+    while (Traversal->IsTraversing() || Cube->IsRotating())
+    {
+        Engine().StepFrame();
+        LongestArm = FMath::Max(LongestArm, Player->cameraBoom->TargetArmLength);
+        HighestPitch = FMath::Max(HighestPitch, Player->cameraBoom->GetComponentRotation().Pitch);
+        const FVector Boom = BoomFromPawn();
+        LargestBoomStep = FMath::Max(LargestBoomStep, (Boom - BoomBefore).Size());
+        BoomBefore = Boom;
+    }
+    EXPECT_NEAR(LongestArm, 1800.f * 1.35f, 5.f);
+    EXPECT_NEAR(HighestPitch, -45.0, 0.5);
+    Engine().StepFrame();
+    LargestBoomStep = FMath::Max(LargestBoomStep, (BoomFromPawn() - BoomBefore).Size());
+    EXPECT_LT(LargestBoomStep, 100.0);
+    EXPECT_NEAR(Player->cameraBoom->TargetArmLength, 1800.f, 1e-2);
+}
+
+TEST_F(PlayerCamera, DeathAndVictoryShotsBlendTheArmPitchAndGrade)
+{
+    ASSERT_NE(SpawnPlayer(0, 0), nullptr);
+    Engine().StepFrame();
+    Player->SetDeathProgress(1.f, 0.5f);
+    Engine().StepFrame();
+    EXPECT_NEAR(Player->cameraBoom->TargetArmLength, 1800.f * 0.4f, 1e-2);
+    EXPECT_NEAR(Player->cameraBoom->GetComponentRotation().Pitch, -38.0, 1e-3);
+    const FPostProcessSettings& Post = Player->followCamera->PostProcessSettings;
+    EXPECT_TRUE(Post.bOverride_ColorSaturation);
+    EXPECT_NEAR(Post.ColorSaturation.X, 0.5, 1e-6);
+    EXPECT_NEAR(Post.VignetteIntensity, 0.7f, 1e-6);
+    Player->SetDeathProgress(0.f, 0.f);
+    EXPECT_FALSE(Post.bOverride_ColorSaturation);
+
+    // A zero point means no victory focus: the shot stays on the pawn.
+    Player->SetVictoryCamera(1.f, FVector::ZeroVector);
+    EXPECT_FALSE(Player->bHasVictoryFocus);
+    Player->SetVictoryCamera(0.5f, FVector(1000, 0, 0));
+    Engine().StepFrame();
+    EXPECT_NEAR(Player->cameraBoom->GetComponentLocation().X, Player->cameraFocus.X + (1000 - Player->cameraFocus.X) * 0.5, 1e-2);
+}
+
+TEST_F(PlayerCamera, AnIdleSpotlightLoadsNothing)
+{
+    ASSERT_NE(SpawnPlayer(0, 0), nullptr);
+    Player->SetTutorialSpotlight(0.f, 0.f, 0.f, 1.f, 1.f);
+    EXPECT_EQ(Player->spotlightMaterial, nullptr);
+    EXPECT_EQ(Player->spotlightAmount, 0.f);
+}
