@@ -230,6 +230,7 @@ TEST_F(CubeTraversal, ALockedFaceHoldsTheHeroAtTheLineAndTellsTheListenersEveryT
 TEST_F(CubeTraversal, WithoutACubeTheComponentSleeps)
 {
     Cube->Destroy();
+    Cube = nullptr; // freed by the frame's purge
     Engine().StepFrame();
     ASSERT_NE(SpawnPlayer(0, 0), nullptr);
     EXPECT_EQ(Traversal->GetCubeWorld(), nullptr);

@@ -24,7 +24,9 @@ APlayerCharacter* FPlayerTest::SpawnPlayer(double X, double Y, UCharacterData* D
     Player->characterData = Data;
     Player->FinishSpawning(Spawn);
     const double HalfHeight = Player->GetCapsuleComponent()->GetScaledCapsuleHalfHeight();
-    Player->SetActorLocation(FVector(X, Y, Cube->GetCubeCenter().Z + Cube->GetHalfSize() + HalfHeight));
+    // Without a cube the hero stands where the top face would be.
+    const double TopZ = Cube ? Cube->GetCubeCenter().Z + Cube->GetHalfSize() : 4000.0;
+    Player->SetActorLocation(FVector(X, Y, TopZ + HalfHeight));
     Traversal = Player->GetCubeTraversal();
     Traversal->OnCrossingStarted.AddLambda([this](bool bLeap) { started.Add(bLeap); });
     Traversal->OnCrossingFinished.AddLambda([this](bool bLeap) { finished.Add(bLeap); });
