@@ -16,6 +16,7 @@
 #include "GameFramework/World.h"
 #include "Input/InputInjection.h"
 #include "Player/PlayerCharacter.h"
+#include "Render/EngineAssets.h"
 #include "UObject/AssetRegistry.h"
 
 #include <algorithm>
@@ -303,6 +304,8 @@ int main(int ArgC, char** ArgV)
     PrintLine(FString::Printf(TEXT("data=%s"), *FPaths::ProjectSavedDir()));
 
     ZE::FContentRegistry& Registry = ZE::FContentRegistry::Get();
+    // Content may name the built-in shapes, which exist in memory only once registered.
+    ZE::FEngineAssets::Register();
     const TArray<ZE::FContentError> Errors = Registry.ValidateAll();
     for (const ZE::FContentError& Error : Errors)
     {
