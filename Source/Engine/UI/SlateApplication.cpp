@@ -497,7 +497,7 @@ bool FSlateApplication::ProcessKeyDownEvent(const FKeyEvent& InKeyEvent)
             return true;
         }
     }
-    if (BubbleFromFocus(Path, [&InKeyEvent](SWidget& Widget) { return Widget.OnKeyDown(Widget.GetCachedGeometry(), InKeyEvent); }))
+    if (BubbleUp(Path, [&InKeyEvent](SWidget& Widget) { return Widget.OnKeyDown(Widget.GetCachedGeometry(), InKeyEvent); }))
     {
         return true;
     }
@@ -515,19 +515,19 @@ bool FSlateApplication::ProcessKeyUpEvent(const FKeyEvent& InKeyEvent)
 {
     const TSharedPtr<SWidget> Focused = GetKeyboardFocusedWidget();
     const ZE::FWidgetPath Path = Focused ? ZE_FindPathToWidget(Focused.Get()) : ZE::FWidgetPath();
-    return BubbleFromFocus(Path, [&InKeyEvent](SWidget& Widget) { return Widget.OnKeyUp(Widget.GetCachedGeometry(), InKeyEvent); });
+    return BubbleUp(Path, [&InKeyEvent](SWidget& Widget) { return Widget.OnKeyUp(Widget.GetCachedGeometry(), InKeyEvent); });
 }
 
 bool FSlateApplication::ProcessAnalogInputEvent(const FAnalogInputEvent& InAnalogInputEvent)
 {
     const TSharedPtr<SWidget> Focused = GetKeyboardFocusedWidget();
     const ZE::FWidgetPath Path = Focused ? ZE_FindPathToWidget(Focused.Get()) : ZE::FWidgetPath();
-    return BubbleFromFocus(Path, [&InAnalogInputEvent](SWidget& Widget)
+    return BubbleUp(Path, [&InAnalogInputEvent](SWidget& Widget)
                            { return Widget.OnAnalogValueChanged(Widget.GetCachedGeometry(), InAnalogInputEvent); });
 }
 
-// From the focused widget up to the root, skipping disabled parts; the first handler stops it.
-bool FSlateApplication::BubbleFromFocus(const ZE::FWidgetPath& Path, TFunctionRef<FReply(SWidget&)> Handle)
+// From the deepest widget of the path up to the root, skipping disabled parts; the first handler stops it.
+bool FSlateApplication::BubbleUp(const ZE::FWidgetPath& Path, TFunctionRef<FReply(SWidget&)> Handle)
 {
     for (int32 Index = Path.Widgets.Num() - 1; Index >= 0; --Index)
     {
@@ -764,22 +764,8 @@ bool FSlateApplication::ProcessMouseButtonUpEvent(const FPointerEvent& InMouseEv
         }
         MouseCaptor.Reset();
     }
-    const ZE::FWidgetPath Path = ZE_HitTest(CursorPosition.GetValue());
-    for (int32 Index = Path.Widgets.Num() - 1; Index >= 0; --Index)
-    {
-        const TSharedRef<SWidget>& Widget = Path.Widgets[Index];
-        if (!IsEffectivelyEnabled(Path, Index))
-        {
-            continue;
-        }
-        const FReply Reply = Widget->OnMouseButtonUp(Widget->GetCachedGeometry(), InMouseEvent);
-        if (Reply.IsEventHandled())
-        {
-            RouteReply(Reply, Widget);
-            return true;
-        }
-    }
-    return false;
+    return BubbleUp(ZE_HitTest(CursorPosition.GetValue()),
+                    [&InMouseEvent](SWidget& Widget) { return Widget.OnMouseButtonUp(Widget.GetCachedGeometry(), InMouseEvent); });
 }
 
 bool FSlateApplication::ProcessMouseMoveEvent(const FPointerEvent& InMouseEvent, bool bIsSynthetic)
@@ -795,22 +781,8 @@ bool FSlateApplication::ProcessMouseMoveEvent(const FPointerEvent& InMouseEvent,
     }
     else
     {
-        const ZE::FWidgetPath Path = ZE_HitTest(CursorPosition.GetValue());
-        for (int32 Index = Path.Widgets.Num() - 1; Index >= 0; --Index)
-        {
-            const TSharedRef<SWidget>& Widget = Path.Widgets[Index];
-            if (!IsEffectivelyEnabled(Path, Index))
-            {
-                continue;
-            }
-            const FReply Reply = Widget->OnMouseMove(Widget->GetCachedGeometry(), InMouseEvent);
-            if (Reply.IsEventHandled())
-            {
-                RouteReply(Reply, Widget);
-                bHandled = true;
-                break;
-            }
-        }
+        bHandled = BubbleUp(ZE_HitTest(CursorPosition.GetValue()),
+                            [&InMouseEvent](SWidget& Widget) { return Widget.OnMouseMove(Widget.GetCachedGeometry(), InMouseEvent); });
     }
     ZE_UpdateHover();
     return bHandled;
@@ -818,22 +790,8 @@ bool FSlateApplication::ProcessMouseMoveEvent(const FPointerEvent& InMouseEvent,
 
 bool FSlateApplication::ProcessMouseWheelOrGestureEvent(const FPointerEvent& InWheelEvent, const FPointerEvent* InGestureEvent)
 {
-    const ZE::FWidgetPath Path = ZE_HitTest(FVector2D(InWheelEvent.GetScreenSpacePosition()));
-    for (int32 Index = Path.Widgets.Num() - 1; Index >= 0; --Index)
-    {
-        const TSharedRef<SWidget>& Widget = Path.Widgets[Index];
-        if (!IsEffectivelyEnabled(Path, Index))
-        {
-            continue;
-        }
-        const FReply Reply = Widget->OnMouseWheel(Widget->GetCachedGeometry(), InWheelEvent);
-        if (Reply.IsEventHandled())
-        {
-            RouteReply(Reply, Widget);
-            return true;
-        }
-    }
-    return false;
+    return BubbleUp(ZE_HitTest(FVector2D(InWheelEvent.GetScreenSpacePosition())),
+                    [&InWheelEvent](SWidget& Widget) { return Widget.OnMouseWheel(Widget.GetCachedGeometry(), InWheelEvent); });
 }
 
 void FSlateApplication::OnApplicationActivationStateChanged(bool bIsActive)

@@ -135,7 +135,7 @@ public:
 private:
     FSlateApplication();
     void RouteReply(const FReply& Reply, const TSharedRef<SWidget>& Handler);
-    bool BubbleFromFocus(const ZE::FWidgetPath& Path, TFunctionRef<FReply(SWidget&)> Handle);
+    bool BubbleUp(const ZE::FWidgetPath& Path, TFunctionRef<FReply(SWidget&)> Handle);
     void ApplyFocus(const TSharedPtr<SWidget>& NewFocus, EFocusCause Cause);
     FPointerEvent MakePointerEvent(const FKey& Button, float WheelDelta) const;
 
