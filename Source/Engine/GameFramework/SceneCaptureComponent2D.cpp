@@ -1,11 +1,13 @@
 #include "GameFramework/SceneCaptureComponent2D.h"
 
+#include "Core/App.h"
 #include "Core/Char.h"
 #include "GameFramework/Actor.h"
 #include "GameFramework/ActorIterator.h"
 #include "GameFramework/EngineLoop.h"
 #include "GameFramework/PrimitiveComponent.h"
 #include "GameFramework/World.h"
+#include "Render/SoftwareRenderer.h"
 #include "Render/TextureRenderTarget2D.h"
 #include "UObject/Class.h"
 
@@ -207,6 +209,14 @@ void USceneCaptureComponent2D::Capture(ZE::ESceneCaptureTrigger Trigger)
                 }
             }
         }
+    }
+    if (FApp::CanEverRender() && TextureTarget)
+    {
+        FMinimalViewInfo View;
+        View.Location = Record.Transform.GetLocation();
+        View.Rotation = Record.Transform.Rotator();
+        View.FOV = FOVAngle;
+        ZE::FSoftwareRenderer::RenderCapture(View, Record.ShownPrimitives, *TextureTarget);
     }
     TArray<ZE::FSceneCaptureRecord>& List = Captures();
     List.Add(MoveTemp(Record));

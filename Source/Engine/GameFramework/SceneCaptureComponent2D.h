@@ -1,7 +1,8 @@
 // A camera that renders into a render target instead of the screen: the HUD portrait and the
 // hero preview. Each capture (CaptureScene on demand, every frame after the camera views, or after
 // a move) is recorded with its frame, transform, field of view, target, the primitives it shows
-// and its show flags. Texels are the software renderer's business, and only when rendering is on.
+// and its show flags. With rendering on, the software renderer also draws those primitives into
+// the target.
 #pragma once
 
 #include "Core/Array.h"

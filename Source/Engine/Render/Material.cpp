@@ -22,6 +22,8 @@ ZE_PROPERTY(MaterialDomain)
 ZE_PROPERTY(ScalarParameters)
 ZE_PROPERTY(VectorParameters)
 ZE_PROPERTY(TextureParameters)
+ZE_PROPERTY(SurfaceColorParameter)
+ZE_PROPERTY(SurfaceTextureParameter)
 ZE_PROPERTY(CanvasFill)
 ZE_END_REFLECT()
 

@@ -1,6 +1,6 @@
 // A material asset: a descriptor with a flat colour, parameter defaults that instances override,
 // and an optional canvas fill rule that says what a canvas draw of it writes into a render target.
-// The renderer shades with the colour; the fill rule is how the headless build still produces
+// The renderer shades with the colour and the two surface parameters; the fill rule is how the headless build still produces
 // the texels a game reads back (a stamp that writes its time, a disc that marks coverage).
 #pragma once
 
@@ -75,5 +75,9 @@ public:
     TMap<FName, float> ScalarParameters;
     TMap<FName, FLinearColor> VectorParameters;
     TMap<FName, TObjectPtr<UTexture>> TextureParameters;
+    // The parameters the renderer shows: a vector that multiplies the colour and a texture laid
+    // over the surface (a render target shows its texels, a texture its flat colour). None: unused.
+    FName SurfaceColorParameter;
+    FName SurfaceTextureParameter;
     ZE::FCanvasFillRule CanvasFill;
 };

@@ -56,3 +56,29 @@ FLinearColor UMaterialInterface::ZE_GetBaseColor() const
     const UMaterial* Root = GetMaterial();
     return Root ? Root->Color : FLinearColor::White;
 }
+
+FLinearColor UMaterialInterface::ZE_GetSurfaceColor() const
+{
+    const UMaterial* Root = GetMaterial();
+    if (!Root)
+    {
+        return FLinearColor::White;
+    }
+    FLinearColor Tint = FLinearColor::White;
+    if (!Root->SurfaceColorParameter.IsNone() && GetVectorParameterValue(Root->SurfaceColorParameter, Tint))
+    {
+        return FLinearColor(Root->Color.R * Tint.R, Root->Color.G * Tint.G, Root->Color.B * Tint.B, Root->Color.A * Tint.A);
+    }
+    return Root->Color;
+}
+
+UTexture* UMaterialInterface::ZE_GetSurfaceTexture() const
+{
+    const UMaterial* Root = GetMaterial();
+    UTexture* Texture = nullptr;
+    if (Root && !Root->SurfaceTextureParameter.IsNone())
+    {
+        GetTextureParameterValue(Root->SurfaceTextureParameter, Texture);
+    }
+    return Texture;
+}

@@ -8,12 +8,14 @@
 #include "GameFramework/PlayerCameraManager.h"
 #include "GameFramework/StaticMeshComponent.h"
 #include "GameFramework/World.h"
+#include "Render/GlyphRaster.h"
 #include "Render/MaterialInterface.h"
 #include "Render/NiagaraSystem.h"
 #include "Render/StaticMesh.h"
 #include "Render/Texture.h"
 #include "Render/TextureRenderTarget2D.h"
 #include "UI/DrawElements.h"
+#include "UI/FontMeasure.h"
 #include "UI/SlateApplication.h"
 
 #include <algorithm>
@@ -32,13 +34,27 @@ const FVector LightDirection = FVector(0.35, 0.25, 0.9).GetSafeNormal();
 struct FUnitTriangle
 {
     FVector P[3];
+    FVector2D UV[3];
 };
 
 // Shapes span -0.5..0.5 on each axis (a plane lies at Z = 0), scaled by the descriptor's size.
+// Texture coordinates run (0, 0) at A to (1, 1) at C, so a box face or the plane shows a whole texture.
 void AddQuad(TArray<FUnitTriangle>& Out, const FVector& A, const FVector& B, const FVector& C, const FVector& D)
 {
-    Out.Add({{A, B, C}});
-    Out.Add({{A, C, D}});
+    const FVector2D UA(0.0, 0.0), UB(1.0, 0.0), UC(1.0, 1.0), UD(0.0, 1.0);
+    Out.Add({{A, B, C}, {UA, UB, UC}});
+    Out.Add({{A, C, D}, {UA, UC, UD}});
+}
+
+// Round shapes map the texture from above: u along X, v along Y.
+FVector2D TopDownUV(const FVector& P)
+{
+    return FVector2D(P.X + 0.5, P.Y + 0.5);
+}
+
+void AddTriangle(TArray<FUnitTriangle>& Out, const FVector& A, const FVector& B, const FVector& C)
+{
+    Out.Add({{A, B, C}, {TopDownUV(A), TopDownUV(B), TopDownUV(C)}});
 }
 
 TArray<FUnitTriangle> BuildShape(EMeshShape Shape)
@@ -77,7 +93,8 @@ TArray<FUnitTriangle> BuildShape(EMeshShape Shape)
         {
             for (int32 I = 0; I < Segments; ++I)
             {
-                AddQuad(Out, At(I, J), At(I + 1, J), At(I + 1, J + 1), At(I, J + 1));
+                AddTriangle(Out, At(I, J), At(I + 1, J), At(I + 1, J + 1));
+                AddTriangle(Out, At(I, J), At(I + 1, J + 1), At(I, J + 1));
             }
         }
         break;
@@ -85,16 +102,17 @@ TArray<FUnitTriangle> BuildShape(EMeshShape Shape)
     case EMeshShape::Cylinder:
         for (int32 I = 0; I < Segments; ++I)
         {
-            AddQuad(Out, Ring(I, 0.5, -0.5), Ring(I + 1, 0.5, -0.5), Ring(I + 1, 0.5, 0.5), Ring(I, 0.5, 0.5));
-            Out.Add({{FVector(0, 0, 0.5), Ring(I, 0.5, 0.5), Ring(I + 1, 0.5, 0.5)}});
-            Out.Add({{FVector(0, 0, -0.5), Ring(I + 1, 0.5, -0.5), Ring(I, 0.5, -0.5)}});
+            AddTriangle(Out, Ring(I, 0.5, -0.5), Ring(I + 1, 0.5, -0.5), Ring(I + 1, 0.5, 0.5));
+            AddTriangle(Out, Ring(I, 0.5, -0.5), Ring(I + 1, 0.5, 0.5), Ring(I, 0.5, 0.5));
+            AddTriangle(Out, FVector(0, 0, 0.5), Ring(I, 0.5, 0.5), Ring(I + 1, 0.5, 0.5));
+            AddTriangle(Out, FVector(0, 0, -0.5), Ring(I + 1, 0.5, -0.5), Ring(I, 0.5, -0.5));
         }
         break;
     case EMeshShape::Cone:
         for (int32 I = 0; I < Segments; ++I)
         {
-            Out.Add({{FVector(0, 0, 0.5), Ring(I, 0.5, -0.5), Ring(I + 1, 0.5, -0.5)}});
-            Out.Add({{FVector(0, 0, -0.5), Ring(I + 1, 0.5, -0.5), Ring(I, 0.5, -0.5)}});
+            AddTriangle(Out, FVector(0, 0, 0.5), Ring(I, 0.5, -0.5), Ring(I + 1, 0.5, -0.5));
+            AddTriangle(Out, FVector(0, 0, -0.5), Ring(I + 1, 0.5, -0.5), Ring(I, 0.5, -0.5));
         }
         break;
     case EMeshShape::Plane:
@@ -132,7 +150,7 @@ FLinearColor InstanceTint(const UInstancedStaticMeshComponent& Component, int32 
         return Tint;
     }
     const float* Data = &Component.PerInstanceSMCustomData[Instance * N];
-    Tint.A = FMath::Clamp(Data[0], 0.f, 1.f); // flash amount, read by DrawMesh
+    Tint.A = FMath::Clamp(Data[0], 0.f, 1.f); // flash amount, read by DrawMeshComponent
     if (N > 1)
     {
         const float Glow = 1.f + FMath::Max(Data[1], 0.f);
@@ -147,9 +165,129 @@ int32 ToPixel(double V, int32 Lo, int32 Hi)
     return int32(FMath::Clamp(V, double(Lo), double(Hi)));
 }
 
-FLinearColor ToLinear(const FColor& C)
+int32 AddressTexel(double Coord, int32 Size, TextureAddress Address)
 {
-    return FLinearColor(C);
+    const int32 I = int32(std::floor(Coord * Size));
+    if (Address == TA_Clamp)
+    {
+        return FMath::Clamp(I, 0, Size - 1);
+    }
+    if (Address == TA_Mirror)
+    {
+        const int32 Period = 2 * Size;
+        const int32 M = ((I % Period) + Period) % Period;
+        return M < Size ? M : Period - 1 - M;
+    }
+    return ((I % Size) + Size) % Size;
+}
+
+// Nearest texel; a one-channel target (a mask, a stamp map) shows as grey.
+FLinearColor SampleTarget(const UTextureRenderTarget2D& Target, double U, double V)
+{
+    const int32 W = FMath::Max(Target.SizeX, 1);
+    const int32 H = FMath::Max(Target.SizeY, 1);
+    FLinearColor Texel = Target.ZE_ReadPixel(AddressTexel(U, W, Target.AddressX), AddressTexel(V, H, Target.AddressY));
+    if (Target.ZE_GetNumChannels() == 1)
+    {
+        Texel = FLinearColor(Texel.R, Texel.R, Texel.R, 1.f);
+    }
+    return Texel;
+}
+
+// What a material or a brush resource shows: a flat colour, optionally over a render target's texels.
+struct FSurface
+{
+    FLinearColor Color = FLinearColor::White;
+    const UTextureRenderTarget2D* Target = nullptr;
+};
+
+void ApplyTexture(FSurface& Surface, const UObject* Texture)
+{
+    if (const UTexture2D* Flat = Cast<UTexture2D>(Texture))
+    {
+        Surface.Color = Mul(Surface.Color, Flat->Color);
+    }
+    else if (const UTextureRenderTarget2D* Target = Cast<UTextureRenderTarget2D>(Texture); Target && Target->ZE_HasBuffer())
+    {
+        Surface.Target = Target;
+    }
+}
+
+void ApplyMaterial(FSurface& Surface, const UMaterialInterface& Material)
+{
+    Surface.Color = Mul(Surface.Color, Material.ZE_GetSurfaceColor());
+    ApplyTexture(Surface, Material.ZE_GetSurfaceTexture());
+}
+
+FSurface SurfaceOfResource(const UObject* Resource)
+{
+    FSurface Surface;
+    if (const UMaterialInterface* Material = Cast<UMaterialInterface>(Resource))
+    {
+        ApplyMaterial(Surface, *Material);
+    }
+    else
+    {
+        ApplyTexture(Surface, Resource);
+    }
+    return Surface;
+}
+
+// Visits every pixel inside the clip whose centre the triangle covers, with the centre's weights
+// for the three corners. A centre on an edge two triangles share goes to exactly one of them (the
+// top-left rule), so quads and meshes neither gap nor blend twice.
+template <class FVisit>
+void ForEachCoveredPixel(const FVector2D (&InP)[3], int32 MinClipX, int32 MinClipY, int32 MaxClipX, int32 MaxClipY, FVisit&& Visit)
+{
+    int32 Order[3] = {0, 1, 2};
+    double Area = (InP[1].X - InP[0].X) * (InP[2].Y - InP[0].Y) - (InP[2].X - InP[0].X) * (InP[1].Y - InP[0].Y);
+    if (!(std::abs(Area) >= 1e-12))
+    {
+        return;
+    }
+    if (Area < 0.0)
+    {
+        std::swap(Order[1], Order[2]);
+        Area = -Area;
+    }
+    const FVector2D P[3] = {InP[Order[0]], InP[Order[1]], InP[Order[2]]};
+    bool bTopLeft[3];
+    for (int32 I = 0; I < 3; ++I)
+    {
+        const FVector2D D = P[(I + 2) % 3] - P[(I + 1) % 3];
+        bTopLeft[I] = D.Y < 0.0 || (D.Y == 0.0 && D.X > 0.0);
+    }
+    const int32 MinX = ToPixel(std::floor(std::min({P[0].X, P[1].X, P[2].X})), MinClipX, MaxClipX);
+    const int32 MaxX = ToPixel(std::ceil(std::max({P[0].X, P[1].X, P[2].X})), MinClipX - 1, MaxClipX - 1);
+    const int32 MinY = ToPixel(std::floor(std::min({P[0].Y, P[1].Y, P[2].Y})), MinClipY, MaxClipY);
+    const int32 MaxY = ToPixel(std::ceil(std::max({P[0].Y, P[1].Y, P[2].Y})), MinClipY - 1, MaxClipY - 1);
+    for (int32 Y = MinY; Y <= MaxY; ++Y)
+    {
+        const double Py = Y + 0.5;
+        for (int32 X = MinX; X <= MaxX; ++X)
+        {
+            const double Px = X + 0.5;
+            double E[3];
+            bool bInside = true;
+            for (int32 I = 0; I < 3 && bInside; ++I)
+            {
+                const FVector2D& B = P[(I + 1) % 3];
+                const FVector2D& C = P[(I + 2) % 3];
+                E[I] = (B.X - Px) * (C.Y - Py) - (C.X - Px) * (B.Y - Py);
+                bInside = E[I] > 0.0 || (E[I] == 0.0 && bTopLeft[I]);
+            }
+            if (!bInside)
+            {
+                continue;
+            }
+            double W[3];
+            for (int32 I = 0; I < 3; ++I)
+            {
+                W[Order[I]] = E[I] / Area;
+            }
+            Visit(X, Y, W);
+        }
+    }
 }
 } // namespace
 
@@ -174,6 +312,33 @@ FPngImage FSoftwareRenderer::RenderFrame(const UWorld* World, FIntPoint Size, bo
     return Renderer.ToImage();
 }
 
+void FSoftwareRenderer::RenderCapture(const FMinimalViewInfo& View, const TArray<TWeakObjectPtr<UPrimitiveComponent>>& Primitives,
+                                      UTextureRenderTarget2D& Target)
+{
+    FSoftwareRenderer Renderer(FIntPoint(FMath::Max(Target.SizeX, 1), FMath::Max(Target.SizeY, 1)));
+    Renderer.Clear(Target.ClearColor);
+    Renderer.SetView(View);
+    for (const TWeakObjectPtr<UPrimitiveComponent>& Weak : Primitives)
+    {
+        const UPrimitiveComponent* Primitive = Weak.Get();
+        if (Primitive && Primitive->IsRegistered() && Primitive->ShouldRender() && !Primitive->bHiddenInSceneCapture)
+        {
+            Renderer.DrawPrimitive(*Primitive);
+        }
+    }
+    // Covered pixels are opaque; the rest keep the clear colour, alpha included.
+    for (int32 Y = 0; Y < Renderer.Size.Y; ++Y)
+    {
+        for (int32 X = 0; X < Renderer.Size.X; ++X)
+        {
+            const int32 I = Y * Renderer.Size.X + X;
+            FLinearColor C = Renderer.Color[I];
+            C.A = Renderer.InvDepth[I] > 0.f ? 1.f : Target.ClearColor.A;
+            Target.ZE_WritePixel(X, Y, C);
+        }
+    }
+}
+
 void FSoftwareRenderer::Clear(const FLinearColor& InColor)
 {
     for (FLinearColor& C : Color)
@@ -194,7 +359,61 @@ bool FSoftwareRenderer::DrawWorld(const UWorld& World)
         return false;
     }
     DrawScene(World, View);
+    ApplyPostProcess(View);
     return true;
+}
+
+void FSoftwareRenderer::ApplyPostProcess(const FMinimalViewInfo& View)
+{
+    const FPostProcessSettings& Settings = View.PostProcessSettings;
+    const double Weight = FMath::Clamp(double(View.PostProcessBlendWeight), 0.0, 1.0);
+    if (Weight <= 0.0 || !(Settings.bOverride_ColorSaturation || Settings.bOverride_ColorContrast || Settings.bOverride_VignetteIntensity))
+    {
+        return;
+    }
+    auto Blended = [Weight](const FVector4& Value, bool bOverride)
+    {
+        const FVector4 One(1.0, 1.0, 1.0, 1.0);
+        if (!bOverride)
+        {
+            return One;
+        }
+        // The fourth component scales all three, as a grading value does.
+        return FVector4(1.0 + (Value.X * Value.W - 1.0) * Weight, 1.0 + (Value.Y * Value.W - 1.0) * Weight,
+                        1.0 + (Value.Z * Value.W - 1.0) * Weight, 1.0);
+    };
+    const FVector4 Saturation = Blended(Settings.ColorSaturation, Settings.bOverride_ColorSaturation);
+    const FVector4 Contrast = Blended(Settings.ColorContrast, Settings.bOverride_ColorContrast);
+    const double Vignette =
+        Settings.bOverride_VignetteIntensity ? FMath::Clamp(double(Settings.VignetteIntensity), 0.0, 1.0) * Weight : 0.0;
+    // Contrast pivots on middle grey in linear light.
+    constexpr double Grey = 0.18;
+    const double HalfDiagonal = std::sqrt(double(Size.X) * Size.X + double(Size.Y) * Size.Y) * 0.5;
+    for (int32 Y = 0; Y < Size.Y; ++Y)
+    {
+        for (int32 X = 0; X < Size.X; ++X)
+        {
+            FLinearColor& C = Color[Y * Size.X + X];
+            const double Luma = 0.2126 * C.R + 0.7152 * C.G + 0.0722 * C.B;
+            double Channel[3] = {C.R, C.G, C.B};
+            const double S[3] = {Saturation.X, Saturation.Y, Saturation.Z};
+            const double K[3] = {Contrast.X, Contrast.Y, Contrast.Z};
+            double Darken = 1.0;
+            if (Vignette > 0.0)
+            {
+                const double Dx = X + 0.5 - Size.X * 0.5, Dy = Y + 0.5 - Size.Y * 0.5;
+                const double R = std::sqrt(Dx * Dx + Dy * Dy) / HalfDiagonal;
+                Darken = 1.0 - Vignette * R * R;
+            }
+            for (int32 I = 0; I < 3; ++I)
+            {
+                double V = Luma + (Channel[I] - Luma) * S[I];
+                V = Grey + (V - Grey) * K[I];
+                Channel[I] = FMath::Max(V * Darken, 0.0);
+            }
+            C = FLinearColor(float(Channel[0]), float(Channel[1]), float(Channel[2]), C.A);
+        }
+    }
 }
 
 void FSoftwareRenderer::SetView(const FMinimalViewInfo& View)
@@ -217,19 +436,23 @@ void FSoftwareRenderer::DrawScene(const UWorld& World, const FMinimalViewInfo& V
         It->GetComponents(Primitives);
         for (UPrimitiveComponent* Primitive : Primitives)
         {
-            if (!Primitive->IsRegistered() || !Primitive->ZE_IsVisibleInMainView())
+            if (Primitive->IsRegistered() && Primitive->ZE_IsVisibleInMainView())
             {
-                continue;
-            }
-            if (const UStaticMeshComponent* Mesh = Cast<UStaticMeshComponent>(Primitive))
-            {
-                DrawMeshComponent(*Mesh);
-            }
-            else if (const UNiagaraComponent* Effect = Cast<UNiagaraComponent>(Primitive))
-            {
-                DrawEffect(*Effect);
+                DrawPrimitive(*Primitive);
             }
         }
+    }
+}
+
+void FSoftwareRenderer::DrawPrimitive(const UPrimitiveComponent& Primitive)
+{
+    if (const UStaticMeshComponent* Mesh = Cast<UStaticMeshComponent>(&Primitive))
+    {
+        DrawMeshComponent(*Mesh);
+    }
+    else if (const UNiagaraComponent* Effect = Cast<UNiagaraComponent>(&Primitive))
+    {
+        DrawEffect(*Effect);
     }
 }
 
@@ -240,26 +463,28 @@ void FSoftwareRenderer::DrawMeshComponent(const UStaticMeshComponent& Component)
     {
         return;
     }
-    FLinearColor Base = Mesh->Color;
+    FSurface Surface;
+    Surface.Color = Mesh->Color;
     if (const UMaterialInterface* Material = Component.GetMaterial(0))
     {
-        Base = Mul(Base, Material->ZE_GetBaseColor());
+        ApplyMaterial(Surface, *Material);
     }
     if (const UInstancedStaticMeshComponent* Instanced = Cast<UInstancedStaticMeshComponent>(&Component))
     {
         for (int32 I = 0; I < Instanced->PerInstanceSMData.Num(); ++I)
         {
             const FLinearColor Tint = InstanceTint(*Instanced, I);
-            FLinearColor Shade = Mul(Base, FLinearColor(Tint.R, Tint.G, Tint.B, 1.f));
+            FLinearColor Shade = Mul(Surface.Color, FLinearColor(Tint.R, Tint.G, Tint.B, 1.f));
             Shade = Lerp(Shade, FLinearColor::White, Tint.A);
-            DrawMesh(*Mesh, Instanced->PerInstanceSMData[I].Transform, Component.GetComponentTransform(), Shade);
+            DrawMesh(*Mesh, Instanced->PerInstanceSMData[I].Transform, Component.GetComponentTransform(), Shade, Surface.Target);
         }
         return;
     }
-    DrawMesh(*Mesh, FTransform::Identity, Component.GetComponentTransform(), Base);
+    DrawMesh(*Mesh, FTransform::Identity, Component.GetComponentTransform(), Surface.Color, Surface.Target);
 }
 
-void FSoftwareRenderer::DrawMesh(const UStaticMesh& Mesh, const FTransform& Local, const FTransform& Component, const FLinearColor& Tint)
+void FSoftwareRenderer::DrawMesh(const UStaticMesh& Mesh, const FTransform& Local, const FTransform& Component, const FLinearColor& Tint,
+                                 const UTextureRenderTarget2D* Texture)
 {
     for (const FUnitTriangle& T : ShapeTriangles(Mesh.Shape))
     {
@@ -268,7 +493,7 @@ void FSoftwareRenderer::DrawMesh(const UStaticMesh& Mesh, const FTransform& Loca
         {
             W[I] = Component.TransformPosition(Local.TransformPosition(T.P[I] * Mesh.Size));
         }
-        DrawWorldTriangle(W[0], W[1], W[2], Tint);
+        DrawWorldTriangle(W, T.UV, Tint, Texture);
     }
 }
 
@@ -310,6 +535,12 @@ void FSoftwareRenderer::DrawEffect(const UNiagaraComponent& Component)
     }
 }
 
+FVector FSoftwareRenderer::ToScreen(const FVector& ViewSpace) const
+{
+    return FVector(Size.X * 0.5 + ViewSpace.Y * Setup.Focal / ViewSpace.X, Size.Y * 0.5 - ViewSpace.Z * Setup.Focal / ViewSpace.X,
+                   1.0 / ViewSpace.X);
+}
+
 bool FSoftwareRenderer::Project(const FVector& World, FVector& OutScreen) const
 {
     const FVector V = Setup.View.Rotation.UnrotateVector(World - Setup.View.Location);
@@ -317,46 +548,53 @@ bool FSoftwareRenderer::Project(const FVector& World, FVector& OutScreen) const
     {
         return false;
     }
-    OutScreen = FVector(Size.X * 0.5 + V.Y * Setup.Focal / V.X, Size.Y * 0.5 - V.Z * Setup.Focal / V.X, 1.0 / V.X);
+    OutScreen = ToScreen(V);
     return true;
 }
 
-void FSoftwareRenderer::DrawWorldTriangle(const FVector& A, const FVector& B, const FVector& C, const FLinearColor& Base)
+void FSoftwareRenderer::DrawWorldTriangle(const FVector (&World)[3], const FVector2D (&UV)[3], const FLinearColor& Base,
+                                          const UTextureRenderTarget2D* Texture)
 {
-    FVector Normal = FVector::CrossProduct(B - A, C - A);
+    FVector Normal = FVector::CrossProduct(World[1] - World[0], World[2] - World[0]);
     if (Normal.SizeSquared() <= 1e-12)
     {
         return;
     }
     Normal = Normal.GetSafeNormal();
     // Two-sided: light the side that faces the camera.
-    if (FVector::DotProduct(Normal, Setup.View.Location - A) < 0.0)
+    if (FVector::DotProduct(Normal, Setup.View.Location - World[0]) < 0.0)
     {
         Normal = -Normal;
     }
     const float Light = Ambient + Diffuse * float(FMath::Max(0.0, FVector::DotProduct(Normal, LightDirection)));
-    const FLinearColor Lit(Base.R * Light, Base.G * Light, Base.B * Light, 1.f);
 
     // Clip against the near plane in view space, then fan the polygon.
-    const FVector In[3] = {Setup.View.Rotation.UnrotateVector(A - Setup.View.Location),
-                           Setup.View.Rotation.UnrotateVector(B - Setup.View.Location),
-                           Setup.View.Rotation.UnrotateVector(C - Setup.View.Location)};
-    FVector Poly[4];
+    struct FClipVertex
+    {
+        FVector P;
+        FVector2D UV;
+    };
+    FClipVertex In[3];
+    for (int32 I = 0; I < 3; ++I)
+    {
+        In[I] = {Setup.View.Rotation.UnrotateVector(World[I] - Setup.View.Location), UV[I]};
+    }
+    FClipVertex Poly[4];
     int32 Num = 0;
     for (int32 I = 0; I < 3; ++I)
     {
-        const FVector& P = In[I];
-        const FVector& Q = In[(I + 1) % 3];
-        const bool bPIn = P.X >= NearPlane;
-        const bool bQIn = Q.X >= NearPlane;
+        const FClipVertex& P = In[I];
+        const FClipVertex& Q = In[(I + 1) % 3];
+        const bool bPIn = P.P.X >= NearPlane;
+        const bool bQIn = Q.P.X >= NearPlane;
         if (bPIn)
         {
             Poly[Num++] = P;
         }
         if (bPIn != bQIn)
         {
-            const double T = (NearPlane - P.X) / (Q.X - P.X);
-            Poly[Num++] = P + (Q - P) * T;
+            const double T = (NearPlane - P.P.X) / (Q.P.X - P.P.X);
+            Poly[Num++] = {P.P + (Q.P - P.P) * T, P.UV + (Q.UV - P.UV) * T};
         }
     }
     if (Num < 3)
@@ -366,48 +604,42 @@ void FSoftwareRenderer::DrawWorldTriangle(const FVector& A, const FVector& B, co
     FVector Screen[4];
     for (int32 I = 0; I < Num; ++I)
     {
-        const FVector& V = Poly[I];
-        Screen[I] = FVector(Size.X * 0.5 + V.Y * Setup.Focal / V.X, Size.Y * 0.5 - V.Z * Setup.Focal / V.X, 1.0 / V.X);
+        Screen[I] = ToScreen(Poly[I].P);
     }
+    const FLinearColor Flat(Base.R * Light, Base.G * Light, Base.B * Light, 1.f);
     for (int32 I = 1; I + 1 < Num; ++I)
     {
-        const FVector Tri[3] = {Screen[0], Screen[I], Screen[I + 1]};
-        RasterDepthTriangle(Tri, Lit);
-    }
-}
-
-void FSoftwareRenderer::RasterDepthTriangle(const FVector (&P)[3], const FLinearColor& InColor)
-{
-    const double Area = (P[1].X - P[0].X) * (P[2].Y - P[0].Y) - (P[2].X - P[0].X) * (P[1].Y - P[0].Y);
-    if (std::abs(Area) < 1e-12)
-    {
-        return;
-    }
-    const int32 MinX = ToPixel(std::floor(std::min({P[0].X, P[1].X, P[2].X})), 0, Size.X + Size.Y);
-    const int32 MaxX = ToPixel(std::ceil(std::max({P[0].X, P[1].X, P[2].X})), -1, Size.X - 1);
-    const int32 MinY = ToPixel(std::floor(std::min({P[0].Y, P[1].Y, P[2].Y})), 0, Size.X + Size.Y);
-    const int32 MaxY = ToPixel(std::ceil(std::max({P[0].Y, P[1].Y, P[2].Y})), -1, Size.Y - 1);
-    for (int32 Y = MinY; Y <= MaxY; ++Y)
-    {
-        const double Py = Y + 0.5;
-        for (int32 X = MinX; X <= MaxX; ++X)
-        {
-            const double Px = X + 0.5;
-            const double W0 = ((P[1].X - Px) * (P[2].Y - Py) - (P[2].X - Px) * (P[1].Y - Py)) / Area;
-            const double W1 = ((P[2].X - Px) * (P[0].Y - Py) - (P[0].X - Px) * (P[2].Y - Py)) / Area;
-            const double W2 = 1.0 - W0 - W1;
-            if (W0 < 0.0 || W1 < 0.0 || W2 < 0.0)
-            {
-                continue;
-            }
-            const float Depth = float(W0 * P[0].Z + W1 * P[1].Z + W2 * P[2].Z);
-            float& Stored = InvDepth[Y * Size.X + X];
-            if (Depth > Stored)
-            {
-                Stored = Depth;
-                Color[Y * Size.X + X] = InColor;
-            }
-        }
+        const int32 Corner[3] = {0, I, I + 1};
+        const FVector2D P[3] = {FVector2D(Screen[0].X, Screen[0].Y), FVector2D(Screen[I].X, Screen[I].Y),
+                                FVector2D(Screen[I + 1].X, Screen[I + 1].Y)};
+        ForEachCoveredPixel(P, 0, 0, Size.X, Size.Y,
+                            [&](int32 X, int32 Y, const double(&W)[3])
+                            {
+                                double Depth = 0.0;
+                                for (int32 K = 0; K < 3; ++K)
+                                {
+                                    Depth += W[K] * Screen[Corner[K]].Z;
+                                }
+                                float& Stored = InvDepth[Y * Size.X + X];
+                                if (float(Depth) <= Stored)
+                                {
+                                    return;
+                                }
+                                Stored = float(Depth);
+                                FLinearColor Out = Flat;
+                                if (Texture)
+                                {
+                                    // Perspective-correct: interpolate uv / z and divide by the interpolated 1 / z.
+                                    FVector2D Sum(0.0, 0.0);
+                                    for (int32 K = 0; K < 3; ++K)
+                                    {
+                                        Sum += Poly[Corner[K]].UV * (W[K] * Screen[Corner[K]].Z);
+                                    }
+                                    const FLinearColor Texel = SampleTarget(*Texture, Sum.X / Depth, Sum.Y / Depth);
+                                    Out = FLinearColor(Flat.R * Texel.R, Flat.G * Texel.G, Flat.B * Texel.B, 1.f);
+                                }
+                                Color[Y * Size.X + X] = Out;
+                            });
     }
 }
 
@@ -419,9 +651,9 @@ void FSoftwareRenderer::DrawSprite(const FVector& World, double Radius, const FL
         return;
     }
     const double R = FMath::Max(Radius * Setup.Focal * Screen.Z, 0.75);
-    const int32 MinX = ToPixel(std::floor(Screen.X - R), 0, Size.X + Size.Y);
+    const int32 MinX = ToPixel(std::floor(Screen.X - R), 0, Size.X);
     const int32 MaxX = ToPixel(std::ceil(Screen.X + R), -1, Size.X - 1);
-    const int32 MinY = ToPixel(std::floor(Screen.Y - R), 0, Size.X + Size.Y);
+    const int32 MinY = ToPixel(std::floor(Screen.Y - R), 0, Size.Y);
     const int32 MaxY = ToPixel(std::ceil(Screen.Y + R), -1, Size.Y - 1);
     const FLinearColor Opaque(InColor.R, InColor.G, InColor.B, 1.f);
     for (int32 Y = MinY; Y <= MaxY; ++Y)
@@ -449,90 +681,48 @@ void FSoftwareRenderer::Blend(int32 X, int32 Y, const FLinearColor& Src)
     Dst = FLinearColor(Src.R * A + Dst.R * (1.f - A), Src.G * A + Dst.G * (1.f - A), Src.B * A + Dst.B * (1.f - A), 1.f);
 }
 
-void FSoftwareRenderer::FillTriangle(const FVector2D (&P)[3], const FLinearColor (&C)[3], const FClip& Clip)
+void FSoftwareRenderer::FillTriangle(const FVector2D (&P)[3], const FLinearColor (&C)[3], const FClip& Clip,
+                                     const UTextureRenderTarget2D* Texture, const FVector2D (*UV)[3])
 {
-    const double Area = (P[1].X - P[0].X) * (P[2].Y - P[0].Y) - (P[2].X - P[0].X) * (P[1].Y - P[0].Y);
-    if (std::abs(Area) < 1e-12)
-    {
-        return;
-    }
-    const int32 MinX = ToPixel(std::floor(std::min({P[0].X, P[1].X, P[2].X})), Clip.MinX, Size.X + Size.Y);
-    const int32 MaxX = ToPixel(std::ceil(std::max({P[0].X, P[1].X, P[2].X})), -1, Clip.MaxX - 1);
-    const int32 MinY = ToPixel(std::floor(std::min({P[0].Y, P[1].Y, P[2].Y})), Clip.MinY, Size.X + Size.Y);
-    const int32 MaxY = ToPixel(std::ceil(std::max({P[0].Y, P[1].Y, P[2].Y})), -1, Clip.MaxY - 1);
-    for (int32 Y = MinY; Y <= MaxY; ++Y)
-    {
-        const double Py = Y + 0.5;
-        for (int32 X = MinX; X <= MaxX; ++X)
-        {
-            const double Px = X + 0.5;
-            const double W0 = ((P[1].X - Px) * (P[2].Y - Py) - (P[2].X - Px) * (P[1].Y - Py)) / Area;
-            const double W1 = ((P[2].X - Px) * (P[0].Y - Py) - (P[0].X - Px) * (P[2].Y - Py)) / Area;
-            const double W2 = 1.0 - W0 - W1;
-            // Top-left-ish fill: a pixel centre on a shared edge goes to one triangle only.
-            if (W0 < 0.0 || W1 < 0.0 || W2 <= 0.0)
-            {
-                continue;
-            }
-            const float A = float(W0), B = float(W1), D = float(W2);
-            Blend(X, Y,
-                  FLinearColor(C[0].R * A + C[1].R * B + C[2].R * D, C[0].G * A + C[1].G * B + C[2].G * D,
-                               C[0].B * A + C[1].B * B + C[2].B * D, C[0].A * A + C[1].A * B + C[2].A * D));
-        }
-    }
+    ForEachCoveredPixel(P, Clip.MinX, Clip.MinY, Clip.MaxX, Clip.MaxY,
+                        [&](int32 X, int32 Y, const double(&W)[3])
+                        {
+                            const float A = float(W[0]), B = float(W[1]), D = float(W[2]);
+                            FLinearColor Out(C[0].R * A + C[1].R * B + C[2].R * D, C[0].G * A + C[1].G * B + C[2].G * D,
+                                             C[0].B * A + C[1].B * B + C[2].B * D, C[0].A * A + C[1].A * B + C[2].A * D);
+                            if (Texture && UV)
+                            {
+                                const FVector2D At = (*UV)[0] * W[0] + (*UV)[1] * W[1] + (*UV)[2] * W[2];
+                                Out = Mul(Out, SampleTarget(*Texture, At.X, At.Y));
+                            }
+                            Blend(X, Y, Out);
+                        });
 }
 
-void FSoftwareRenderer::FillQuad(const FVector2D (&P)[4], const FLinearColor& InColor, const FClip& Clip)
+void FSoftwareRenderer::FillQuad(const FVector2D (&P)[4], const FLinearColor& InColor, const FClip& Clip,
+                                 const UTextureRenderTarget2D* Texture)
 {
     const FLinearColor C[3] = {InColor, InColor, InColor};
     const FVector2D T0[3] = {P[0], P[1], P[2]};
     const FVector2D T1[3] = {P[0], P[2], P[3]};
-    FillTriangle(T0, C, Clip);
-    FillTriangle(T1, C, Clip);
+    // Corners run top-left, top-right, bottom-right, bottom-left of the texture.
+    const FVector2D UV0[3] = {FVector2D(0.0, 0.0), FVector2D(1.0, 0.0), FVector2D(1.0, 1.0)};
+    const FVector2D UV1[3] = {FVector2D(0.0, 0.0), FVector2D(1.0, 1.0), FVector2D(0.0, 1.0)};
+    FillTriangle(T0, C, Clip, Texture, &UV0);
+    FillTriangle(T1, C, Clip, Texture, &UV1);
 }
 
 void FSoftwareRenderer::FillRect(double X0, double Y0, double X1, double Y1, const FLinearColor& InColor, const FClip& Clip)
 {
-    const int32 MinX = ToPixel(std::round(X0), Clip.MinX, Size.X + Size.Y);
-    const int32 MaxX = ToPixel(std::round(X1), -1, Clip.MaxX);
-    const int32 MinY = ToPixel(std::round(Y0), Clip.MinY, Size.X + Size.Y);
-    const int32 MaxY = ToPixel(std::round(Y1), -1, Clip.MaxY);
+    const int32 MinX = ToPixel(std::round(X0), Clip.MinX, Clip.MaxX);
+    const int32 MaxX = ToPixel(std::round(X1), Clip.MinX, Clip.MaxX);
+    const int32 MinY = ToPixel(std::round(Y0), Clip.MinY, Clip.MaxY);
+    const int32 MaxY = ToPixel(std::round(Y1), Clip.MinY, Clip.MaxY);
     for (int32 Y = MinY; Y < MaxY; ++Y)
     {
         for (int32 X = MinX; X < MaxX; ++X)
         {
             Blend(X, Y, InColor);
-        }
-    }
-}
-
-void FSoftwareRenderer::FillTextured(const FVector2D& TopLeft, const FVector2D& BottomRight, const UTextureRenderTarget2D& Target,
-                                     const FLinearColor& Tint, const FClip& Clip)
-{
-    const double W = BottomRight.X - TopLeft.X;
-    const double H = BottomRight.Y - TopLeft.Y;
-    if (W <= 0.0 || H <= 0.0)
-    {
-        return;
-    }
-    const bool bSingleChannel = Target.ZE_GetNumChannels() == 1;
-    const int32 MinX = ToPixel(std::round(TopLeft.X), Clip.MinX, Size.X + Size.Y);
-    const int32 MaxX = ToPixel(std::round(BottomRight.X), -1, Clip.MaxX);
-    const int32 MinY = ToPixel(std::round(TopLeft.Y), Clip.MinY, Size.X + Size.Y);
-    const int32 MaxY = ToPixel(std::round(BottomRight.Y), -1, Clip.MaxY);
-    for (int32 Y = MinY; Y < MaxY; ++Y)
-    {
-        const int32 Ty = FMath::Clamp(int32((Y + 0.5 - TopLeft.Y) / H * Target.SizeY), 0, Target.SizeY - 1);
-        for (int32 X = MinX; X < MaxX; ++X)
-        {
-            const int32 Tx = FMath::Clamp(int32((X + 0.5 - TopLeft.X) / W * Target.SizeX), 0, Target.SizeX - 1);
-            FLinearColor Texel = Target.ZE_ReadPixel(Tx, Ty);
-            if (bSingleChannel)
-            {
-                // A one-channel target (a mask) shows as grey.
-                Texel = FLinearColor(Texel.R, Texel.R, Texel.R, 1.f);
-            }
-            Blend(X, Y, Mul(Texel, Tint));
         }
     }
 }
@@ -548,7 +738,98 @@ void FSoftwareRenderer::DrawSegment(const FVector2D& A, const FVector2D& B, doub
     }
     const FVector2D N = FVector2D(-D.Y, D.X) * (FMath::Max(Thickness, 1.0) * 0.5 / Len);
     const FVector2D Quad[4] = {A + N, B + N, B - N, A - N};
-    FillQuad(Quad, InColor, Clip);
+    FillQuad(Quad, InColor, Clip, nullptr);
+}
+
+void FSoftwareRenderer::DrawText(const FSlateDrawElement& Element, const FClip& Clip)
+{
+    const FSlateRenderTransform& Transform = Element.GetRenderTransform();
+    const double Scale = FVector2D(Transform.TransformVector(FVector2D(1.0, 0.0))).Size();
+    const FSlateFontInfo& Font = Element.Font;
+    const double Em = Font.Size * Scale;
+    const double Advance = FSlateFontMeasure::ZE_CharacterAdvance(Font) * Scale;
+    const double LineHeight = FSlateFontMeasure::ZE_LineHeight(Font) * Scale;
+    const int32 Outline = FMath::Max(FMath::RoundToInt(FMath::Max(Font.OutlineSettings.OutlineSize, 0) * Scale), 0);
+    const FVector2D Origin = FVector2D(Transform.TransformPoint(FVector2D(0.0, 0.0))) + FVector2D(Outline, Outline);
+
+    FGlyphRaster& Glyphs = FGlyphRaster::Get();
+    const FString File = FGlyphRaster::ResolveFontFile(Font);
+    int32 PixelSize = FMath::Clamp(FMath::RoundToInt(Em), 1, 512);
+    // A wide face (a glyph as wide as its size) would spill out of the metric's cells: shrink it
+    // until its widest common letter fits.
+    if (const FGlyphMask* Wide = File.IsEmpty() ? nullptr : Glyphs.GetGlyph(File, TCHAR('M'), PixelSize); Wide && Wide->Width > Advance)
+    {
+        PixelSize = FMath::Clamp(int32(std::floor(PixelSize * Advance / Wide->Width)), 1, 512);
+    }
+    int32 Ascender = 0, Descender = 0;
+    const bool bGlyphs = !File.IsEmpty() && Glyphs.GetLineMetrics(File, PixelSize, Ascender, Descender);
+    // The metric's line is taller than the face's: centre the face in it.
+    const double BaselineOffset = (LineHeight - double(Ascender + Descender)) * 0.5 + Ascender;
+
+    auto Stamp = [&](const FGlyphMask& Mask, double CellX, double LineTop, const FLinearColor& InColor)
+    {
+        const int32 X0 = FMath::RoundToInt(CellX + (Advance - Mask.Width) * 0.5);
+        const int32 Y0 = FMath::RoundToInt(LineTop + BaselineOffset) - Mask.Top;
+        const int32 FromX = FMath::Max(X0, Clip.MinX), ToX = FMath::Min(X0 + Mask.Width, Clip.MaxX);
+        const int32 FromY = FMath::Max(Y0, Clip.MinY), ToY = FMath::Min(Y0 + Mask.Height, Clip.MaxY);
+        for (int32 Y = FromY; Y < ToY; ++Y)
+        {
+            for (int32 X = FromX; X < ToX; ++X)
+            {
+                const uint8 Coverage = Mask.Coverage[(Y - Y0) * Mask.Width + (X - X0)];
+                if (Coverage)
+                {
+                    Blend(X, Y, FLinearColor(InColor.R, InColor.G, InColor.B, InColor.A * float(Coverage) / 255.f));
+                }
+            }
+        }
+    };
+    // Outline first, then the fill over it.
+    for (int32 Pass = Outline > 0 ? 0 : 1; Pass < 2; ++Pass)
+    {
+        const bool bOutline = Pass == 0;
+        FLinearColor InColor = bOutline ? Font.OutlineSettings.OutlineColor : Element.Tint;
+        if (bOutline)
+        {
+            InColor.A *= Element.Tint.A;
+        }
+        double PenX = Origin.X;
+        double PenY = Origin.Y;
+        for (int32 I = 0; I < Element.Text.Len(); ++I)
+        {
+            const TCHAR Ch = Element.Text[I];
+            if (Ch == TCHAR('\n'))
+            {
+                PenX = Origin.X;
+                PenY += LineHeight;
+                continue;
+            }
+            if (Ch == TCHAR('\r'))
+            {
+                continue;
+            }
+            if (Ch != TCHAR(' ') && Ch != TCHAR('\t'))
+            {
+                const FGlyphMask* Mask = bGlyphs ? Glyphs.GetGlyph(File, Ch, PixelSize) : nullptr;
+                if (Mask && bOutline)
+                {
+                    Stamp(DilateMask(*Mask, Outline), PenX, PenY, InColor);
+                }
+                else if (Mask)
+                {
+                    Stamp(*Mask, PenX, PenY, InColor);
+                }
+                else
+                {
+                    // No font file: a block per character keeps the text's place and colour readable.
+                    const double Grow = bOutline ? Outline : 0.0;
+                    FillRect(PenX + Em * 0.06 - Grow, PenY + Em * 0.3 - Grow, PenX + Em * 0.54 + Grow, PenY + Em * 1.05 + Grow, InColor,
+                             Clip);
+                }
+            }
+            PenX += Advance;
+        }
+    }
 }
 
 void FSoftwareRenderer::DrawElements(const FSlateWindowElementList& Elements)
@@ -566,10 +847,10 @@ void FSoftwareRenderer::DrawElements(const FSlateWindowElementList& Elements)
         FClip Clip{0, 0, Size.X, Size.Y};
         if (Element->ClipRect.IsValid())
         {
-            Clip.MinX = ToPixel(std::round(Element->ClipRect.Left), Clip.MinX, Size.X + Size.Y);
-            Clip.MinY = ToPixel(std::round(Element->ClipRect.Top), Clip.MinY, Size.X + Size.Y);
-            Clip.MaxX = ToPixel(std::round(Element->ClipRect.Right), -1, Clip.MaxX);
-            Clip.MaxY = ToPixel(std::round(Element->ClipRect.Bottom), -1, Clip.MaxY);
+            Clip.MinX = ToPixel(std::round(Element->ClipRect.Left), 0, Size.X);
+            Clip.MinY = ToPixel(std::round(Element->ClipRect.Top), 0, Size.Y);
+            Clip.MaxX = ToPixel(std::round(Element->ClipRect.Right), 0, Size.X);
+            Clip.MaxY = ToPixel(std::round(Element->ClipRect.Bottom), 0, Size.Y);
         }
         if (Clip.MinX >= Clip.MaxX || Clip.MinY >= Clip.MaxY)
         {
@@ -594,6 +875,7 @@ void FSoftwareRenderer::DrawElements(const FSlateWindowElementList& Elements)
                 break;
             }
             FLinearColor Fill = Element->Tint;
+            const UTextureRenderTarget2D* Texture = nullptr;
             if (Element->ElementType == EElementType::ET_Gradient)
             {
                 FLinearColor Sum(0.f, 0.f, 0.f, 0.f);
@@ -606,11 +888,9 @@ void FSoftwareRenderer::DrawElements(const FSlateWindowElementList& Elements)
             }
             else if (Element->ElementType != EElementType::ET_DebugQuad)
             {
-                Fill = Mul(Fill, Element->Brush.TintColor.GetSpecifiedColor());
-                if (const UTexture2D* Texture = Cast<UTexture2D>(Element->Brush.GetResourceObject()))
-                {
-                    Fill = Mul(Fill, Texture->Color);
-                }
+                const FSurface Surface = SurfaceOfResource(Element->Brush.GetResourceObject());
+                Fill = Mul(Mul(Fill, Element->Brush.TintColor.GetSpecifiedColor()), Surface.Color);
+                Texture = Surface.Target;
             }
             FVector2D Corners[4] = {FVector2D(0.0, 0.0), FVector2D(LocalSize.X, 0.0), FVector2D(LocalSize.X, LocalSize.Y),
                                     FVector2D(0.0, LocalSize.Y)};
@@ -625,40 +905,13 @@ void FSoftwareRenderer::DrawElements(const FSlateWindowElementList& Elements)
                 }
             }
             const FVector2D Quad[4] = {ToPixels(Corners[0]), ToPixels(Corners[1]), ToPixels(Corners[2]), ToPixels(Corners[3])};
-            const UTextureRenderTarget2D* Target = Cast<UTextureRenderTarget2D>(Element->Brush.GetResourceObject());
-            if (Target && Target->ZE_HasBuffer() && Element->Angle == 0.f)
-            {
-                FillTextured(Quad[0], Quad[2], *Target, Fill, Clip);
-                break;
-            }
-            FillQuad(Quad, Fill, Clip);
+            FillQuad(Quad, Fill, Clip, Texture);
             break;
         }
         case EElementType::ET_Text:
         case EElementType::ET_ShapedText:
-        {
-            // No glyph rasterisation: each visible character is a block in the text's colour.
-            const double Em = Element->Font.Size * Scale;
-            const FVector2D Origin = ToPixels(FVector2D(0.0, 0.0));
-            double PenX = Origin.X;
-            double PenY = Origin.Y;
-            for (int32 I = 0; I < Element->Text.Len(); ++I)
-            {
-                const TCHAR Ch = Element->Text[I];
-                if (Ch == TCHAR('\n'))
-                {
-                    PenX = Origin.X;
-                    PenY += Em * 1.25;
-                    continue;
-                }
-                if (Ch != TCHAR(' ') && Ch != TCHAR('\t'))
-                {
-                    FillRect(PenX + Em * 0.06, PenY + Em * 0.3, PenX + Em * 0.54, PenY + Em * 1.05, Element->Tint, Clip);
-                }
-                PenX += Em * 0.6;
-            }
+            DrawText(*Element, Clip);
             break;
-        }
         case EElementType::ET_Line:
             for (int32 I = 0; I + 1 < Element->Points.Num(); ++I)
             {
@@ -684,9 +937,12 @@ void FSoftwareRenderer::DrawElements(const FSlateWindowElementList& Elements)
             break;
         }
         case EElementType::ET_CustomVerts:
+        {
+            const FSurface Surface = SurfaceOfResource(Element->Resource.ZE_GetResourceObject());
             for (int32 I = 0; I + 2 < Element->Indices.Num(); I += 3)
             {
                 FVector2D P[3];
+                FVector2D UV[3];
                 FLinearColor C[3];
                 bool bValid = true;
                 for (int32 K = 0; K < 3; ++K)
@@ -699,14 +955,16 @@ void FSoftwareRenderer::DrawElements(const FSlateWindowElementList& Elements)
                     }
                     const FSlateVertex& V = Element->Vertices[Index];
                     P[K] = FVector2D(V.Position.X, V.Position.Y);
-                    C[K] = ToLinear(V.Color);
+                    UV[K] = FVector2D(V.TexCoords[0], V.TexCoords[1]);
+                    C[K] = Mul(FLinearColor(V.Color), Surface.Color);
                 }
                 if (bValid)
                 {
-                    FillTriangle(P, C, Clip);
+                    FillTriangle(P, C, Clip, Surface.Target, &UV);
                 }
             }
             break;
+        }
         default:
             break;
         }

@@ -1,6 +1,8 @@
 // The CPU renderer behind screenshots: player 0's view of a world (static and instanced meshes as
 // flat-lit shapes with a depth buffer, effects as sprites), then the last frame's UI draw elements
-// on top. Runs only when a frame is asked for (the screenshot step with rendering on, or a test).
+// on top. Runs only when a frame is asked for (the screenshot step with rendering on, a scene
+// capture with rendering on, or a test). Materials shade with their surface colour and texture
+// (UMaterialInterface::ZE_GetSurfaceColor/ZE_GetSurfaceTexture); a render target shows its texels.
 #pragma once
 
 #include "Core/Array.h"
@@ -11,8 +13,11 @@
 #include "Core/Vector2D.h"
 #include "GameFramework/CameraTypes.h"
 #include "Render/PngWriter.h"
+#include "UObject/WeakObjectPtr.h"
 
 class FSlateWindowElementList;
+class UPrimitiveComponent;
+struct FSlateDrawElement;
 class UStaticMesh;
 class UStaticMeshComponent;
 class UNiagaraComponent;
@@ -26,14 +31,22 @@ class FSoftwareRenderer
 public:
     explicit FSoftwareRenderer(FIntPoint InSize);
 
-    // One whole frame: player 0's view (the background alone without a camera), then with
+    // One whole frame: player 0's view with its post process (the background alone without a camera), then with
     // bShowUI the UI's last frame of draw elements.
     static FPngImage RenderFrame(const UWorld* World, FIntPoint Size, bool bShowUI);
+
+    // A scene capture: the listed primitives seen from View over the target's clear colour, written
+    // into the target's texels; pixels nothing covers keep the clear colour.
+    static void RenderCapture(const FMinimalViewInfo& View, const TArray<TWeakObjectPtr<UPrimitiveComponent>>& Primitives,
+                              UTextureRenderTarget2D& Target);
 
     void Clear(const FLinearColor& Color);
     // False when the world has no player 0 camera.
     bool DrawWorld(const UWorld& World);
     void DrawScene(const UWorld& World, const FMinimalViewInfo& View);
+    // The view's colour saturation, contrast and vignette overrides, by its blend weight
+    // (blendable materials are recorded only, so they change nothing here).
+    void ApplyPostProcess(const FMinimalViewInfo& View);
     // Elements by layer, in paint order within a layer.
     void DrawElements(const FSlateWindowElementList& Elements);
     FPngImage ToImage() const;
@@ -55,22 +68,26 @@ private:
     };
 
     void SetView(const FMinimalViewInfo& View);
-    void DrawMesh(const UStaticMesh& Mesh, const FTransform& Local, const FTransform& Component, const FLinearColor& Tint);
+    void DrawPrimitive(const UPrimitiveComponent& Primitive);
+    void DrawMesh(const UStaticMesh& Mesh, const FTransform& Local, const FTransform& Component, const FLinearColor& Tint,
+                  const UTextureRenderTarget2D* Texture);
     void DrawMeshComponent(const UStaticMeshComponent& Component);
     void DrawEffect(const UNiagaraComponent& Component);
-    // World-space triangle, clipped at the near plane, depth tested and written flat.
-    void DrawWorldTriangle(const FVector& A, const FVector& B, const FVector& C, const FLinearColor& Base);
+    // World-space triangle, clipped at the near plane, depth tested, lit flat and textured when a
+    // target is given.
+    void DrawWorldTriangle(const FVector (&World)[3], const FVector2D (&UV)[3], const FLinearColor& Base,
+                           const UTextureRenderTarget2D* Texture);
+    FVector ToScreen(const FVector& ViewSpace) const;
     bool Project(const FVector& World, FVector& OutScreen) const;
-    void RasterDepthTriangle(const FVector (&P)[3], const FLinearColor& Color);
     void DrawSprite(const FVector& World, double Radius, const FLinearColor& Color);
 
-    // Screen-space UI fills, alpha blended.
-    void FillTriangle(const FVector2D (&P)[3], const FLinearColor (&C)[3], const FClip& Clip);
-    void FillQuad(const FVector2D (&P)[4], const FLinearColor& Color, const FClip& Clip);
-    // A render target stretched over an axis-aligned rect, nearest texel.
-    void FillTextured(const FVector2D& TopLeft, const FVector2D& BottomRight, const UTextureRenderTarget2D& Target,
-                      const FLinearColor& Tint, const FClip& Clip);
+    // Screen-space UI fills, alpha blended; a texture multiplies in at the interpolated coordinates.
+    void FillTriangle(const FVector2D (&P)[3], const FLinearColor (&C)[3], const FClip& Clip, const UTextureRenderTarget2D* Texture,
+                      const FVector2D (*UV)[3]);
+    void FillQuad(const FVector2D (&P)[4], const FLinearColor& Color, const FClip& Clip, const UTextureRenderTarget2D* Texture);
     void FillRect(double X0, double Y0, double X1, double Y1, const FLinearColor& Color, const FClip& Clip);
+    // Glyphs of the element's font in the layout metric's cells; blocks when the font has no file.
+    void DrawText(const FSlateDrawElement& Element, const FClip& Clip);
     void DrawSegment(const FVector2D& A, const FVector2D& B, double Thickness, const FLinearColor& Color, const FClip& Clip);
     void Blend(int32 X, int32 Y, const FLinearColor& Color);
 

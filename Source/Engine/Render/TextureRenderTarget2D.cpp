@@ -194,6 +194,21 @@ void UTextureRenderTarget2D::ZE_Clear(const FLinearColor& Color)
     }
 }
 
+void UTextureRenderTarget2D::ZE_WritePixel(int32 X, int32 Y, const FLinearColor& Color)
+{
+    EnsureBuffer();
+    if (X < 0 || Y < 0 || X >= BufferSizeX || Y >= BufferSizeY)
+    {
+        return;
+    }
+    const float Values[4] = {Quantise(Color.R), Quantise(Color.G), Quantise(Color.B), Quantise(Color.A)};
+    float* Texel = &Texels[(Y * BufferSizeX + X) * BufferChannels];
+    for (int32 C = 0; C < BufferChannels; ++C)
+    {
+        Texel[C] = Values[C];
+    }
+}
+
 int32 UTextureRenderTarget2D::ZE_FillShape(bool bDisc, const FVector2D& Position, const FVector2D& Size, const FLinearColor& Value,
                                            bool bMax)
 {

@@ -119,6 +119,8 @@ public:
     // Missing channels read as (0, 0, 1); outside the target, transparent black.
     FLinearColor ZE_ReadPixel(int32 X, int32 Y) const;
     void ZE_Clear(const FLinearColor& Color);
+    // One texel, quantised to the format (missing channels dropped); outside the target, nothing.
+    void ZE_WritePixel(int32 X, int32 Y, const FLinearColor& Color);
     // Writes Value into every texel whose centre the shape covers; returns how many. Rect and
     // size are in texels (the canvas of a target is its size).
     int32 ZE_FillShape(bool bDisc, const FVector2D& Position, const FVector2D& Size, const FLinearColor& Value, bool bMax);

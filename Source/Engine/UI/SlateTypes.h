@@ -1,6 +1,7 @@
 // The UI's value types: margins, anchors, colours, brushes, fonts and widget styles. Widgets hold
 // them, layout reads them and painting copies them into recorded draw elements. Fonts are an
-// identity (family, typeface, size, outline) carried into text elements; nothing rasterises them.
+// identity (family, typeface, size, outline) carried into text elements; only the screenshot
+// renderer opens their files, to draw glyphs in the layout metric's cells.
 #pragma once
 
 #include "Core/Array.h"

@@ -5,7 +5,10 @@
 #include "Core/Paths.h"
 #include "Core/StringConv.h"
 #include "GameFramework/InstancedStaticMeshComponent.h"
+#include "GameFramework/SceneCaptureComponent2D.h"
 #include "GameFramework/StaticMeshComponent.h"
+#include "Render/Material.h"
+#include "Render/MaterialInstanceDynamic.h"
 #include "Render/PngWriter.h"
 #include "Render/Screenshot.h"
 #include "Render/ScreenshotSchedule.h"
@@ -71,9 +74,11 @@ protected:
         UTextBlock* Text = Tree->ConstructWidget<UTextBlock>(UTextBlock::StaticClass());
         Text->SetText(FText::FromString(TEXT("Zim 42")));
         Text->SetColorAndOpacity(FSlateColor(FLinearColor::White));
-        Text->SetFont(FCoreStyle::GetDefaultFontStyle(FName(TEXT("Bold")), 10.f));
+        // The shipped pixel font at its design size, so its glyphs land on whole pixels.
+        const FString FontFile = FPaths::Combine(FString(ZIMBLE_SOURCE_DIR), TEXT("Content/00-Zimble/03-Assets/UI/Fonts/Px_IBM_VGA8.ttf"));
+        Text->SetFont(FSlateFontInfo(MakeShared<FCompositeFont>(FName(TEXT("Regular")), FontFile), 16.f));
         UCanvasPanelSlot* TextSlot = Canvas->AddChildToCanvas(Text);
-        TextSlot->SetOffsets(FMargin(12.f, 90.f, 80.f, 16.f));
+        TextSlot->SetOffsets(FMargin(12.f, 88.f, 80.f, 20.f));
         FSlateWindowElementList Elements;
         ZE::FUITestHooks::PaintWidget(Canvas, FVector2D(Width, Height), Elements);
         return Elements;
@@ -185,6 +190,271 @@ TEST_F(SoftwareRenderer, ShowsARenderTargetThroughABrush)
     EXPECT_NEAR(Inside.G, 0.1f, 1e-3);
     EXPECT_NEAR(Inside.B, 0.4f, 1e-3);
     EXPECT_EQ(Renderer.GetPixel(35, 15), ZE::FSoftwareRenderer::BackgroundColor);
+}
+
+// A texture with a red left half and a blue right half, to see which way a surface maps it.
+UTextureRenderTarget2D* MakeSplitTarget()
+{
+    UTextureRenderTarget2D* Target = NewObject<UTextureRenderTarget2D>(GetTransientPackage());
+    Target->AddressX = TA_Clamp;
+    Target->AddressY = TA_Clamp;
+    Target->InitAutoFormat(2, 1);
+    Target->ZE_WritePixel(0, 0, FLinearColor(1.f, 0.f, 0.f, 1.f));
+    Target->ZE_WritePixel(1, 0, FLinearColor(0.f, 0.f, 1.f, 1.f));
+    return Target;
+}
+
+UMaterial* MakeSurfaceMaterial(const FLinearColor& Tint)
+{
+    UMaterial* Material = NewObject<UMaterial>(GetTransientPackage());
+    Material->SurfaceColorParameter = FName(TEXT("Tint"));
+    Material->SurfaceTextureParameter = FName(TEXT("Capture"));
+    Material->VectorParameters.Add(FName(TEXT("Tint")), Tint);
+    return Material;
+}
+
+TEST_F(SoftwareRenderer, MaterialsShadeWithTheirSurfaceParameters)
+{
+    // A plane below the camera looking straight down: +X is up on screen, +Y to the right.
+    AActor* Floor = SpawnActorAt(FVector::ZeroVector);
+    UStaticMeshComponent* Plane = AddComponent<UStaticMeshComponent>(Floor, TEXT("Plane"));
+    Plane->SetStaticMesh(MakeMesh(ZE::EMeshShape::Plane, FVector(400.0, 400.0, 0.0), FLinearColor::White));
+    FMinimalViewInfo Down;
+    Down.Location = FVector(0.0, 0.0, 300.0);
+    Down.Rotation = FRotator(-90.0, 0.0, 0.0);
+    Down.FOV = 90.f;
+    auto Render = [&]()
+    {
+        ZE::FSoftwareRenderer Renderer(FIntPoint(Width, Height));
+        Renderer.DrawScene(*World, Down);
+        return Renderer;
+    };
+
+    UMaterial* Green = MakeSurfaceMaterial(FLinearColor(0.f, 1.f, 0.f, 1.f));
+    Plane->SetMaterial(0, Green);
+    const FLinearColor FromParent = Render().GetPixel(Width / 2, Height / 2);
+    EXPECT_GT(FromParent.G, 0.2f);
+    EXPECT_NEAR(FromParent.R, 0.f, 1e-4);
+
+    UMaterialInstanceDynamic* Instance = UMaterialInstanceDynamic::Create(Green, Plane);
+    Instance->SetVectorParameterValue(FName(TEXT("Tint")), FLinearColor(1.f, 1.f, 0.f, 1.f));
+    Plane->SetMaterial(0, Instance);
+    const FLinearColor Overridden = Render().GetPixel(Width / 2, Height / 2);
+    EXPECT_GT(Overridden.R, 0.2f) << "an instance's colour parameter tints the surface";
+
+    Instance->SetVectorParameterValue(FName(TEXT("Tint")), FLinearColor::White);
+    Instance->SetTextureParameterValue(FName(TEXT("Capture")), MakeSplitTarget());
+    const ZE::FSoftwareRenderer Textured = Render();
+    // u runs along the plane's X (up on screen): the bottom half of the plane is red, the top blue.
+    const FLinearColor Bottom = Textured.GetPixel(Width / 2, Height / 2 + 20);
+    const FLinearColor Top = Textured.GetPixel(Width / 2, Height / 2 - 20);
+    EXPECT_GT(Bottom.R, Bottom.B);
+    EXPECT_GT(Top.B, Top.R);
+}
+
+TEST_F(SoftwareRenderer, PostProcessGradesTheView)
+{
+    BuildScene();
+    auto Graded = [&](const FPostProcessSettings& Settings, float Weight)
+    {
+        FMinimalViewInfo Graded = View();
+        Graded.PostProcessSettings = Settings;
+        Graded.PostProcessBlendWeight = Weight;
+        ZE::FSoftwareRenderer Renderer(FIntPoint(Width, Height));
+        Renderer.Clear(FLinearColor(0.5f, 0.5f, 0.5f, 1.f));
+        Renderer.DrawScene(*World, Graded);
+        Renderer.ApplyPostProcess(Graded);
+        return Renderer;
+    };
+    const FLinearColor Plain = Graded(FPostProcessSettings(), 1.f).GetPixel(58, 62);
+
+    FPostProcessSettings Grey;
+    Grey.bOverride_ColorSaturation = true;
+    Grey.ColorSaturation = FVector4(0.0, 0.0, 0.0, 1.0);
+    const FLinearColor Desaturated = Graded(Grey, 1.f).GetPixel(58, 62);
+    EXPECT_NEAR(Desaturated.R, Desaturated.B, 1e-4);
+    EXPECT_NEAR(Desaturated.G, Desaturated.B, 1e-4);
+    EXPECT_EQ(Graded(Grey, 0.f).GetPixel(58, 62), Plain) << "no weight, no grade";
+
+    FPostProcessSettings Vignette;
+    Vignette.bOverride_VignetteIntensity = true;
+    Vignette.VignetteIntensity = 1.f;
+    const ZE::FSoftwareRenderer Framed = Graded(Vignette, 1.f);
+    EXPECT_LT(Framed.GetPixel(0, 0).R, 0.05f);
+    // Top middle: 57.5 px from the centre, 0.575 of the half diagonal.
+    EXPECT_NEAR(Framed.GetPixel(Width / 2, 2).R, 0.5f * (1.f - 0.575f * 0.575f), 0.005f) << "darkening grows with the squared distance";
+}
+
+TEST_F(SoftwareRenderer, ABrushShowsItsMaterialsRenderTarget)
+{
+    UMaterialInstanceDynamic* Portrait = UMaterialInstanceDynamic::Create(MakeSurfaceMaterial(FLinearColor::White), GetTransientPackage());
+    Portrait->SetTextureParameterValue(FName(TEXT("Capture")), MakeSplitTarget());
+    UWidgetTree* Tree = NewObject<UWidgetTree>(GetTransientPackage());
+    UCanvasPanel* Canvas = Tree->ConstructWidget<UCanvasPanel>(UCanvasPanel::StaticClass());
+    UImage* Image = Tree->ConstructWidget<UImage>(UImage::StaticClass());
+    Image->SetBrushFromMaterial(Portrait);
+    Canvas->AddChildToCanvas(Image)->SetOffsets(FMargin(10.f, 10.f, 40.f, 20.f));
+    FSlateWindowElementList Elements;
+    ZE::FUITestHooks::PaintWidget(Canvas, FVector2D(Width, Height), Elements);
+
+    ZE::FSoftwareRenderer Renderer(FIntPoint(Width, Height));
+    Renderer.DrawElements(Elements);
+    EXPECT_EQ(Renderer.GetPixel(15, 15), FLinearColor(1.f, 0.f, 0.f, 1.f));
+    EXPECT_EQ(Renderer.GetPixel(45, 15), FLinearColor(0.f, 0.f, 1.f, 1.f));
+}
+
+TEST_F(SoftwareRenderer, TextDrawsTheFontsGlyphsInTheMetricsCells)
+{
+    const FString FontFile = FPaths::Combine(FString(ZIMBLE_SOURCE_DIR), TEXT("Content/00-Zimble/03-Assets/UI/Fonts/Px_IBM_VGA8.ttf"));
+    struct FCase
+    {
+        const char* Name;
+        FSlateFontInfo Font;
+        bool bHollow;
+    };
+    FSlateFontInfo Outlined(MakeShared<FCompositeFont>(FName(TEXT("Regular")), FontFile), 16.f);
+    Outlined.OutlineSettings = FFontOutlineSettings(2, FLinearColor(1.f, 0.f, 0.f, 1.f));
+    const FCase Cases[] = {
+        {"shipped font", FSlateFontInfo(MakeShared<FCompositeFont>(FName(TEXT("Regular")), FontFile), 16.f), true},
+        {"outlined", Outlined, true},
+        // A family without a file still shows where its text is: a block per character.
+        {"no font file", FSlateFontInfo(MakeShared<FCompositeFont>(FName(TEXT("Regular")), FString(TEXT("/nowhere/font.ttf"))), 16.f),
+         false},
+    };
+    for (const FCase& Case : Cases)
+    {
+        SCOPED_TRACE(Case.Name);
+        FSlateWindowElementList Elements;
+        FSlateDrawElement::MakeText(Elements, 0, FPaintGeometry(FVector2D(20.0, 20.0), FVector2D(100.0, 40.0), 1.f), FString(TEXT("OO")),
+                                    Case.Font, ESlateDrawEffect::None, FLinearColor::White);
+        ZE::FSoftwareRenderer Renderer(FIntPoint(Width, Height));
+        Renderer.Clear(FLinearColor::Black);
+        Renderer.DrawElements(Elements);
+        // Each 'O' sits in a cell 9.6 wide and 19.2 high (after the outline's inset), its ring around an empty middle.
+        const double Inset = Case.Font.OutlineSettings.OutlineSize;
+        int32 White = 0, Red = 0;
+        for (int32 Y = 20; Y < 60; ++Y)
+        {
+            for (int32 X = 20; X < 60; ++X)
+            {
+                const FLinearColor C = Renderer.GetPixel(X, Y);
+                White += C.R > 0.9f && C.G > 0.9f ? 1 : 0;
+                Red += C.R > 0.9f && C.G < 0.1f ? 1 : 0;
+            }
+        }
+        EXPECT_GT(White, 20);
+        EXPECT_EQ(Red > 0, Case.Font.OutlineSettings.OutlineSize > 0);
+        for (int32 Cell = 0; Cell < 2; ++Cell)
+        {
+            const int32 MiddleX = int32(20.0 + Inset + 9.6 * Cell + 4.8);
+            const int32 MiddleY = int32(20.0 + Inset + 9.6);
+            EXPECT_EQ(Renderer.GetPixel(MiddleX, MiddleY).G < 0.1f, Case.bHollow) << "cell " << Cell;
+        }
+        EXPECT_EQ(Renderer.GetPixel(int32(20.0 + Inset + 19.2 + 3.0), int32(20.0 + Inset + 9.6)), FLinearColor::Black)
+            << "nothing past the second cell";
+    }
+}
+
+TEST_F(SoftwareRenderer, TrianglesSharingAnEdgeBlendEachPixelOnce)
+{
+    // Two half-transparent triangles of one quad, with corners on pixel edges and off them: a
+    // pixel blended twice would come out brighter than the rest.
+    struct FCase
+    {
+        FVector2D Min, Max;
+        // Pixel centres inside; one on the right or bottom edge belongs to the next quad.
+        int32 Covered;
+    };
+    const FCase Cases[] = {{FVector2D(10.0, 10.0), FVector2D(50.0, 40.0), 40 * 30}, {FVector2D(10.3, 9.7), FVector2D(49.5, 40.5), 39 * 30}};
+    for (const FCase& Case : Cases)
+    {
+        FSlateWindowElementList Elements;
+        TArray<FSlateVertex> Vertices;
+        const FVector2D Corners[4] = {Case.Min, FVector2D(Case.Max.X, Case.Min.Y), Case.Max, FVector2D(Case.Min.X, Case.Max.Y)};
+        for (const FVector2D& Corner : Corners)
+        {
+            FSlateVertex Vertex;
+            Vertex.Position = FVector2f(float(Corner.X), float(Corner.Y));
+            Vertex.Color = FColor(255, 255, 255, 128);
+            Vertices.Add(Vertex);
+        }
+        const TArray<SlateIndex> Indices = {0, 1, 2, 0, 2, 3};
+        FSlateDrawElement::MakeCustomVerts(Elements, 0, FSlateResourceHandle(), Vertices, Indices, nullptr, 0, 0);
+        ZE::FSoftwareRenderer Renderer(FIntPoint(Width, Height));
+        Renderer.Clear(FLinearColor::Black);
+        Renderer.DrawElements(Elements);
+        int32 Lit = 0;
+        for (int32 Y = 0; Y < Height; ++Y)
+        {
+            for (int32 X = 0; X < Width; ++X)
+            {
+                const float R = Renderer.GetPixel(X, Y).R;
+                EXPECT_TRUE(R == 0.f || std::abs(R - 128.f / 255.f) < 0.01f) << X << "," << Y << " = " << R;
+                Lit += R > 0.f ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(Lit, Case.Covered);
+    }
+}
+
+// With rendering on, a capture draws what it shows into its target.
+class SceneCapturePixels : public FRenderWorldTest
+{
+protected:
+    void ConfigureEngine(ZE::FEngineFixtureOptions& Options) override { Options.bRendering = true; }
+
+    void SetUp() override
+    {
+        FRenderWorldTest::SetUp();
+        // The capture looks down +X at a red box; a blue box sits beside it, off the show-only list.
+        AActor* Rig = SpawnActorAt(FVector(0.0, 0.0, -40000.0));
+        Hero = AddComponent<UStaticMeshComponent>(Rig, TEXT("PreviewHero"));
+        Hero->SetStaticMesh(MakeMesh(FLinearColor(1.f, 0.f, 0.f)));
+        Hero->SetVisibleInSceneCaptureOnly(true);
+        Hero->SetRelativeLocation(FVector(400.0, 0.0, 0.0));
+        UStaticMeshComponent* Other = AddComponent<UStaticMeshComponent>(Rig, TEXT("Other"));
+        Other->SetStaticMesh(MakeMesh(FLinearColor(0.f, 0.f, 1.f)));
+        Other->SetRelativeLocation(FVector(400.0, 120.0, 0.0));
+        Capture = AddComponent<USceneCaptureComponent2D>(Rig, TEXT("Capture"));
+        Capture->bCaptureEveryFrame = false;
+        Capture->bCaptureOnMovement = false;
+        Capture->FOVAngle = 60.f;
+        Capture->PrimitiveRenderMode = ESceneCapturePrimitiveRenderMode::PRM_UseShowOnlyList;
+        Capture->ShowOnlyComponent(Hero);
+        Target = NewObject<UTextureRenderTarget2D>(GetTransientPackage());
+        Target->ClearColor = FLinearColor(0.f, 0.f, 0.f, 1.f);
+        Target->InitAutoFormat(64, 64);
+        Capture->TextureTarget = Target;
+    }
+
+    static UStaticMesh* MakeMesh(const FLinearColor& Color)
+    {
+        UStaticMesh* Mesh = NewObject<UStaticMesh>(GetTransientPackage());
+        Mesh->Color = Color;
+        return Mesh;
+    }
+
+    UStaticMeshComponent* Hero = nullptr;
+    USceneCaptureComponent2D* Capture = nullptr;
+    UTextureRenderTarget2D* Target = nullptr;
+};
+
+TEST_F(SceneCapturePixels, ACaptureDrawsItsShownPrimitivesIntoTheTarget)
+{
+    Capture->CaptureScene();
+    const FLinearColor Centre = Target->ZE_ReadPixel(32, 32);
+    EXPECT_GT(Centre.R, 0.2f);
+    EXPECT_FLOAT_EQ(Centre.A, 1.f);
+    // The blue box would land right of centre; off the list, it leaves the clear colour.
+    const FLinearColor Right = Target->ZE_ReadPixel(60, 32);
+    EXPECT_FLOAT_EQ(Right.B, 0.f);
+    EXPECT_FLOAT_EQ(Right.A, 1.f) << "an empty pixel keeps the clear colour's alpha";
+
+    Target->ZE_Clear(FLinearColor(0.f, 0.f, 0.f, 1.f));
+    ZE::FAppHooks::SetCanEverRender(false);
+    Capture->CaptureScene();
+    ZE::FAppHooks::SetCanEverRender(true);
+    EXPECT_FLOAT_EQ(Target->ZE_ReadPixel(32, 32).R, 0.f) << "without rendering a capture is only recorded";
 }
 
 class SoftwareRendererScreenshots : public FRenderWorldTest

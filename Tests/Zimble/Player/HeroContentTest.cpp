@@ -7,6 +7,7 @@
 #include "Input/InputInjection.h"
 #include "Player/CharacterData.h"
 #include "Player/PlayerCharacter.h"
+#include "Render/SoftwareRenderer.h"
 #include "Testing/EngineTest.h"
 #include "UObject/UObjectGlobals.h"
 
@@ -86,6 +87,27 @@ TEST_F(HeroContent, TheCubeLevelSpawnsTheHeroOnTheTopFaceAndItWalksOnTheDefaultK
     const FVector Moved = Hero->GetActorLocation() - Start;
     EXPECT_GT(Moved.X, 300.0) << "W walks toward world +X";
     EXPECT_NEAR(Moved.Y, 0.0, 1e-3);
+}
+
+TEST_F(HeroContent, AFrameOfTheCubeLevelShowsTheHeroStandingOnTheCube)
+{
+    ASSERT_NE(Engine().OpenLevel(TEXT("L_Cube")), nullptr);
+    Engine().StepGameTime(0.5);
+    constexpr int32 Width = 320, Height = 180;
+    const ZE::FPngImage Frame = ZE::FSoftwareRenderer::RenderFrame(Engine().GetWorld(), FIntPoint(Width, Height), false);
+    ASSERT_EQ(Frame.Rgba.Num(), Width * Height * 4);
+    auto Pixel = [&Frame](int32 X, int32 Y) { return &Frame.Rgba[(Y * Width + X) * 4]; };
+    // The cube's top face fills the view around the hero: green ground at the corners, the
+    // grey hero at the centre.
+    for (const uint8* Ground : {Pixel(4, 4), Pixel(Width - 5, Height - 5)})
+    {
+        EXPECT_GT(Ground[1], Ground[0] + 20);
+        EXPECT_GT(Ground[1], Ground[2] + 20);
+    }
+    const uint8* Hero = Pixel(Width / 2, Height / 2);
+    EXPECT_NEAR(Hero[0], Hero[1], 8);
+    EXPECT_NEAR(Hero[1], Hero[2], 8);
+    EXPECT_GT(Hero[0], 120);
 }
 
 TEST_F(HeroContent, TheMouseAimsWhereItsRayMeetsTheHerosGroundUnlessTheStickIsDeflected)
