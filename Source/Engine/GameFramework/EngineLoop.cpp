@@ -108,20 +108,29 @@ FString FindMapToken(const TCHAR* Cmd)
     return FString();
 }
 
-bool ParsePositiveInt(const TCHAR* Cmd, const TCHAR* Key, int32& Out, FString& OutError)
+// A screenshot allocates about 20 bytes a pixel: beyond 8K a side is a typo, not a frame.
+constexpr int32 MaxViewportSide = 8192;
+
+bool ParsePositiveInt(const TCHAR* Cmd, const TCHAR* Key, int32& Out, FString& OutError, int32 Max = MAX_int32)
 {
     FString Text;
     if (!FParse::Value(Cmd, Key, Text))
     {
         return true;
     }
-    int32 Value = 0;
+    int64 Value = 0;
     if (!Text.IsNumeric() || Text.Contains(TEXT(".")) || !FParse::Value(Cmd, Key, Value) || Value <= 0)
     {
         OutError = FString::Printf(TEXT("-%s takes a whole number above 0, not '%s'"), Key, *Text);
         return false;
     }
-    Out = Value;
+    // Read wide, and digits past what a 64-bit number holds refused outright, so nothing wraps.
+    if (Value > Max || Text.Len() > 18)
+    {
+        OutError = FString::Printf(TEXT("-%s takes a whole number from 1 to %d, not '%s'"), Key, Max, *Text);
+        return false;
+    }
+    Out = int32(Value);
     return true;
 }
 } // namespace
@@ -259,8 +268,8 @@ int32 FEngineLoop::PreInit(const TCHAR* CmdLine)
         ZE::FClockHooks::UseManualClock(0.0);
     }
 
-    if (!ZE::ParsePositiveInt(Cmd, TEXT("ResX="), Settings.ViewportSize.X, LastError) ||
-        !ZE::ParsePositiveInt(Cmd, TEXT("ResY="), Settings.ViewportSize.Y, LastError))
+    if (!ZE::ParsePositiveInt(Cmd, TEXT("ResX="), Settings.ViewportSize.X, LastError, ZE::MaxViewportSide) ||
+        !ZE::ParsePositiveInt(Cmd, TEXT("ResY="), Settings.ViewportSize.Y, LastError, ZE::MaxViewportSide))
     {
         return 1;
     }

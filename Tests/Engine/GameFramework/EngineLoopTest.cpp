@@ -289,8 +289,8 @@ TEST_F(EngineLoopPreInit, SeedsTheGeneratorFromTheCommandLine)
 
 TEST_F(EngineLoopPreInit, RefusesBadValues)
 {
-    for (const TCHAR* CommandLine :
-         {TEXT("-FPS=0"), TEXT("-FPS=fast"), TEXT("-Seed=-3"), TEXT("-Seed=x"), TEXT("-ResX=0"), TEXT("-ResY=1.5")})
+    for (const TCHAR* CommandLine : {TEXT("-FPS=0"), TEXT("-FPS=fast"), TEXT("-Seed=-3"), TEXT("-Seed=x"), TEXT("-ResX=0"),
+                                     TEXT("-ResY=1.5"), TEXT("-ResX=999999"), TEXT("-ResY=4294967297"), TEXT("-FPS=99999999999999999999")})
     {
         SCOPED_TRACE(ZE::ToUtf8(CommandLine));
         FEngineLoop Loop;
