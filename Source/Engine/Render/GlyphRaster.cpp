@@ -81,6 +81,13 @@ struct FGlyphRaster::FState
         }
     }
 
+    // Null for a pixel size outside 1..512 as for a file that will not open.
+    FFace* OpenFace(const FString& File, int32 PixelSize)
+    {
+        constexpr int32 MaxPixelSize = 512;
+        return PixelSize >= 1 && PixelSize <= MaxPixelSize ? FindFace(File) : nullptr;
+    }
+
     FFace* FindFace(const FString& File)
     {
         if (File.IsEmpty())
@@ -110,7 +117,7 @@ struct FGlyphRaster::FState
     }
 };
 
-FGlyphRaster::FGlyphRaster() = default;
+FGlyphRaster::FGlyphRaster() : State(MakeUnique<FState>()) {}
 FGlyphRaster::~FGlyphRaster() = default;
 
 FGlyphRaster& FGlyphRaster::Get()
@@ -144,16 +151,7 @@ FString FGlyphRaster::ResolveFontFile(const FSlateFontInfo& Font)
 
 bool FGlyphRaster::GetLineMetrics(const FString& FontFile, int32 PixelSize, int32& OutAscender, int32& OutDescender)
 {
-    constexpr int32 MaxPixelSize = 512;
-    if (PixelSize < 1 || PixelSize > MaxPixelSize)
-    {
-        return false;
-    }
-    if (!State)
-    {
-        State = MakeUnique<FState>();
-    }
-    FFace* Face = State->FindFace(FontFile);
+    FFace* Face = State->OpenFace(FontFile, PixelSize);
     if (!Face || !Face->SetPixelSize(PixelSize))
     {
         return false;
@@ -167,16 +165,7 @@ bool FGlyphRaster::GetLineMetrics(const FString& FontFile, int32 PixelSize, int3
 
 const FGlyphMask* FGlyphRaster::GetGlyph(const FString& FontFile, TCHAR Ch, int32 PixelSize)
 {
-    constexpr int32 MaxPixelSize = 512;
-    if (PixelSize < 1 || PixelSize > MaxPixelSize)
-    {
-        return nullptr;
-    }
-    if (!State)
-    {
-        State = MakeUnique<FState>();
-    }
-    FFace* Face = State->FindFace(FontFile);
+    FFace* Face = State->OpenFace(FontFile, PixelSize);
     if (!Face)
     {
         return nullptr;
@@ -216,7 +205,7 @@ const FGlyphMask* FGlyphRaster::GetGlyph(const FString& FontFile, TCHAR Ch, int3
 
 void FGlyphRaster::Reset()
 {
-    State.Reset();
+    State = MakeUnique<FState>();
 }
 
 TCHAR GetGlyphFallback(TCHAR Ch)

@@ -51,12 +51,6 @@ const ZE::FCanvasFillRule* UMaterialInterface::ZE_GetCanvasFillRule() const
     return Root && Root->CanvasFill.Shape != ZE::ECanvasFillShape::None ? &Root->CanvasFill : nullptr;
 }
 
-FLinearColor UMaterialInterface::ZE_GetBaseColor() const
-{
-    const UMaterial* Root = GetMaterial();
-    return Root ? Root->Color : FLinearColor::White;
-}
-
 FLinearColor UMaterialInterface::ZE_GetSurfaceColor() const
 {
     const UMaterial* Root = GetMaterial();

@@ -90,11 +90,10 @@ public:
     virtual void ZE_GatherScalarParameters(TMap<FName, float>& OutValues) const;
     // The root material's canvas fill rule, or null when it has none.
     const ZE::FCanvasFillRule* ZE_GetCanvasFillRule() const;
-    // The root material's flat colour (white for a broken chain).
-    FLinearColor ZE_GetBaseColor() const;
-    // What the renderer shows: the flat colour times the root's colour parameter as this
-    // material answers it (so an instance's override tints), and the root's texture parameter's
-    // texture as this material answers it (null when unnamed or unset).
+    // What the renderer shows: the root material's flat colour (white for a broken chain) times
+    // the root's colour parameter as this material answers it (so an instance's override tints),
+    // and the root's texture parameter's texture as this material answers it (null when unnamed
+    // or unset).
     FLinearColor ZE_GetSurfaceColor() const;
     UTexture* ZE_GetSurfaceTexture() const;
 };

@@ -57,6 +57,12 @@ void AddTriangle(TArray<FUnitTriangle>& Out, const FVector& A, const FVector& B,
     Out.Add({{A, B, C}, {TopDownUV(A), TopDownUV(B), TopDownUV(C)}});
 }
 
+void AddTopDownQuad(TArray<FUnitTriangle>& Out, const FVector& A, const FVector& B, const FVector& C, const FVector& D)
+{
+    AddTriangle(Out, A, B, C);
+    AddTriangle(Out, A, C, D);
+}
+
 TArray<FUnitTriangle> BuildShape(EMeshShape Shape)
 {
     constexpr int32 Segments = 16;
@@ -93,8 +99,7 @@ TArray<FUnitTriangle> BuildShape(EMeshShape Shape)
         {
             for (int32 I = 0; I < Segments; ++I)
             {
-                AddTriangle(Out, At(I, J), At(I + 1, J), At(I + 1, J + 1));
-                AddTriangle(Out, At(I, J), At(I + 1, J + 1), At(I, J + 1));
+                AddTopDownQuad(Out, At(I, J), At(I + 1, J), At(I + 1, J + 1), At(I, J + 1));
             }
         }
         break;
@@ -102,8 +107,7 @@ TArray<FUnitTriangle> BuildShape(EMeshShape Shape)
     case EMeshShape::Cylinder:
         for (int32 I = 0; I < Segments; ++I)
         {
-            AddTriangle(Out, Ring(I, 0.5, -0.5), Ring(I + 1, 0.5, -0.5), Ring(I + 1, 0.5, 0.5));
-            AddTriangle(Out, Ring(I, 0.5, -0.5), Ring(I + 1, 0.5, 0.5), Ring(I, 0.5, 0.5));
+            AddTopDownQuad(Out, Ring(I, 0.5, -0.5), Ring(I + 1, 0.5, -0.5), Ring(I + 1, 0.5, 0.5), Ring(I, 0.5, 0.5));
             AddTriangle(Out, FVector(0, 0, 0.5), Ring(I, 0.5, 0.5), Ring(I + 1, 0.5, 0.5));
             AddTriangle(Out, FVector(0, 0, -0.5), Ring(I + 1, 0.5, -0.5), Ring(I, 0.5, -0.5));
         }

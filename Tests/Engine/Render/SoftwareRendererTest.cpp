@@ -29,6 +29,15 @@
 
 namespace
 {
+UStaticMesh* MakeMesh(ZE::EMeshShape Shape, const FVector& Size, const FLinearColor& Color)
+{
+    UStaticMesh* Mesh = NewObject<UStaticMesh>(GetTransientPackage());
+    Mesh->Shape = Shape;
+    Mesh->Size = Size;
+    Mesh->Color = Color;
+    return Mesh;
+}
+
 // A fixed scene: an orange box seen face on, a row of three instanced spheres (plain, flashed,
 // glowing) and a widget with a blue box and a line of text.
 class SoftwareRenderer : public FRenderWorldTest
@@ -36,15 +45,6 @@ class SoftwareRenderer : public FRenderWorldTest
 protected:
     static constexpr int32 Width = 160;
     static constexpr int32 Height = 120;
-
-    UStaticMesh* MakeMesh(ZE::EMeshShape Shape, const FVector& Size, const FLinearColor& Color)
-    {
-        UStaticMesh* Mesh = NewObject<UStaticMesh>(GetTransientPackage());
-        Mesh->Shape = Shape;
-        Mesh->Size = Size;
-        Mesh->Color = Color;
-        return Mesh;
-    }
 
     void BuildScene()
     {
@@ -409,11 +409,11 @@ protected:
         // The capture looks down +X at a red box; a blue box sits beside it, off the show-only list.
         AActor* Rig = SpawnActorAt(FVector(0.0, 0.0, -40000.0));
         Hero = AddComponent<UStaticMeshComponent>(Rig, TEXT("PreviewHero"));
-        Hero->SetStaticMesh(MakeMesh(FLinearColor(1.f, 0.f, 0.f)));
+        Hero->SetStaticMesh(MakeMesh(ZE::EMeshShape::Box, FVector(100.0), FLinearColor(1.f, 0.f, 0.f)));
         Hero->SetVisibleInSceneCaptureOnly(true);
         Hero->SetRelativeLocation(FVector(400.0, 0.0, 0.0));
         UStaticMeshComponent* Other = AddComponent<UStaticMeshComponent>(Rig, TEXT("Other"));
-        Other->SetStaticMesh(MakeMesh(FLinearColor(0.f, 0.f, 1.f)));
+        Other->SetStaticMesh(MakeMesh(ZE::EMeshShape::Box, FVector(100.0), FLinearColor(0.f, 0.f, 1.f)));
         Other->SetRelativeLocation(FVector(400.0, 120.0, 0.0));
         Capture = AddComponent<USceneCaptureComponent2D>(Rig, TEXT("Capture"));
         Capture->bCaptureEveryFrame = false;
@@ -425,13 +425,6 @@ protected:
         Target->ClearColor = FLinearColor(0.f, 0.f, 0.f, 1.f);
         Target->InitAutoFormat(64, 64);
         Capture->TextureTarget = Target;
-    }
-
-    static UStaticMesh* MakeMesh(const FLinearColor& Color)
-    {
-        UStaticMesh* Mesh = NewObject<UStaticMesh>(GetTransientPackage());
-        Mesh->Color = Color;
-        return Mesh;
     }
 
     UStaticMeshComponent* Hero = nullptr;
