@@ -1,5 +1,6 @@
 #include "Cube/CubeWorld.h"
 
+#include "GameFramework/ActorIterator.h"
 #include "GameFramework/SceneComponent.h"
 #include "GameFramework/StaticMeshComponent.h"
 #include "GameFramework/World.h"
@@ -116,6 +117,16 @@ double RoundHalfUp(double V)
     return FMath::FloorToDouble(V + 0.5);
 }
 } // namespace
+
+ACubeWorld* ACubeWorld::Find(const UWorld* world)
+{
+    if (!world)
+    {
+        return nullptr;
+    }
+    TActorIterator<ACubeWorld> It(world);
+    return It ? *It : nullptr;
+}
 
 ACubeWorld::ACubeWorld()
 {

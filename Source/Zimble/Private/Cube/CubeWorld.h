@@ -26,6 +26,9 @@ public:
     GENERATED_BODY(ACubeWorld, AActor)
     ACubeWorld();
 
+    // The cube of a world (the first one placed), or null; the one way every service finds it.
+    static ACubeWorld* Find(const UWorld* world);
+
     // ---- The face basis table (cube space; a face value of 5 or more reads the West row) ----
     static FVector GetFaceNormal(ECubeSide face);
     static FVector GetFaceAxisX(ECubeSide face);

@@ -14,3 +14,6 @@ enum class ECubeSide : uint8
     West = 5,
     Count = 6 UMETA(Hidden),
 };
+
+// Per-face tables are sized by this.
+constexpr int32 NumCubeSides = static_cast<int32>(ECubeSide::Count);
