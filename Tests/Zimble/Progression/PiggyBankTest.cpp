@@ -170,8 +170,8 @@ protected:
     void ConfigureEngine(ZE::FEngineFixtureOptions& Options) override { Options.WithoutSubsystems({UPiggyBankSubsystem::StaticClass()}); }
     void SetUp() override
     {
-        ProfileAchievements = UJolletUserSettings::Get()->achievements;
         ZE::FEngineTest::SetUp();
+        ProfileAchievements = UJolletUserSettings::Get()->achievements;
     }
     void TearDown() override
     {

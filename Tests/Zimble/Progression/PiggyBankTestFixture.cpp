@@ -14,8 +14,8 @@ void FPiggyBankTest::SetUp()
     char Template[] = "/tmp/zimble-piggybank-XXXXXX";
     ASSERT_NE(::mkdtemp(Template), nullptr);
     DataDir = ZE::FromUtf8(Template);
-    ProfileAchievements = UJolletUserSettings::Get()->achievements;
     FPlayerTest::SetUp();
+    ProfileAchievements = UJolletUserSettings::Get()->achievements;
 }
 
 void FPiggyBankTest::TearDown()

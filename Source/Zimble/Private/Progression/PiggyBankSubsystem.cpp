@@ -51,14 +51,17 @@ ZE_END_REFLECT()
 
 namespace
 {
-constexpr const TCHAR* ItemAssetPrefix = TEXT("DA_Item_");
-
-// The item row whose asset name is AssetName, letter case aside; INDEX_NONE when no row gates it.
+// The item row whose asset is "DA_Item_" + its id, letter case aside; INDEX_NONE when no row gates it.
 int32 FindItemRow(const FString& AssetName)
 {
+    static const FString Prefix = TEXT("DA_Item_");
+    if (!AssetName.StartsWith(Prefix))
+    {
+        return INDEX_NONE;
+    }
     return UPiggyBankSubsystem::GetItemUnlocks().IndexOfByPredicate(
         [&AssetName](const FPiggyBankItemUnlock& Row)
-        { return AssetName.Equals(FString(ItemAssetPrefix) + Row.itemId, ESearchCase::IgnoreCase); });
+        { return AssetName.Len() == Prefix.Len() + Row.itemId.Len() && AssetName.EndsWith(Row.itemId); });
 }
 
 // Loot rolls run in a world of some game instance; the first one that has a piggy bank decides.
