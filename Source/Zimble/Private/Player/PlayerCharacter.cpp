@@ -23,6 +23,7 @@
 #include "Player/HealthComponent.h"
 #include "Player/PlayerStatsComponent.h"
 #include "Player/WalletComponent.h"
+#include "Progression/PiggyBankSubsystem.h"
 #include "Render/MaterialInstanceDynamic.h"
 #include "Render/StaticMesh.h"
 #include "UObject/UObjectGlobals.h"
@@ -166,7 +167,10 @@ void APlayerCharacter::BeginPlay()
         }
     }
 
-    // The piggy bank's bought upgrades are applied here once it exists.
+    if (UPiggyBankSubsystem* PiggyBank = UPiggyBankSubsystem::Get(this))
+    {
+        PiggyBank->ApplyUpgrades(this);
+    }
 
     ApplyStats();
 
