@@ -1,0 +1,3 @@
+#include "Shared/DamageSource.h"
+
+ZE_ENUM(EDamageSource, Weapon, Item)
