@@ -2,7 +2,8 @@
 // the project and data folders, checks every content file, then opens the map and runs the engine
 // loop. With -Seconds=N it runs N seconds unpaced on the virtual clock and prints one summary line;
 // without it, it runs paced in real time until something asks the engine to exit. -Input=FILE
-// plays a script of timed key and axis events through the engine's input path.
+// plays a script of timed key and axis events through the engine's input path. A command line or
+// input script it cannot take is refused with one line on stderr and exit code 2, before any run.
 #include "Core/CommandLine.h"
 #include "Core/FileHelper.h"
 #include "Core/Parse.h"
@@ -17,6 +18,8 @@
 #include "Input/InputInjection.h"
 #include "Player/PlayerCharacter.h"
 #include "Render/EngineAssets.h"
+#include "Render/Screenshot.h"
+#include "Render/ScreenshotSchedule.h"
 #include "UObject/AssetRegistry.h"
 
 #include <algorithm>
@@ -26,27 +29,84 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace
 {
-const char* const Usage = R"(usage: zimble [MAP] [-Flag] [-Key=Value] ...
+bool CheckSeconds(const TCHAR* Cmd, const TCHAR* Key, FString& OutError)
+{
+    double Seconds = 0.0;
+    return ZE::FCommandLineValues::ReadSeconds(Cmd, Key, Seconds, OutError);
+}
 
-  MAP               the level to open (L_Cube, L_MainMenu); default: Config's GameDefaultMap
-  -Seconds=N        headless run: N seconds of game time, then exit with the summary
-  -Seed=S           seed of the game's 15-bit random generator (printed at start)
-  -DataDir=DIR      where saves, config and screenshots go (default: $XDG_DATA_HOME/zimble)
-  -ProjectDir=DIR   where Content/ and Config/ are (default: found from the executable)
-  -FPS=N            frames per second of the fixed step (default: 60)
-  -Unpaced          run frames back to back instead of in real time
-  -VirtualClock     real time advances by one step per frame
-  -ResX=W -ResY=H   the headless viewport's size (default: 1920 x 1080)
-  -Input=FILE       timed input: one "SECONDS KEY VALUE" a line (W 1 holds W, W 0 lets go,
-                    Gamepad_LeftY 0.5 sets an axis); seconds of the run's clock; # comments
-  -ShotAt=T1,T2     screenshots (PNG, in the data folder's Screenshots/) at those run times
-  -ShotEvery=S      a screenshot every S seconds of the run
-  -NullRHI          no rendering
-  -help, --help     this text
-)";
+bool CheckSecondsList(const TCHAR* Cmd, const TCHAR* Key, FString& OutError)
+{
+    TArray<double> Times;
+    return ZE::FCommandLineValues::ReadSecondsList(Cmd, Key, Times, OutError);
+}
+
+bool CheckPath(const TCHAR* Cmd, const TCHAR* Key, FString& OutError)
+{
+    FString Path;
+    return ZE::FCommandLineValues::ReadPath(Cmd, Key, Path, OutError);
+}
+
+bool CheckBonusKind(const TCHAR* Cmd, const TCHAR* Key, FString& OutError)
+{
+    FString Kind;
+    if (!FParse::Value(Cmd, Key, Kind))
+    {
+        return true;
+    }
+    for (const TCHAR* Known : {TEXT("Magnet"), TEXT("Bomb"), TEXT("Freeze"), TEXT("Cake")})
+    {
+        if (Kind.Equals(Known, ESearchCase::IgnoreCase))
+        {
+            return true;
+        }
+    }
+    OutError = FString::Printf(TEXT("-%s takes Magnet, Bomb, Freeze or Cake, not '%s'"), Key, *Kind);
+    return false;
+}
+
+// Every flag the program knows: the unknown-flag refusal and -help both read this table. A name
+// ending in '=' takes a value; Check refuses a bad one (the layer's own flags are checked by
+// FEngineLoop::PreInit, the module's where they are read when they have none here).
+struct FFlag
+{
+    const TCHAR* Name;
+    const char* Shown;
+    const char* Help;
+    bool (*Check)(const TCHAR* Cmd, const TCHAR* Key, FString& OutError);
+};
+
+const FFlag Flags[] = {
+    {TEXT("Seconds="), "-Seconds=N", "headless run: N seconds of game time, then exit with the summary", &CheckSeconds},
+    {TEXT("Seed="), "-Seed=S", "seed of the game's 15-bit random generator, 0 to 4294967295 (printed at start)", nullptr},
+    {TEXT("DataDir="), "-DataDir=DIR",
+     "where saves, config and screenshots go, created when missing\n"
+     "                    (default: $XDG_DATA_HOME/zimble)",
+     nullptr},
+    {TEXT("ProjectDir="), "-ProjectDir=DIR", "where Content/ and Config/ are (default: found from the executable)", nullptr},
+    {TEXT("FPS="), "-FPS=N", "frames per second of the fixed step (default: 60)", nullptr},
+    {TEXT("Unpaced"), "-Unpaced", "run frames back to back instead of in real time", nullptr},
+    {TEXT("VirtualClock"), "-VirtualClock", "real time advances by one step per frame", nullptr},
+    {TEXT("ResX="), "-ResX=W", "the headless viewport's width, 1 to 8192 (default: 1920)", nullptr},
+    {TEXT("ResY="), "-ResY=H", "the headless viewport's height, 1 to 8192 (default: 1080)", nullptr},
+    {TEXT("Input="), "-Input=FILE",
+     "timed input: one \"SECONDS KEY VALUE\" a line (W 1 holds W, W 0 lets go,\n"
+     "                    Gamepad_LeftY 0.5 sets an axis); seconds of the run's clock; # comments",
+     &CheckPath},
+    {TEXT("ShotAt="), "-ShotAt=T1,T2", "screenshots (PNG, in the data folder's Screenshots/) at those run times", &CheckSecondsList},
+    {TEXT("ShotEvery="), "-ShotEvery=S", "a screenshot every S seconds of the run", &CheckSeconds},
+    {TEXT("NullRHI"), "-NullRHI", "no rendering", nullptr},
+    {TEXT("RenderOffscreen"), "-RenderOffscreen", "losing the window's focus does not pause", nullptr},
+    {TEXT("ZMNoIntro"), "-ZMNoIntro", "no intro before the main menu", nullptr},
+    {TEXT("ZMBonus="), "-ZMBonus=KIND", "every world bonus is of that kind (Magnet, Bomb, Freeze, Cake)", &CheckBonusKind},
+    {TEXT("ZMBonusAt="), "-ZMBonusAt=T1,T2", "world bonuses at those run times", &CheckSecondsList},
+    {TEXT("ZMDualRoll"), "-ZMDualRoll", "every gift offers two items", nullptr},
+    {TEXT("help"), "-help, --help", "this text", nullptr},
+};
 
 bool WantsHelp(int ArgC, char** ArgV)
 {
@@ -58,6 +118,112 @@ bool WantsHelp(int ArgC, char** ArgV)
         }
     }
     return false;
+}
+
+void PrintUsage()
+{
+    std::fputs("usage: zimble [MAP] [-Flag] [-Key=Value] ...\n\n"
+               "  MAP               the level to open (L_Cube, L_EngineSmoke); default: Config's GameDefaultMap\n",
+               stdout);
+    for (const FFlag& Flag : Flags)
+    {
+        std::printf("  %-18s%s\n", Flag.Shown, Flag.Help);
+    }
+    std::fputs("\nA refused command line exits with 2, a run that could not write a file it wanted to with 3.\n", stdout);
+}
+
+// "--Flag" is read as "-Flag".
+std::vector<std::string> SingleDashArguments(int ArgC, char** ArgV)
+{
+    std::vector<std::string> Arguments(ArgV, ArgV + ArgC);
+    for (size_t Index = 1; Index < Arguments.size(); ++Index)
+    {
+        if (Arguments[Index].size() > 2 && Arguments[Index].starts_with("--"))
+        {
+            Arguments[Index].erase(0, 1);
+        }
+    }
+    return Arguments;
+}
+
+const FFlag* FindFlag(const FString& Name)
+{
+    for (const FFlag& Flag : Flags)
+    {
+        if (Name.Equals(Flag.Name, ESearchCase::IgnoreCase))
+        {
+            return &Flag;
+        }
+    }
+    return nullptr;
+}
+
+FString KnownFlagNames()
+{
+    FString Names;
+    for (const FFlag& Flag : Flags)
+    {
+        Names += (Names.IsEmpty() ? TEXT("-") : TEXT(" -")) + FString(Flag.Name);
+    }
+    return Names;
+}
+
+// One token of the command line: a known flag written as it takes its value, or the one map.
+bool CheckToken(const FString& Token, FString& InOutMap, FString& OutError)
+{
+    if (!Token.StartsWith(TEXT("-")))
+    {
+        if (!InOutMap.IsEmpty())
+        {
+            OutError = FString::Printf(TEXT("'%s': one map at most, and '%s' was already named"), *Token, *InOutMap);
+            return false;
+        }
+        InOutMap = Token;
+        return true;
+    }
+    const FString Body = Token.Mid(1);
+    int32 Equals = INDEX_NONE;
+    const bool bHasValue = Body.FindChar(u'=', Equals);
+    const FString Name = bHasValue ? Body.Left(Equals + 1) : Body;
+    if (FindFlag(Name))
+    {
+        return true;
+    }
+    if (const FFlag* Other = FindFlag(bHasValue ? Body.Left(Equals) : Body + TEXT("=")))
+    {
+        OutError = bHasValue ? FString::Printf(TEXT("-%s takes no value, not '%s'"), Other->Name, *Token)
+                             : FString::Printf(TEXT("-%s needs a value: %hs"), *Body, Other->Shown);
+        return false;
+    }
+    OutError = FString::Printf(TEXT("unknown flag '%s'; the known flags are %s (-help explains them)"), *Token, *KnownFlagNames());
+    return false;
+}
+
+bool CheckTokens(const TCHAR* Cmd, FString& OutError)
+{
+    const TCHAR* Cursor = Cmd;
+    FString Token;
+    FString Map;
+    while (FParse::Token(Cursor, Token, false))
+    {
+        if (!CheckToken(Token, Map, OutError))
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CheckFlagValues(const TCHAR* Cmd, FString& OutError)
+{
+    for (const FFlag& Flag : Flags)
+    {
+        if (Flag.Check && !Flag.Check(Cmd, Flag.Name, OutError))
+        {
+            return false;
+        }
+    }
+    return true;
 }
 
 // Ctrl-C ends a paced run like an exit request, after the frame, so the summary still prints.
@@ -78,22 +244,20 @@ void PrintError(const FString& Message)
     std::fprintf(stderr, "zimble: %s\n", ZE::ToUtf8(Message).c_str());
 }
 
-// -Seconds=N: false when given but not a positive number.
-bool ReadRunSeconds(const TCHAR* Cmd, double& OutSeconds, bool& bOutGiven)
+// The screenshot writer the engine installed, wrapped so a file it could not write counts as a failed write.
+bool (*GEngineScreenshotWriter)(const ZE::FScreenshotRecord& Request) = nullptr;
+
+bool WriteScreenshotNotingFailure(const ZE::FScreenshotRecord& Request)
 {
-    FString Text;
-    bOutGiven = FParse::Value(Cmd, TEXT("Seconds="), Text);
-    if (!bOutGiven)
+    const FString Path = ZE::FScreenshotSchedule::ResolveFilename(Request);
+    if (GEngineScreenshotWriter(Request))
     {
         return true;
     }
-    if (!Text.IsNumeric() || !FParse::Value(Cmd, TEXT("Seconds="), OutSeconds) || !(OutSeconds > 0.0))
-    {
-        PrintError(FString::Printf(TEXT("-Seconds= takes a number of seconds above 0, not '%s'"), *Text));
-        return false;
-    }
-    return true;
+    ZE::FFileUtil::NoteFailedWrite(Path);
+    return false;
 }
+
 // One line of an -Input script.
 struct FScriptedInput
 {
@@ -102,24 +266,16 @@ struct FScriptedInput
     float Value = 0.f;
 };
 
-bool ParseNumber(const FString& Text, double& OutValue)
-{
-    const std::string Utf8 = ZE::ToUtf8(Text);
-    char* End = nullptr;
-    OutValue = std::strtod(Utf8.c_str(), &End);
-    return !Utf8.empty() && End && *End == '\0' && std::isfinite(OutValue);
-}
-
 // -Input=FILE: false, with the file and line named, when the file cannot be read or a line is malformed.
 bool ReadInputScript(const TCHAR* Cmd, TArray<FScriptedInput>& OutEvents)
 {
     FString Path;
-    if (!FParse::Value(Cmd, TEXT("Input="), Path))
+    if (!FParse::Value(Cmd, TEXT("Input="), Path, false))
     {
         return true;
     }
     FString Text;
-    if (Path.IsEmpty() || !FFileHelper::LoadFileToString(Text, *Path))
+    if (!FFileHelper::LoadFileToString(Text, *Path))
     {
         PrintError(FString::Printf(TEXT("-Input=%s: cannot read the file"), *Path));
         return false;
@@ -142,7 +298,7 @@ bool ReadInputScript(const TCHAR* Cmd, TArray<FScriptedInput>& OutEvents)
         {
             Problem = TEXT("expected SECONDS KEY VALUE");
         }
-        else if (!ParseNumber(Fields[0], Event.Time) || Event.Time < 0.0)
+        else if (!ZE::FCommandLineValues::ParseNumber(Fields[0], Event.Time) || Event.Time < 0.0)
         {
             Problem = TEXT("the time is not a number of seconds from 0");
         }
@@ -150,7 +306,7 @@ bool ReadInputScript(const TCHAR* Cmd, TArray<FScriptedInput>& OutEvents)
         {
             Problem = TEXT("unknown key");
         }
-        else if (!ParseNumber(Fields[2], Value))
+        else if (!ZE::FCommandLineValues::ParseNumber(Fields[2], Value))
         {
             Problem = TEXT("the value is not a number");
         }
@@ -265,40 +421,53 @@ std::string GameSummary(UWorld* World)
 }
 } // namespace
 
-int main(int ArgC, char** ArgV)
+namespace
 {
-    if (WantsHelp(ArgC, ArgV))
-    {
-        std::fputs(Usage, stdout);
-        return 0;
-    }
+// Exit codes: a refused command line or input script, and a run that could not write a file it
+// wanted to (after its summary line).
+constexpr int ExitRefused = 2;
+constexpr int ExitWriteFailed = 3;
 
-    const FString CommandLine = FCommandLine::BuildFromArgV(nullptr, ArgC, ArgV, nullptr);
-    FEngineLoop Loop;
+// What the command line asks of the run beyond what the engine reads.
+struct FRunRequest
+{
+    double Seconds = 0.0;
+    TArray<FScriptedInput> Script;
+};
+
+// The command line refused with one line on stderr and no run, or read into Request.
+bool ReadCommandLine(FEngineLoop& Loop, const FString& CommandLine, FRunRequest& Request)
+{
+    FString Error;
+    if (!CheckTokens(*CommandLine, Error))
+    {
+        PrintError(Error);
+        return false;
+    }
     if (Loop.PreInit(*CommandLine) != 0)
     {
         PrintError(Loop.ZE_GetLastError());
-        return 2;
+        return false;
     }
     const TCHAR* Cmd = FCommandLine::Get();
-    double RunSeconds = 0.0;
-    bool bHeadlessRun = false;
-    if (!ReadRunSeconds(Cmd, RunSeconds, bHeadlessRun))
+    if (!CheckFlagValues(Cmd, Error))
     {
-        return 2;
+        PrintError(Error);
+        return false;
     }
-    TArray<FScriptedInput> Script;
-    if (!ReadInputScript(Cmd, Script))
-    {
-        return 2;
-    }
-    PrintLine(FString::Printf(TEXT("seed=%u"), Loop.ZE_Settings().Seed));
+    ZE::FCommandLineValues::ReadSeconds(Cmd, TEXT("Seconds="), Request.Seconds, Error);
+    return ReadInputScript(Cmd, Request.Script);
+}
 
+// Prints the project and data folders and checks every content file: the exit code when there is
+// no project to run (ExitRefused) or its content has errors (1), else 0.
+int32 CheckProject()
+{
     const FString ProjectDir = FPaths::ProjectDir();
     if (ProjectDir.IsEmpty() || !FPaths::DirectoryExists(FPaths::ProjectContentDir()))
     {
         PrintError(TEXT("no project found (a folder with Content/ and Config/); pass -ProjectDir=DIR"));
-        return 2;
+        return ExitRefused;
     }
     PrintLine(FString::Printf(TEXT("project=%s"), *ProjectDir));
     PrintLine(FString::Printf(TEXT("data=%s"), *FPaths::ProjectSavedDir()));
@@ -312,21 +481,41 @@ int main(int ArgC, char** ArgV)
         std::fprintf(stderr, "content error: %s\n", ZE::ToUtf8(Error.ToString()).c_str());
     }
     PrintLine(FString::Printf(TEXT("content: levels=%d errors=%d"), Registry.GetLevelPackages().Num(), Errors.Num()));
-    if (!Errors.IsEmpty())
-    {
-        return 1;
-    }
+    return Errors.IsEmpty() ? 0 : 1;
+}
 
-    if (Loop.Init() != 0)
+// Checked before the engine starts, so a mistyped map is refused like any other bad argument.
+bool CheckMapExists(const FString& Map)
+{
+    ZE::FContentRegistry& Registry = ZE::FContentRegistry::Get();
+    if (Map.IsEmpty() || !Registry.FindLevelFile(Map).IsEmpty())
     {
-        PrintError(Loop.ZE_GetLastError());
-        Loop.Exit();
-        return 1;
+        return true;
     }
+    FString Levels;
+    for (const FString& Package : Registry.GetLevelPackages())
+    {
+        Levels += (Levels.IsEmpty() ? TEXT("") : TEXT(", ")) + FPaths::GetBaseFilename(Package);
+    }
+    PrintError(FString::Printf(TEXT("cannot open map '%s': no such level (the levels are %s)"), *Map, *Levels));
+    return false;
+}
 
+void SayHowAPacedRunEnds(const FEngineLoop& Loop)
+{
+    const UWorld* World = Loop.ZE_GetWorld();
+    const std::string Level = World ? ZE::ToUtf8(World->GetMapName()) : std::string("no level");
+    std::printf("%s runs headless (no window) %s; Ctrl-C ends it with the summary\n", Level.c_str(),
+                Loop.ZE_Settings().bUnpaced ? "as fast as it can" : "at real speed");
+    std::fflush(stdout);
+}
+
+void RunFrames(FEngineLoop& Loop, const FRunRequest& Request)
+{
     std::signal(SIGINT, OnInterrupt);
     std::signal(SIGTERM, OnInterrupt);
     int32 NextScripted = 0;
+    const TArray<FScriptedInput>& Script = Request.Script;
     // The script's times are the run's clock, which runs on under pause, so it can drive menus too.
     auto TickWithScript = [&]
     {
@@ -337,29 +526,96 @@ int main(int ArgC, char** ArgV)
         }
         Loop.Tick();
     };
-    if (bHeadlessRun)
+    if (Request.Seconds > 0.0)
     {
         // The run's length is counted in frame steps, so a pause or a level change cannot stretch it.
-        const uint64 Frames = uint64(std::ceil(RunSeconds / Loop.ZE_GetStep() - 1e-6));
+        const uint64 Frames = uint64(std::ceil(Request.Seconds / Loop.ZE_GetStep() - 1e-6));
         for (uint64 Frame = 0; Frame < Frames && !IsEngineExitRequested() && !GInterrupted; ++Frame)
         {
             TickWithScript();
         }
+        return;
     }
-    else
+    SayHowAPacedRunEnds(Loop);
+    while (!IsEngineExitRequested() && !GInterrupted)
     {
-        while (!IsEngineExitRequested() && !GInterrupted)
-        {
-            TickWithScript();
-        }
+        TickWithScript();
     }
+}
 
+void PrintSummary(const FEngineLoop& Loop)
+{
     UWorld* World = Loop.ZE_GetWorld();
     std::printf("summary: time=%.2f frames=%llu actors=%d%s level=%s\n", Loop.ZE_GetRunTime(),
                 static_cast<unsigned long long>(Loop.ZE_GetFramesRun()), World ? World->ZE_NumActors() : 0, GameSummary(World).c_str(),
                 World ? ZE::ToUtf8(World->GetMapName()).c_str() : "none");
     std::fflush(stdout);
+}
+
+// After the summary: the files the run could not write turn the exit code to ExitWriteFailed.
+int32 ReportFailedWrites(int32 ReturnCode)
+{
+    const TArray<FString> Failed = ZE::FFileUtil::GetFailedWrites();
+    if (Failed.IsEmpty())
+    {
+        return ReturnCode;
+    }
+    FString Paths;
+    for (const FString& Path : Failed)
+    {
+        Paths += (Paths.IsEmpty() ? TEXT("") : TEXT(", ")) + Path;
+    }
+    PrintError(FString::Printf(TEXT("could not write %d file%s: %s"), Failed.Num(), Failed.Num() == 1 ? TEXT("") : TEXT("s"), *Paths));
+    return ExitWriteFailed;
+}
+} // namespace
+
+int main(int ArgC, char** ArgV)
+{
+    std::vector<std::string> Arguments = SingleDashArguments(ArgC, ArgV);
+    std::vector<char*> ArgumentPointers;
+    for (std::string& Argument : Arguments)
+    {
+        ArgumentPointers.push_back(Argument.data());
+    }
+    if (WantsHelp(ArgC, ArgumentPointers.data()))
+    {
+        PrintUsage();
+        return 0;
+    }
+
+    const FString CommandLine = FCommandLine::BuildFromArgV(nullptr, ArgC, ArgumentPointers.data(), nullptr);
+    FEngineLoop Loop;
+    FRunRequest Request;
+    if (!ReadCommandLine(Loop, CommandLine, Request))
+    {
+        return ExitRefused;
+    }
+    PrintLine(FString::Printf(TEXT("seed=%u"), Loop.ZE_Settings().Seed));
+    if (const int32 ProjectResult = CheckProject(); ProjectResult != 0)
+    {
+        return ProjectResult;
+    }
+    if (!CheckMapExists(Loop.ZE_Settings().MapToOpen))
+    {
+        return ExitRefused;
+    }
+
+    if (Loop.Init() != 0)
+    {
+        // A map that is not there is a refusal of the command line (or of the config naming it).
+        PrintError(Loop.ZE_GetLastError());
+        Loop.Exit();
+        return ExitRefused;
+    }
+    GEngineScreenshotWriter = ZE::FScreenshotHooks::WriteScreenshot;
+    if (GEngineScreenshotWriter)
+    {
+        ZE::FScreenshotHooks::WriteScreenshot = &WriteScreenshotNotingFailure;
+    }
+    RunFrames(Loop, Request);
+    PrintSummary(Loop);
     const int32 ReturnCode = ZE::FExitHooks::GetReturnCode();
     Loop.Exit();
-    return ReturnCode;
+    return ReportFailedWrites(ReturnCode);
 }

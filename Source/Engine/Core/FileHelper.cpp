@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -70,6 +71,24 @@ FString DecodeText(const std::string& Bytes)
         return ZE::FromUtf8(std::string_view(Bytes).substr(3));
     }
     return ZE::FromUtf8(Bytes);
+}
+
+struct FFailedWrites
+{
+    std::mutex Mutex;
+    TArray<FString> Paths;
+};
+
+// Saves may be written from worker threads.
+FFailedWrites& FailedWrites()
+{
+    static FFailedWrites State;
+    return State;
+}
+
+std::string AsideName(const std::string& Source, int32 N)
+{
+    return Source + ".corrupt." + std::to_string(N);
 }
 } // namespace
 
@@ -167,6 +186,7 @@ bool FFileUtil::WriteAtomically(const FString& Path, std::string_view Bytes)
     if (!MakeDirectoryTree(FromUtf8(Dir)))
     {
         UE_LOG(LogFileHelper, Warning, TEXT("Cannot create folder %s"), *FromUtf8(Dir));
+        NoteFailedWrite(Path);
         return false;
     }
     // Hidden and uniquely named, so it never passes for a real file of that folder.
@@ -180,6 +200,7 @@ bool FFileUtil::WriteAtomically(const FString& Path, std::string_view Bytes)
     if (Fd < 0)
     {
         UE_LOG(LogFileHelper, Warning, TEXT("Cannot write %s: %s"), *Path, std::strerror(errno));
+        NoteFailedWrite(Path);
         return false;
     }
     const bool bWritten = WriteAll(Fd, Bytes.data(), Bytes.size()) && ::fsync(Fd) == 0;
@@ -188,6 +209,7 @@ bool FFileUtil::WriteAtomically(const FString& Path, std::string_view Bytes)
     {
         UE_LOG(LogFileHelper, Warning, TEXT("Cannot write %s: %s"), *Path, std::strerror(errno));
         ::unlink(Temp.c_str());
+        NoteFailedWrite(Path);
         return false;
     }
     // Make the rename itself durable; a failure here leaves a correct file, so it is ignored.
@@ -209,7 +231,7 @@ FString FFileUtil::MoveAside(const FString& Path)
     }
     for (int32 N = 1; N < 100000; ++N)
     {
-        const std::string Candidate = Source + ".corrupt." + std::to_string(N);
+        const std::string Candidate = AsideName(Source, N);
         if (::renameat2(AT_FDCWD, Source.c_str(), AT_FDCWD, Candidate.c_str(), RENAME_NOREPLACE) == 0)
         {
             return FromUtf8(Candidate);
@@ -230,6 +252,59 @@ FString FFileUtil::MoveAside(const FString& Path)
     }
     UE_LOG(LogFileHelper, Warning, TEXT("Cannot move aside %s: %s"), *Path, std::strerror(errno));
     return FString();
+}
+
+FString FFileUtil::CopyAside(const FString& Path)
+{
+    std::string Bytes;
+    if (!ReadFile(Path, Bytes))
+    {
+        return FString();
+    }
+    const std::string Source = ToUtf8(Path);
+    for (int32 N = 1; N < 100000; ++N)
+    {
+        const std::string Candidate = AsideName(Source, N);
+        const int Fd = ::open(Candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (Fd < 0 && errno == EEXIST)
+        {
+            continue;
+        }
+        if (Fd < 0)
+        {
+            break;
+        }
+        const bool bWritten = WriteAll(Fd, Bytes.data(), Bytes.size()) && ::fsync(Fd) == 0;
+        if (::close(Fd) == 0 && bWritten)
+        {
+            return FromUtf8(Candidate);
+        }
+        ::unlink(Candidate.c_str());
+        break;
+    }
+    UE_LOG(LogFileHelper, Warning, TEXT("Cannot copy aside %s: %s"), *Path, std::strerror(errno));
+    return FString();
+}
+
+void FFileUtil::NoteFailedWrite(const FString& Path)
+{
+    FFailedWrites& State = FailedWrites();
+    std::lock_guard<std::mutex> Lock(State.Mutex);
+    State.Paths.Add(Path);
+}
+
+TArray<FString> FFileUtil::GetFailedWrites()
+{
+    FFailedWrites& State = FailedWrites();
+    std::lock_guard<std::mutex> Lock(State.Mutex);
+    return State.Paths;
+}
+
+void FFileUtil::ResetFailedWrites()
+{
+    FFailedWrites& State = FailedWrites();
+    std::lock_guard<std::mutex> Lock(State.Mutex);
+    State.Paths.Empty();
 }
 
 bool FFileUtil::MakeDirectoryTree(const FString& Dir)

@@ -52,9 +52,18 @@ struct FFileUtil
     // Renames Path to "<Path>.corrupt.<n>" with the first n (from 1) not taken; returns
     // the new path, or an empty string when Path is missing or cannot be moved.
     static FString MoveAside(const FString& Path);
+    // Copies Path to the first free "<Path>.corrupt.<n>", leaving Path in place; returns the copy's
+    // path, or an empty string when Path cannot be read or the copy cannot be written.
+    static FString CopyAside(const FString& Path);
     static bool MakeDirectoryTree(const FString& Dir);
     static bool ReadFile(const FString& Path, std::string& OutBytes);
     // True when the file is gone afterwards (also when it never existed).
     static bool DeleteFile(const FString& Path);
+
+    // Files a run wanted to write and could not (every failed WriteAtomically, and writers with
+    // their own path such as screenshots), so the program can report them in its exit code.
+    static void NoteFailedWrite(const FString& Path);
+    static TArray<FString> GetFailedWrites();
+    static void ResetFailedWrites();
 };
 } // namespace ZE

@@ -2,11 +2,13 @@
 
 #include "Core/App.h"
 #include "Core/CommandLine.h"
+#include "Core/FileHelper.h"
 #include "Core/Logging.h"
 #include "Core/MathUtility.h"
 #include "Core/Parse.h"
 #include "Core/PlatformMisc.h"
 #include "Core/PlatformTime.h"
+#include "Core/StringConv.h"
 #include "GameFramework/Engine.h"
 #include "GameFramework/EngineConfig.h"
 #include "GameFramework/GameInstance.h"
@@ -20,7 +22,11 @@
 #include "UObject/UObjectGlobals.h"
 
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <string>
 #include <thread>
+#include <unistd.h>
 
 uint64 GFrameCounter = 0;
 
@@ -111,23 +117,27 @@ FString FindMapToken(const TCHAR* Cmd)
 // A screenshot allocates about 20 bytes a pixel: beyond 8K a side is a typo, not a frame.
 constexpr int32 MaxViewportSide = 8192;
 
-bool ParsePositiveInt(const TCHAR* Cmd, const TCHAR* Key, int32& Out, FString& OutError, int32 Max = MAX_int32)
+bool IsDigits(const FString& Text)
 {
-    FString Text;
-    if (!FParse::Value(Cmd, Key, Text))
+    if (Text.IsEmpty())
     {
-        return true;
-    }
-    int64 Value = 0;
-    if (!Text.IsNumeric() || Text.Contains(TEXT(".")) || !FParse::Value(Cmd, Key, Value) || Value <= 0)
-    {
-        OutError = FString::Printf(TEXT("-%s takes a whole number above 0, not '%s'"), Key, *Text);
         return false;
     }
-    // Read wide, and digits past what a 64-bit number holds refused outright, so nothing wraps.
-    if (Value > Max || Text.Len() > 18)
+    for (TCHAR C : Text)
     {
-        OutError = FString::Printf(TEXT("-%s takes a whole number from 1 to %d, not '%s'"), Key, Max, *Text);
+        if (C < u'0' || C > u'9')
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ReadInt32(const TCHAR* Cmd, const TCHAR* Key, int32 Max, int32& Out, FString& OutError)
+{
+    int64 Value = Out;
+    if (!FCommandLineValues::ReadWholeNumber(Cmd, Key, 1, Max, Value, OutError))
+    {
         return false;
     }
     Out = int32(Value);
@@ -207,6 +217,115 @@ void FEngineLoopHooks::RunStartup()
                 });
 }
 
+bool FCommandLineValues::ReadWholeNumber(const TCHAR* Cmd, const TCHAR* Key, int64 Min, int64 Max, int64& Out, FString& OutError)
+{
+    FString Text;
+    if (!FParse::Value(Cmd, Key, Text, false))
+    {
+        return true;
+    }
+    // 18 digits always fit a 64-bit number; longer ones are out of range whatever they say.
+    const int64 Value = IsDigits(Text) && Text.Len() <= 18 ? std::stoll(ToUtf8(Text)) : -1;
+    if (Value < Min || Value > Max)
+    {
+        OutError =
+            FString::Printf(TEXT("-%s takes a whole number from %lld to %lld, not '%s'"), Key, (long long)Min, (long long)Max, *Text);
+        return false;
+    }
+    Out = Value;
+    return true;
+}
+
+bool FCommandLineValues::ReadSeconds(const TCHAR* Cmd, const TCHAR* Key, double& Out, FString& OutError)
+{
+    FString Text;
+    if (!FParse::Value(Cmd, Key, Text, false))
+    {
+        return true;
+    }
+    double Value = 0.0;
+    if (!ParseNumber(Text, Value) || !(Value > 0.0))
+    {
+        OutError = FString::Printf(TEXT("-%s takes a number of seconds above 0, not '%s'"), Key, *Text);
+        return false;
+    }
+    Out = Value;
+    return true;
+}
+
+bool FCommandLineValues::ReadSecondsList(const TCHAR* Cmd, const TCHAR* Key, TArray<double>& Out, FString& OutError)
+{
+    FString Text;
+    if (!FParse::Value(Cmd, Key, Text, false))
+    {
+        return true;
+    }
+    TArray<FString> Entries;
+    Text.ParseIntoArray(Entries, TEXT(","), false);
+    TArray<double> Values;
+    for (const FString& Entry : Entries)
+    {
+        double Value = 0.0;
+        if (!ParseNumber(Entry.TrimStartAndEnd(), Value) || Value < 0.0)
+        {
+            OutError = FString::Printf(TEXT("-%s takes comma-separated seconds from 0 (5,15), not '%s'"), Key, *Text);
+            return false;
+        }
+        Values.Add(Value);
+    }
+    Out = MoveTemp(Values);
+    return true;
+}
+
+bool FCommandLineValues::ReadPath(const TCHAR* Cmd, const TCHAR* Key, FString& Out, FString& OutError)
+{
+    FString Text;
+    if (!FParse::Value(Cmd, Key, Text, false))
+    {
+        return true;
+    }
+    if (Text.IsEmpty())
+    {
+        OutError = FString::Printf(TEXT("-%s takes a path, not an empty value"), Key);
+        return false;
+    }
+    Out = Text;
+    return true;
+}
+
+bool FCommandLineValues::ReadWritableFolder(const TCHAR* Cmd, const TCHAR* Key, FString& Out, FString& OutError)
+{
+    FString Path;
+    if (!ReadPath(Cmd, Key, Path, OutError))
+    {
+        return false;
+    }
+    if (Path.IsEmpty())
+    {
+        return true;
+    }
+    const std::string Native = ToUtf8(Path);
+    if (!FFileUtil::MakeDirectoryTree(Path) || ::access(Native.c_str(), W_OK | X_OK) != 0)
+    {
+        OutError = FString::Printf(TEXT("-%s takes a folder that can be written; '%s' is not one and cannot be made one"), Key, *Path);
+        return false;
+    }
+    Out = Path;
+    return true;
+}
+
+bool FCommandLineValues::ParseNumber(const FString& Text, double& OutValue)
+{
+    const std::string Utf8 = ToUtf8(Text);
+    if (Utf8.empty() || !(std::isdigit(static_cast<unsigned char>(Utf8[0])) || Utf8[0] == '-' || Utf8[0] == '+' || Utf8[0] == '.'))
+    {
+        return false;
+    }
+    char* End = nullptr;
+    OutValue = std::strtod(Utf8.c_str(), &End);
+    return End && *End == '\0' && std::isfinite(OutValue);
+}
+
 void FEngineLoopHooks::RunShutdown()
 {
     ForEachHook(EHookKind::Shutdown,
@@ -235,22 +354,23 @@ int32 FEngineLoop::PreInit(const TCHAR* CmdLine)
     Settings.bOpenMapOnInit = bOpenMap;
     LastError.Reset();
 
-    FString SeedText;
-    if (FParse::Value(Cmd, TEXT("Seed="), SeedText))
+    int64 Seed = Settings.Seed;
+    if (!ZE::FCommandLineValues::ReadWholeNumber(Cmd, TEXT("Seed="), 0, MAX_uint32, Seed, LastError))
     {
-        uint32 Seed = 0;
-        if (!SeedText.IsNumeric() || SeedText.StartsWith(TEXT("-")) || SeedText.Contains(TEXT(".")) ||
-            !FParse::Value(Cmd, TEXT("Seed="), Seed))
-        {
-            LastError = FString::Printf(TEXT("-Seed= takes a whole number from 0 to 4294967295, not '%s'"), *SeedText);
-            return 1;
-        }
-        Settings.Seed = Seed;
+        return 1;
     }
+    Settings.Seed = uint32(Seed);
     FMath::RandInit(static_cast<int32>(Settings.Seed));
 
+    FString Ignored;
+    if (!ZE::FCommandLineValues::ReadPath(Cmd, TEXT("ProjectDir="), Ignored, LastError) ||
+        !ZE::FCommandLineValues::ReadWritableFolder(Cmd, TEXT("DataDir="), Ignored, LastError))
+    {
+        return 1;
+    }
+
     int32 Fps = 0;
-    if (!ZE::ParsePositiveInt(Cmd, TEXT("FPS="), Fps, LastError))
+    if (!ZE::ReadInt32(Cmd, TEXT("FPS="), MAX_int32, Fps, LastError))
     {
         return 1;
     }
@@ -268,8 +388,8 @@ int32 FEngineLoop::PreInit(const TCHAR* CmdLine)
         ZE::FClockHooks::UseManualClock(0.0);
     }
 
-    if (!ZE::ParsePositiveInt(Cmd, TEXT("ResX="), Settings.ViewportSize.X, LastError, ZE::MaxViewportSide) ||
-        !ZE::ParsePositiveInt(Cmd, TEXT("ResY="), Settings.ViewportSize.Y, LastError, ZE::MaxViewportSide))
+    if (!ZE::ReadInt32(Cmd, TEXT("ResX="), ZE::MaxViewportSide, Settings.ViewportSize.X, LastError) ||
+        !ZE::ReadInt32(Cmd, TEXT("ResY="), ZE::MaxViewportSide, Settings.ViewportSize.Y, LastError))
     {
         return 1;
     }

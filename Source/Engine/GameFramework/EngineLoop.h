@@ -60,6 +60,25 @@ public:
     static void RunStartup();
     static void RunShutdown();
 };
+
+// Command-line values read by one rule: a flag that is absent leaves Out alone and passes; one
+// given with a value it does not take fails with OutError naming the flag and what it takes.
+// Keys end with '=' ("Seed=").
+struct FCommandLineValues
+{
+    // Digits only, from Min to Max (Min from 0); read wide, so no value wraps.
+    static bool ReadWholeNumber(const TCHAR* Cmd, const TCHAR* Key, int64 Min, int64 Max, int64& Out, FString& OutError);
+    // Seconds above 0.
+    static bool ReadSeconds(const TCHAR* Cmd, const TCHAR* Key, double& Out, FString& OutError);
+    // Comma-separated seconds from 0, every entry a number.
+    static bool ReadSecondsList(const TCHAR* Cmd, const TCHAR* Key, TArray<double>& Out, FString& OutError);
+    // A path that is not empty.
+    static bool ReadPath(const TCHAR* Cmd, const TCHAR* Key, FString& Out, FString& OutError);
+    // A path of a folder that can be written, created with its parents when missing.
+    static bool ReadWritableFolder(const TCHAR* Cmd, const TCHAR* Key, FString& Out, FString& OutError);
+    // A finite decimal number and nothing else.
+    static bool ParseNumber(const FString& Text, double& OutValue);
+};
 } // namespace ZE
 
 class FEngineLoop
@@ -91,7 +110,8 @@ public:
     FEngineLoop& operator=(const FEngineLoop&) = delete;
 
     // Sets the command line and reads directories, seed, clocks, viewport size and config. Returns
-    // 0, or non-zero with ZE_GetLastError set (a bad -FPS= or -Seed= value).
+    // 0, or non-zero with ZE_GetLastError set (a bad value of a layer flag, or a -DataDir= that is
+    // not a writable folder; a missing one is created).
     int32 PreInit(const TCHAR* CmdLine);
     // Creates GEngine, the game instance and its subsystems, local player 0, runs the startup hooks
     // and opens the map. Non-zero with ZE_GetLastError set when the map cannot be opened.

@@ -69,17 +69,13 @@ bool IsBlank(const FString& Text)
     return true;
 }
 
-// Strict: a config file with broken encoding or NUL bytes is not text we may rewrite.
-bool IsReadableText(std::string_view Bytes)
+// Strict UTF-8: no overlong forms, surrogates or code points past U+10FFFF.
+bool IsUtf8(std::string_view Bytes)
 {
     size_t I = 0;
     while (I < Bytes.size())
     {
         const unsigned char C = static_cast<unsigned char>(Bytes[I]);
-        if (C == 0)
-        {
-            return false;
-        }
         int32 Extra = 0;
         uint32 Code = 0;
         if (C < 0x80)
@@ -127,6 +123,31 @@ bool IsReadableText(std::string_view Bytes)
         I += size_t(Extra) + 1;
     }
     return true;
+}
+
+// The file's lines; a line that is not UTF-8 (a hand edit in another encoding) becomes a skipped
+// line, so the rest of the file still loads.
+struct FTextLines
+{
+    TArray<FString> Lines;
+    TArray<bool> bNotText;
+    int32 NumNotText = 0;
+};
+
+FTextLines SplitLines(std::string_view Text)
+{
+    FTextLines Out;
+    while (!Text.empty())
+    {
+        const size_t End = Text.find('\n');
+        const std::string_view Line = Text.substr(0, End);
+        const bool bText = IsUtf8(Line);
+        Out.Lines.Add(bText ? ZE::FromUtf8(Line) : FString());
+        Out.bNotText.Add(!bText);
+        Out.NumNotText += bText ? 0 : 1;
+        Text.remove_prefix(End == std::string_view::npos ? Text.size() : End + 1);
+    }
+    return Out;
 }
 
 // False for a line that is neither a section, a key line, blank nor a comment.
@@ -189,19 +210,19 @@ bool ClassifyLine(FRawLine& Line, bool& bOutSection, FString& OutSection)
     return true;
 }
 
-FIniDocument ParseDocument(const FString& Text, const FString& PathForWarnings)
+// Lines that are not text are left out: the original file is kept aside before it is rewritten.
+FIniDocument ParseDocument(const FTextLines& Text, const FString& PathForWarnings)
 {
     FIniDocument Doc;
-    TArray<FString> Lines;
-    Text.ParseIntoArray(Lines, TEXT("\n"), false);
-    if (!Lines.IsEmpty() && Lines.Last().IsEmpty())
+    for (int32 Index = 0; Index < Text.Lines.Num(); ++Index)
     {
-        Lines.Pop();
-    }
-    for (int32 Index = 0; Index < Lines.Num(); ++Index)
-    {
+        if (Text.bNotText[Index])
+        {
+            UE_LOG(LogConfig, Warning, TEXT("%s:%d: skipped a line that is not UTF-8 text"), *PathForWarnings, Index + 1);
+            continue;
+        }
         FRawLine Line;
-        Line.Text = Lines[Index];
+        Line.Text = Text.Lines[Index];
         Line.Text.RemoveFromEnd(TEXT("\r"), ESearchCase::CaseSensitive);
         bool bSection = false;
         FString SectionName;
@@ -377,15 +398,17 @@ enum class EReadResult
     Unreadable,
 };
 
-EReadResult ReadIniFile(const FString& Path, FIniDocument& Out)
+// A file with NUL bytes is not text at all; OutNumNotText counts the lines skipped for their encoding.
+EReadResult ReadIniFile(const FString& Path, FIniDocument& Out, int32& OutNumNotText)
 {
+    OutNumNotText = 0;
     std::error_code Error;
     if (!std::filesystem::exists(std::filesystem::path(ZE::ToUtf8(Path)), Error))
     {
         return EReadResult::Missing;
     }
     std::string Bytes;
-    if (!ZE::FFileUtil::ReadFile(Path, Bytes) || !IsReadableText(Bytes))
+    if (!ZE::FFileUtil::ReadFile(Path, Bytes) || Bytes.find('\0') != std::string::npos)
     {
         return EReadResult::Unreadable;
     }
@@ -394,7 +417,9 @@ EReadResult ReadIniFile(const FString& Path, FIniDocument& Out)
     {
         Text.remove_prefix(3);
     }
-    Out = ParseDocument(ZE::FromUtf8(Text), Path);
+    const FTextLines Lines = SplitLines(Text);
+    OutNumNotText = Lines.NumNotText;
+    Out = ParseDocument(Lines, Path);
     return EReadResult::Read;
 }
 } // namespace
@@ -412,6 +437,9 @@ struct FConfigCacheIni::FImpl
         bool bDirty = false;
         // False while an unreadable user file could not be moved out of the way.
         bool bUserWritable = true;
+        // The user file had lines that are not text, which a rewrite drops: the first write keeps
+        // the original aside.
+        bool bKeepOriginalOnWrite = false;
 
         void Rebuild()
         {
@@ -425,6 +453,11 @@ struct FConfigCacheIni::FImpl
             if (!bUserWritable)
             {
                 UE_LOG(LogConfig, Warning, TEXT("Not writing %s: the unreadable file there is kept"), *UserPath);
+                ZE::FFileUtil::NoteFailedWrite(UserPath);
+                return false;
+            }
+            if (!KeepOriginal())
+            {
                 return false;
             }
             if (!ZE::FFileUtil::WriteAtomically(UserPath, PrintDocument(User)))
@@ -432,6 +465,28 @@ struct FConfigCacheIni::FImpl
                 return false;
             }
             bDirty = false;
+            return true;
+        }
+
+        bool KeepOriginal()
+        {
+            if (!bKeepOriginalOnWrite)
+            {
+                return true;
+            }
+            const FString Aside = ZE::FFileUtil::CopyAside(UserPath);
+            if (Aside.IsEmpty() && FPaths::FileExists(UserPath))
+            {
+                UE_LOG(LogConfig, Error, TEXT("Not writing %s: its skipped lines could not be kept aside"), *UserPath);
+                ZE::FFileUtil::NoteFailedWrite(UserPath);
+                return false;
+            }
+            if (!Aside.IsEmpty())
+            {
+                UE_LOG(LogConfig, Warning, TEXT("%s is rewritten without its skipped lines; the original is kept at %s"), *UserPath,
+                       *Aside);
+            }
+            bKeepOriginalOnWrite = false;
             return true;
         }
     };
@@ -464,12 +519,15 @@ struct FConfigCacheIni::FImpl
         File->Category = Category;
         File->ProjectPath = ProjectPath;
         File->UserPath = UserPath;
-        if (ReadIniFile(ProjectPath, File->Project) == EReadResult::Unreadable)
+        int32 NumNotText = 0;
+        if (ReadIniFile(ProjectPath, File->Project, NumNotText) == EReadResult::Unreadable)
         {
             UE_LOG(LogConfig, Warning, TEXT("Cannot read %s; its defaults are not applied"), *ProjectPath);
             File->Project = FIniDocument();
         }
-        if (ReadIniFile(UserPath, File->User) == EReadResult::Unreadable)
+        const EReadResult UserRead = ReadIniFile(UserPath, File->User, NumNotText);
+        File->bKeepOriginalOnWrite = NumNotText > 0;
+        if (UserRead == EReadResult::Unreadable)
         {
             File->User = FIniDocument();
             const FString Aside = ZE::FFileUtil::MoveAside(UserPath);
@@ -744,6 +802,7 @@ bool FConfigCacheIni::ZE_WriteUserSection(const FString& Section, const TArray<F
     if (!File->bUserWritable)
     {
         UE_LOG(LogConfig, Warning, TEXT("Not writing %s: the unreadable file there is kept"), *File->UserPath);
+        ZE::FFileUtil::NoteFailedWrite(File->UserPath);
         return false;
     }
     const int32 At = File->User.Blocks.IndexOfByPredicate([&Section](const FSectionBlock& Block) { return Block.Name == Section; });

@@ -5,8 +5,10 @@
 //
 // Lines: "[Section]", "Key=Value" (sets), "+Key=V" (adds when not there), ".Key=V" (adds),
 // "-Key=V" (removes), "!Key=ClearArray" (clears); ';' and '#' start comments. A bad line is skipped
-// with a warning and left in the file. A user file that is not readable text is moved aside to
-// "<file>.corrupt.<n>", so defaults stay in force and nothing overwrites it.
+// with a warning and left in the file. A line that is not UTF-8 (a hand edit in another encoding) is
+// skipped with a warning naming the file and line and the rest loads; a rewrite cannot keep such a
+// line, so the first write copies the original to "<file>.corrupt.<n>". A user file that is not text
+// at all (NUL bytes) is moved aside there whole, so defaults stay in force and nothing overwrites it.
 #pragma once
 
 #include "Core/Array.h"

@@ -254,7 +254,7 @@ TEST_F(EngineLoopPreInit, ReadsClocksViewportAndMap)
         {TEXT("L_Cube -VirtualClock -ResX=1280 -ResY=720"), 1.f / 60.f, false, true, FIntPoint(1280, 720), TEXT("L_Cube")},
         {TEXT("-Seconds=5 L_Cube"), 1.f / 60.f, true, true, FIntPoint(1920, 1080), TEXT("L_Cube")},
         // Without a map token, the project's GameDefaultMap.
-        {TEXT("-Unpaced"), 1.f / 60.f, true, false, FIntPoint(1920, 1080), TEXT("/Game/00-Zimble/00-Levels/Menu/L_MainMenu")},
+        {TEXT("-Unpaced"), 1.f / 60.f, true, false, FIntPoint(1920, 1080), TEXT("/Game/00-Zimble/00-Levels/Arenas/L_Cube")},
     };
     for (const FPreInitCase& Case : Cases)
     {
@@ -285,17 +285,30 @@ TEST_F(EngineLoopPreInit, SeedsTheGeneratorFromTheCommandLine)
     }
     ASSERT_EQ(Loop.PreInit(TEXT("")), 0);
     EXPECT_EQ(Loop.ZE_Settings().Seed, 1u) << "unseeded, the generator starts as a C library's does";
+    ASSERT_EQ(Loop.PreInit(TEXT("-Seed=4294967295")), 0) << Loop.ZE_GetLastError();
+    EXPECT_EQ(Loop.ZE_Settings().Seed, MAX_uint32);
 }
 
 TEST_F(EngineLoopPreInit, RefusesBadValues)
 {
     for (const TCHAR* CommandLine : {TEXT("-FPS=0"), TEXT("-FPS=fast"), TEXT("-Seed=-3"), TEXT("-Seed=x"), TEXT("-ResX=0"),
-                                     TEXT("-ResY=1.5"), TEXT("-ResX=999999"), TEXT("-ResY=4294967297"), TEXT("-FPS=99999999999999999999")})
+                                     TEXT("-ResY=1.5"), TEXT("-ResX=999999"), TEXT("-ResY=4294967297"), TEXT("-FPS=99999999999999999999"),
+                                     // Past a 32-bit seed, and text after the digits: refused, never wrapped or cut.
+                                     TEXT("-Seed=99999999999"), TEXT("-Seed=4294967296"), TEXT("-FPS=30,5"), TEXT("-DataDir="),
+                                     TEXT("-DataDir=/dev/null"), TEXT("-ProjectDir=")})
     {
         SCOPED_TRACE(ZE::ToUtf8(CommandLine));
         FEngineLoop Loop;
         EXPECT_NE(Loop.PreInit(CommandLine), 0);
         EXPECT_FALSE(Loop.ZE_GetLastError().IsEmpty());
     }
+}
+
+TEST_F(EngineLoopPreInit, CreatesAMissingDataDir)
+{
+    const std::string Missing = DataDir + "/new/data";
+    FEngineLoop Loop;
+    ASSERT_EQ(Loop.PreInit(*(FString(TEXT("-DataDir=")) + ZE::FromUtf8(Missing))), 0) << Loop.ZE_GetLastError();
+    EXPECT_TRUE(std::filesystem::is_directory(Missing));
 }
 } // namespace

@@ -281,6 +281,39 @@ TEST_F(ConfigTest, AnUnreadableUserFileIsKeptAsideAndDefaultsStayInForce)
     EXPECT_EQ(Loaded()->lives, 6);
 }
 
+TEST_F(ConfigTest, ALineThatIsNotUtf8IsSkippedAndTheOriginalIsKeptBeforeTheFirstRewrite)
+{
+    // A Latin-1 "é" in a hand-edited comment and in a value.
+    const std::string User = SectionHeader + "lives=7\n"
+                                             "; r\xE9glages\n"
+                                             "greeting=caf\xE9\n"
+                                             "+steps=4\n";
+    Write("data/Config/Game.ini", User);
+    ZE::FLogCapture Log(true);
+
+    UConfigTestSettings* Settings = Loaded();
+    EXPECT_EQ(Settings->lives, 7);
+    EXPECT_TRUE(Settings->greeting.Equals(TEXT("hello")));
+    EXPECT_EQ(Settings->steps, (TArray<int32>{4}));
+    EXPECT_EQ(Log.Count(ELogVerbosity::Warning), 2);
+    EXPECT_TRUE(Log.Contains(TEXT("Game.ini:3:")));
+    EXPECT_TRUE(Log.Contains(TEXT("Game.ini:4:")));
+    EXPECT_EQ(Read("data/Config/Game.ini"), User) << "reading never rewrites";
+
+    Settings->lives = 8;
+    Settings->SaveConfig();
+    EXPECT_EQ(Listing("data/Config"), (std::vector<std::string>{"Game.ini", "Game.ini.corrupt.1"}));
+    EXPECT_EQ(Read("data/Config/Game.ini.corrupt.1"), User);
+    EXPECT_EQ(Read("data/Config/Game.ini").find('\xE9'), std::string::npos);
+    // Once: the rewritten file is clean, so later saves keep nothing more aside.
+    Settings->lives = 9;
+    Settings->SaveConfig();
+    GConfig->ZE_Reset();
+    EXPECT_EQ(Loaded()->lives, 9);
+    Loaded()->SaveConfig();
+    EXPECT_EQ(Listing("data/Config"), (std::vector<std::string>{"Game.ini", "Game.ini.corrupt.1"}));
+}
+
 TEST_F(ConfigTest, SettersChangeTheCacheAndFlushWritesTheUserFile)
 {
     GConfig->SetString(TEXT("S"), TEXT("name"), TEXT("  padded \"q\" "), GGameIni);

@@ -248,6 +248,38 @@ TEST_F(JolletUserSettingsTest, AnUnreadableFileIsKeptAsideAndNeverOverwritten)
     EXPECT_EQ(ReadFile(ConfigDir + "/GameUserSettings.ini.corrupt.1"), Garbage);
 }
 
+TEST_F(JolletUserSettingsTest, ALatin1ByteCostsOnlyItsLineAndTheOriginalIsKeptBeforeTheNextSave)
+{
+    const std::string Edited = ProfileSectionHeader + "victories=6\n"
+                                                      "bestRunKills=4321\n"
+                                                      "; mes r\xE9glages\n"
+                                                      "+achievements=FirstBlood\n"
+                                                      "+knownUnlocks=DA_Character_Mime\n"
+                                                      "unlockedCandles=4\n"
+                                                      "masterVolume=6\n"
+                                                      "musicVolume=2\n";
+    WriteUserFile(Edited);
+    ZE::FLogCapture Log(true);
+    UJolletUserSettings* S = Restart();
+    EXPECT_EQ(S->victories, 6);
+    EXPECT_EQ(S->bestRunKills, 4321);
+    EXPECT_TRUE(UJolletUserSettings::HasAchievement(FName("FirstBlood")));
+    EXPECT_EQ(S->knownUnlocks, (TArray<FName>{FName("DA_Character_Mime")}));
+    EXPECT_EQ(S->unlockedCandles, 4);
+    EXPECT_EQ(S->masterVolume, 6);
+    EXPECT_EQ(S->musicVolume, 2);
+    EXPECT_TRUE(Log.Contains(TEXT("GameUserSettings.ini:4:")));
+    EXPECT_EQ(ConfigListing(), (std::vector<std::string>{"GameUserSettings.ini"}));
+
+    UJolletUserSettings::ResetBindings();
+    EXPECT_EQ(ConfigListing(), (std::vector<std::string>{"GameUserSettings.ini", "GameUserSettings.ini.corrupt.1"}));
+    EXPECT_EQ(ReadFile(ConfigDir + "/GameUserSettings.ini.corrupt.1"), Edited);
+    S = Restart();
+    EXPECT_EQ(S->victories, 6);
+    EXPECT_EQ(S->musicVolume, 2);
+    EXPECT_TRUE(UJolletUserSettings::HasAchievement(FName("FirstBlood")));
+}
+
 TEST_F(JolletUserSettingsTest, ClearNewBadgeRemovesEveryCopyAndSavesOnlyWhenOneWasThere)
 {
     UJolletUserSettings* S = UJolletUserSettings::Get();
