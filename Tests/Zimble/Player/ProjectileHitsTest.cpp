@@ -332,3 +332,23 @@ TEST_F(ProjectileHits, DetonationsShowEffectsAndSoundOnlyOnTheTopFaceAndAtMost24
     EXPECT_EQ(Projectiles->impactEffects.Num(), 0) << "2.5 seconds of the platform clock";
     EXPECT_TRUE(First->ZE_IsInPool());
 }
+
+TEST(ProjectileHitList, RemembersTheEightLatestIdsAndForgetsTheOldest)
+{
+    FProjectileHitList List;
+    for (int32 Id = 1; Id <= 9; ++Id)
+    {
+        List.Add(Id);
+    }
+    EXPECT_EQ(List.count, FProjectileHitList::Capacity);
+    EXPECT_FALSE(List.Contains(1));
+    for (int32 Id = 2; Id <= 9; ++Id)
+    {
+        EXPECT_TRUE(List.Contains(Id)) << Id;
+    }
+    List.Add(10);
+    EXPECT_FALSE(List.Contains(2));
+    EXPECT_TRUE(List.Contains(10));
+    List.Reset();
+    EXPECT_FALSE(List.Contains(10));
+}

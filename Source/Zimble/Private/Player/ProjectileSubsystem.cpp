@@ -173,9 +173,9 @@ void UProjectileSubsystem::ClearAllProjectiles()
     faces.Reset();
     teams.Reset();
     removeFlags.Reset();
-    behaviours.Reset();
     trails.Reset();
     impactSystems.Reset();
+    behaviours.Reset();
 }
 
 int32 UProjectileSubsystem::ClearProjectilesInRadius(ECubeSide face, FVector2D position, float radius)
@@ -356,7 +356,7 @@ void UProjectileSubsystem::UpdateEffects()
 {
     for (int32 Index = 0; Index < trails.Num(); ++Index)
     {
-        if (UNiagaraComponent* Trail = trails[Index])
+        if (UNiagaraComponent* Trail = trails[Index]; IsValid(Trail))
         {
             Trail->SetWorldLocationAndRotation(GetProjectileLocation(Index), FRotator(0.0, YawDegrees(velocities[Index]), 0.0));
         }
@@ -622,9 +622,9 @@ void UProjectileSubsystem::RemoveProjectileAt(int32 index)
     faces.RemoveAtSwap(index, 1, EAllowShrinking::No);
     teams.RemoveAtSwap(index, 1, EAllowShrinking::No);
     removeFlags.RemoveAtSwap(index, 1, EAllowShrinking::No);
-    behaviours.RemoveAtSwap(index, 1, EAllowShrinking::No);
     trails.RemoveAtSwap(index, 1, EAllowShrinking::No);
     impactSystems.RemoveAtSwap(index, 1, EAllowShrinking::No);
+    behaviours.RemoveAtSwap(index, 1, EAllowShrinking::No);
 }
 
 void UProjectileSubsystem::QueryEnemies(ECubeSide face, const FVector2D& position, float radius)

@@ -105,13 +105,13 @@ public:
     TArray<ECubeSide> faces;
     TArray<EProjectileTeam> teams;
     TArray<bool> removeFlags;
-    TArray<FProjectileBehaviour> behaviours;
-
     // May hold none.
     UPROPERTY(Transient)
     TArray<TObjectPtr<UNiagaraComponent>> trails;
     UPROPERTY(Transient)
     TArray<TObjectPtr<UNiagaraSystem>> impactSystems;
+    TArray<FProjectileBehaviour> behaviours;
+
     // The detonation effects still alive, with their expiry on the platform clock.
     UPROPERTY(Transient)
     TArray<TObjectPtr<UNiagaraComponent>> impactEffects;
