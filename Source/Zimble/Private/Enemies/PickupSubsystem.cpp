@@ -68,7 +68,6 @@ constexpr int32 MaxPitchStep = 12;
 // Drawing.
 constexpr float BobAmplitude = 6.f;
 constexpr float BobRate = 4.f;
-constexpr float YawPerIndex = 37.f;
 constexpr float SweetSpin = 120.f;
 constexpr float CoinSpin = 360.f;
 constexpr float CakeSpin = 90.f;
@@ -79,6 +78,33 @@ FVector2D RandomDirection()
     const float X = FMath::FRandRange(-1.f, 1.f);
     const float Y = FMath::FRandRange(-1.f, 1.f);
     return FVector2D(X, Y).GetSafeNormal();
+}
+
+// Each row's own phase of bob and spin, as sines and cosines, so that drawing needs no
+// trigonometry per pickup: the tick's phase is added through the angle-sum rule.
+struct FRowPhases
+{
+    FRowPhases()
+    {
+        for (int32 Index = 0; Index < UPickupSubsystem::MaxPickups; ++Index)
+        {
+            FMath::SinCos(&bobSin[Index], &bobCos[Index], float(Index));
+            // Half the yaw: a turn about the face normal is the quaternion (0, 0, sin, cos) of it.
+            const float HalfYaw = FMath::DegreesToRadians(float((37 * Index) % 360)) * 0.5f;
+            FMath::SinCos(&halfYawSin[Index], &halfYawCos[Index], HalfYaw);
+        }
+    }
+
+    float bobSin[UPickupSubsystem::MaxPickups];
+    float bobCos[UPickupSubsystem::MaxPickups];
+    float halfYawSin[UPickupSubsystem::MaxPickups];
+    float halfYawCos[UPickupSubsystem::MaxPickups];
+};
+
+const FRowPhases& GetRowPhases()
+{
+    static const FRowPhases Phases;
+    return Phases;
 }
 
 float SweetScaleFor(int32 value)
@@ -519,8 +545,22 @@ void UPickupSubsystem::DrawPickups()
 {
     // Fewer than six mask entries: every face.
     static const TArray<bool> AllFaces;
+    const FRowPhases& Phases = GetRowPhases();
+    float BobSin = 0.f;
+    float BobCos = 1.f;
+    FMath::SinCos(&BobSin, &BobCos, std::fmod(animTime * BobRate, UE_TWO_PI));
+    float SpinSin[3];
+    float SpinCos[3];
+    const float Spins[3] = {SweetSpin, CoinSpin, CakeSpin};
+    for (int32 Kind = 0; Kind < 3; ++Kind)
+    {
+        FMath::SinCos(&SpinSin[Kind], &SpinCos[Kind], FMath::DegreesToRadians(std::fmod(Spins[Kind] * animTime, 360.f)) * 0.5f);
+    }
+
     renderer.ClearInstances();
-    for (int32 Index = 0; Index < pickupKinds.Num(); ++Index)
+    // Rows beyond the cap (the world bonuses may write them) are not drawn.
+    const int32 NumDrawn = FMath::Min(pickupKinds.Num(), MaxPickups);
+    for (int32 Index = 0; Index < NumDrawn; ++Index)
     {
         const uint8 Kind = pickupKinds[Index];
         const int32 Visual = GetVisualOf(Kind);
@@ -529,23 +569,15 @@ void UPickupSubsystem::DrawPickups()
             continue;
         }
         const float Height = pickupHeights[Index];
-        const float Bob = Height <= 0.f ? BobAmplitude * FMath::Sin(animTime * BobRate + float(Index)) : 0.f;
-        float Spin = CakeSpin;
-        float Scale = 1.f;
-        if (Kind == KindSweet)
-        {
-            Spin = SweetSpin;
-            Scale = SweetScaleFor(pickupValues[Index]) * sweetScale;
-        }
-        else if (Kind == KindCoin)
-        {
-            Spin = CoinSpin;
-            Scale = CoinScaleFor(pickupValues[Index]) * coinDrawScale;
-        }
+        const float Bob = Height <= 0.f ? BobAmplitude * (BobSin * Phases.bobCos[Index] + BobCos * Phases.bobSin[Index]) : 0.f;
+        const float Scale = Kind == KindSweet  ? SweetScaleFor(pickupValues[Index]) * sweetScale
+                            : Kind == KindCoin ? CoinScaleFor(pickupValues[Index]) * coinDrawScale
+                                               : 1.f;
+        const float HalfSin = SpinSin[Kind] * Phases.halfYawCos[Index] + SpinCos[Kind] * Phases.halfYawSin[Index];
+        const float HalfCos = SpinCos[Kind] * Phases.halfYawCos[Index] - SpinSin[Kind] * Phases.halfYawSin[Index];
         const FVector2D& Position = pickupPositions[Index];
-        const FRotator Rotation(0.f, Spin * animTime + YawPerIndex * float(Index), 0.f);
         const FVector Location(Position.X, Position.Y, double(Height + sweetHeight + Bob));
-        renderer.GetBucket(Visual, pickupFaces[Index]).Add(FTransform(Rotation, Location, FVector(Scale)));
+        renderer.GetBucket(Visual, pickupFaces[Index]).Add(FTransform(FQuat(0.0, 0.0, HalfSin, HalfCos), Location, FVector(Scale)));
     }
     renderer.Flush(cubeWorld, AllFaces, cubeWorld->GetHiddenFace());
 }
