@@ -346,7 +346,8 @@ private:
     void CountBossGone();
     void PresentHit(int32 slot, const FEnemyTypeRecord& record, float amount, bool bShielded);
 
-    void RemoveSlotSwap(int32 slot);
+    // Calls Visit on every per-enemy array, so they grow, shrink and reset together.
+    template <class FVisit> void ForEachEnemyArray(FVisit&& Visit);
     bool IsValidSlot(int32 slot) const { return slot >= 0 && slot < healths.Num(); }
     bool IsOnTopFace(ECubeSide face) const;
     void MarkFaceDirty(ECubeSide face) { faceDirty[int32(face)] = true; }

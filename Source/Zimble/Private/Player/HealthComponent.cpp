@@ -2,6 +2,7 @@
 
 #include "Core/JolletUserSettings.h"
 #include "Core/MathUtility.h"
+#include "Enemies/EnemySubsystem.h"
 #include "Feedback/FeedbackSubsystem.h"
 #include "GameFramework/Actor.h"
 #include "GameFramework/World.h"
@@ -254,12 +255,12 @@ void UHealthComponent::Revive()
     onHealthChanged.Broadcast(health, maxHealth);
     OnShieldChanged.Broadcast(shieldSegments, maxShieldSegments);
 
-    // The enemy subsystem's shock wave goes here once it exists: at its player face point,
-    // ShockwaveInRadius(point, ReviveShockwaveRadius, 0, ReviveShockwavePush, ReviveShockwaveStun,
-    // EDamageSource::Item) when it knows the player.
-    (void)ReviveShockwaveRadius;
-    (void)ReviveShockwavePush;
-    (void)ReviveShockwaveStun;
+    UEnemySubsystem* Enemies = UWorld::GetSubsystem<UEnemySubsystem>(GetWorld());
+    if (Enemies && Enemies->HasPlayer())
+    {
+        Enemies->ShockwaveInRadius(Enemies->GetPlayerFacePoint(), ReviveShockwaveRadius, 0.f, ReviveShockwavePush, ReviveShockwaveStun,
+                                   EDamageSource::Item);
+    }
 
     PresentRevive();
     OnRevived.Broadcast();
