@@ -52,12 +52,14 @@ TEST_F(PickupCollection, AttractsWithinTheMagnetRadius)
         {"inside the default radius", false, 240.0, true},
         {"beyond the default radius", false, 260.0, false},
     };
+    APawn* Bare = GetWorld()->SpawnActor<APawn>(Hero->GetActorLocation(), FRotator::ZeroRotator);
+    ASSERT_NE(Bare, nullptr);
     for (const FCase& Case : Cases)
     {
         SCOPED_TRACE(Case.What);
         Pickups->ClearAllPickups();
         Pickups->playerStats = nullptr;
-        Enemies->playerPawn = Case.bStats ? Hero : nullptr;
+        Enemies->playerPawn = Case.bStats ? static_cast<APawn*>(Hero) : Bare;
         Place(UPickupSubsystem::KindSweet, Top(0, Case.Distance));
         Engine().StepFrame();
         EXPECT_EQ(Pickups->pickupMagnetSpeeds[0] != 0.f, Case.bAttracted);
@@ -115,11 +117,7 @@ TEST_F(PickupCollection, AttractedPickupsKeepFlyingBeyondTheRadius)
 TEST_F(PickupCollection, OnlyTheHerosFaceIsCollected)
 {
     Place(UPickupSubsystem::KindSweet, FFacePoint(ECubeSide::North, FVector2D::ZeroVector));
-    Enemies->bHasPlayer = false;
     Place(UPickupSubsystem::KindSweet, Top(0, 0));
-    Engine().StepFrames(5);
-    EXPECT_EQ(Pickups->GetPickupCount(), 2) << "nothing is collected without a player";
-    Enemies->bHasPlayer = true;
     Engine().StepFrame();
     ASSERT_EQ(Pickups->GetPickupCount(), 1);
     EXPECT_EQ(Pickups->pickupFaces[0], ECubeSide::North);

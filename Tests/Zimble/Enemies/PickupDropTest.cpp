@@ -74,6 +74,14 @@ TEST_F(PickupDrop, FallsInAnArcBouncesAndComesToRest)
     }
 }
 
+TEST_F(PickupDrop, NothingIsCollectedWithoutAHero)
+{
+    Place(UPickupSubsystem::KindSweet, Top(0, 0));
+    Engine().StepFrames(5);
+    EXPECT_FALSE(Enemies->HasPlayer());
+    EXPECT_EQ(Pickups->GetPickupCount(), 1);
+}
+
 TEST_F(PickupDrop, StaysInsideTheFaceEdge)
 {
     Pickups->AddPickup(UPickupSubsystem::KindCoin, Top(3970, -3970), 1, FVector2D(3000, -3000), 300.f);

@@ -1,6 +1,6 @@
 // The pickups' world: a running Game world with a cube of half size 4000 at the origin, the
-// pickup subsystem and the enemy subsystem it stands on, and on demand the hero pawn on the top
-// face, known to the enemy subsystem's player cache as its tick leaves it.
+// pickup subsystem and the enemy subsystem it stands on, no pawn, and on demand the hero pawn on
+// the top face, possessed by player 0 so the enemy subsystem's player cache finds it.
 #pragma once
 
 #include "Audio/AudioDevice.h"
@@ -33,6 +33,13 @@ protected:
         ASSERT_NE(Feedback, nullptr);
         // The cube came after world start, where the enemy subsystem takes it.
         Enemies->cubeWorld = Cube;
+        if (APlayerController* Controller = GetWorld()->GetFirstPlayerController())
+        {
+            if (APawn* DefaultPawn = Controller->GetPawn())
+            {
+                DefaultPawn->Destroy();
+            }
+        }
     }
 
     // The hero standing on the top face at Position.
