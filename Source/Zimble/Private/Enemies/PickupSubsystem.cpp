@@ -255,7 +255,7 @@ void UPickupSubsystem::DropCakeSlice(const FFacePoint& point, float fraction, US
     }
     const int32 Value = FMath::Max(FMath::RoundToInt(fraction * CakeValueScale), 1);
     AddPickup(KindCakeSlice, point, Value, RandomDirection() * CakeThrowSpeed, CakeUpSpeed);
-    // Feedback: SpawnBurst(Sparkle) at the point, height 60, (1, 0.55, 0.6, 1), 6 particles, scale 1.
+    // feedbackSubsystem->BurstAt(point, 60, Sparkle, (1, 0.55, 0.6, 1), 6, 1), with the feedback service's bursts.
 }
 
 void UPickupSubsystem::HandleEnemyKilled(UEnemyTypeData* type, const FFacePoint& point)
@@ -284,8 +284,8 @@ void UPickupSubsystem::HandleEnemyKilled(UEnemyTypeData* type, const FFacePoint&
     }
     if (Total > 4 && feedbackSubsystem)
     {
-        // Feedback: SpawnBurst(Sparkle) at the point, height 80, (1, 0.78, 0.15, 1), 8 particles, scale 1.
-        // Feedback: SpawnRing at the point, that colour, 30 to 180 over 0.35 s, alpha 0.7.
+        // feedbackSubsystem->BurstAt(point, 80, Sparkle, (1, 0.78, 0.15, 1), 8, 1), with the feedback service's bursts.
+        // feedbackSubsystem->RingAt(point, (1, 0.78, 0.15, 1), 30, 180, 0.35, 0.7), with its rings.
     }
 }
 
@@ -464,8 +464,8 @@ UPickupSubsystem::FCollectedSums UPickupSubsystem::AttractAndCollect(float Delta
         if (Distance > CollectDistance)
         {
             MagnetSpeed = FMath::Min(MagnetSpeed + MagnetAcceleration * DeltaTime, MaxMagnetSpeed);
-            // The hop's speed can climb back to exactly 0, which would read as never attracted
-            // and start the hop over, for ever.
+            // The hop's speed can climb back to exactly 0 (at 24 or 48 frames a second), which
+            // would read as not attracted yet and start the hop over, for ever.
             if (MagnetSpeed == 0.f)
             {
                 MagnetSpeed = UE_SMALL_NUMBER;
@@ -488,7 +488,7 @@ void UPickupSubsystem::PayExperience(int32 amount)
         return;
     }
     OnExperienceCollected.Broadcast(amount);
-    // Feedback: SpawnBurst(Sparkle) at the player when on the top face, height 60, (0.35, 0.7, 1, 1), 2 particles, scale 1.
+    // On the top face: feedbackSubsystem->BurstAt(player, 60, Sparkle, (0.35, 0.7, 1, 1), 2, 1), with its bursts.
     const double Now = GetWorld()->GetTimeSeconds();
     pitchStep = Now - lastCollectTime < PitchLadderWindow ? FMath::Min(pitchStep + 1, MaxPitchStep) : 0;
     lastCollectTime = Now;
@@ -513,8 +513,8 @@ void UPickupSubsystem::PayCake(int32 thousandths)
     {
         Health->Heal(Health->GetMaxHealth() * float(thousandths) / CakeValueScale);
     }
-    // Feedback: SpawnBurst(Sparkle) at the player, height 80, (1, 0.55, 0.6, 1), 10 particles, scale 1.
-    // Feedback: SpawnRing at the player, that colour, 20 to 120 over 0.3 s, alpha 0.7.
+    // On the top face: feedbackSubsystem->BurstAt(player, 80, Sparkle, (1, 0.55, 0.6, 1), 10, 1), with its bursts.
+    // On the top face: feedbackSubsystem->RingAt(player, (1, 0.55, 0.6, 1), 20, 120, 0.3, 0.7), with its rings.
     if (feedbackSubsystem)
     {
         feedbackSubsystem->PlaySound(ZimbleCues::PickupCakeSlice, 1.f, false);
@@ -528,8 +528,8 @@ void UPickupSubsystem::PayCoins(int32 amount)
         return;
     }
     OnCoinsCollected.Broadcast(amount);
-    // Feedback: SpawnBurst(Sparkle) at the player, height 70, (1, 0.78, 0.15, 1), 5 particles, scale 1.
-    // Feedback: SpawnRing at the player, that colour, 20 to 90 over 0.25 s, alpha 0.6.
+    // On the top face: feedbackSubsystem->BurstAt(player, 70, Sparkle, (1, 0.78, 0.15, 1), 5, 1), with its bursts.
+    // On the top face: feedbackSubsystem->RingAt(player, (1, 0.78, 0.15, 1), 20, 90, 0.25, 0.6), with its rings.
     if (feedbackSubsystem)
     {
         feedbackSubsystem->PlaySound(ZimbleCues::PickupCoin, 1.f, false);
