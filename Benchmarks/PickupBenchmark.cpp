@@ -1,7 +1,8 @@
 // The pickup tick at the cap: 1,536 pickups, 500 of them inside the hero's magnet radius and
 // flying in (8 collected each tick, paying out all three kinds), the rest lying or falling on the
-// hero's face and the others, every one drawn. Each measured tick starts from the same rows; with
-// cues on, the shipped collect cues play every tick (the real clock is moved past their gates).
+// hero's face and the others, every one drawn (or, with drawn 0, no visual registered). Each
+// measured tick starts from the same rows; with cues on, the shipped collect cues play every tick
+// (the real clock is moved past their gates).
 #include "AllocationCounter.h"
 
 #include "Core/PlatformTime.h"
@@ -34,7 +35,7 @@ template <class T> void Restore(TArray<T>& Rows, const TArray<T>& Saved)
 
 struct FPickupScene
 {
-    explicit FPickupScene(bool bCues)
+    FPickupScene(bool bCues, bool bDrawn)
     {
         Engine.CreateWorld();
         UWorld* World = Engine.GetWorld();
@@ -57,10 +58,13 @@ struct FPickupScene
                 LoadObject<USoundLibrary>(nullptr, TEXT("/Game/00-Zimble/01-Core/Data/DA_SoundLibrary.DA_SoundLibrary"));
         }
 
-        Pickups->RegisterVisuals(ZE::FEngineAssets::GetBasicShape(ZE::EMeshShape::Sphere), ZE::FEngineAssets::GetDefaultMaterial(),
-                                 ZE::FEngineAssets::GetBasicShape(ZE::EMeshShape::Cylinder));
-        Pickups->DropCakeSlice(FFacePoint(ECubeSide::North, FVector2D::ZeroVector), 0.1f,
-                               ZE::FEngineAssets::GetBasicShape(ZE::EMeshShape::Cone));
+        if (bDrawn)
+        {
+            Pickups->RegisterVisuals(ZE::FEngineAssets::GetBasicShape(ZE::EMeshShape::Sphere), ZE::FEngineAssets::GetDefaultMaterial(),
+                                     ZE::FEngineAssets::GetBasicShape(ZE::EMeshShape::Cylinder));
+            Pickups->DropCakeSlice(FFacePoint(ECubeSide::North, FVector2D::ZeroVector), 0.1f,
+                                   ZE::FEngineAssets::GetBasicShape(ZE::EMeshShape::Cone));
+        }
         Pickups->ClearAllPickups();
         Fill();
         Save();
@@ -148,7 +152,7 @@ struct FPickupScene
 
 void BM_PickupTick(benchmark::State& State)
 {
-    FPickupScene Scene(State.range(0) != 0);
+    FPickupScene Scene(State.range(0) != 0, State.range(1) != 0);
     int64_t Paid = 0;
     Scene.Pickups->OnExperienceCollected.AddLambda([&Paid](int32 Amount) { Paid += Amount; });
     uint64_t Allocations = 0;
@@ -167,5 +171,5 @@ void BM_PickupTick(benchmark::State& State)
     State.counters["allocs/iter"] = double(Allocations) / double(State.iterations());
     State.counters["collected/iter"] = double(Collected) / double(State.iterations());
 }
-BENCHMARK(BM_PickupTick)->Arg(0)->Arg(1)->ArgName("cues")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PickupTick)->Args({0, 1})->Args({1, 1})->Args({0, 0})->ArgNames({"cues", "drawn"})->Unit(benchmark::kMicrosecond);
 } // namespace
