@@ -85,6 +85,27 @@ TEST_F(PickupDrawing, DrawsEachKindOnItsFaceAtItsScale)
     EXPECT_EQ(ComponentOf(Pickups->sweetVisual, ECubeSide::Top)->GetInstanceCount(), 3) << "a collected pickup leaves the lists";
 }
 
+TEST_F(PickupDrawing, ANewTopFaceHidesTheNewHiddenFace)
+{
+    Pickups->RegisterVisuals(ZE::FEngineAssets::GetBasicShape(ZE::EMeshShape::Sphere), nullptr, nullptr);
+    for (const ECubeSide Face : {ECubeSide::Top, ECubeSide::North, ECubeSide::South, ECubeSide::East, ECubeSide::West})
+    {
+        Place(UPickupSubsystem::KindSweet, FFacePoint(Face, FVector2D::ZeroVector));
+    }
+    Engine().StepFrame();
+    Cube->rotationDuration = 0.f;
+    ASSERT_TRUE(Cube->RequestEdgeCrossing(FVector2D(1, 0)));
+    Engine().StepFrames(2);
+    const ECubeSide Hidden = Cube->GetHiddenFace();
+    ASSERT_NE(Hidden, ECubeSide::Bottom);
+    for (const ECubeSide Face : {ECubeSide::Top, ECubeSide::North, ECubeSide::South, ECubeSide::East, ECubeSide::West})
+    {
+        const UInstancedStaticMeshComponent* Component = ComponentOf(Pickups->sweetVisual, Face);
+        ASSERT_NE(Component, nullptr);
+        EXPECT_EQ(Component->IsVisible(), Face != Hidden) << int32(Face);
+    }
+}
+
 TEST_F(PickupDrawing, AKindWithoutAVisualIsNotDrawnButStillPays)
 {
     ASSERT_NE(SpawnHero(FVector2D::ZeroVector), nullptr);

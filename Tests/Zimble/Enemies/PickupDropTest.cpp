@@ -229,3 +229,19 @@ TEST_F(PickupDrop, AKillWorthExperienceThrowsOneSweet)
     EXPECT_EQ(Pickups->pickupFaces[0], ECubeSide::South);
     EXPECT_GE(Pickups->pickupVerticalSpeeds[0], 350.f);
 }
+
+TEST_F(PickupDrop, AnEnemyKilledThroughTheDamagePipelineDropsItsSweet)
+{
+    UEnemyTypeData* Kind = NewObject<UEnemyTypeData>(Enemies);
+    Kind->mesh = NewObject<UStaticMesh>(Kind);
+    Kind->experienceReward = 3;
+    Kind->coinDropAmountMax = 0;
+    Kind->bCanBeElite = false;
+    ASSERT_TRUE(Enemies->SpawnEnemy(Kind, Top(-300, 200)));
+    Enemies->appearTimers[0] = 0.f;
+    Engine().StepFrame();
+    ASSERT_TRUE(Enemies->DamageEnemy(0, 1.0e6f, EDamageSource::Item));
+    ASSERT_EQ(ValuesOf(UPickupSubsystem::KindSweet), TArray<int32>({3}));
+    EXPECT_EQ(Pickups->pickupFaces[0], ECubeSide::Top);
+    EXPECT_NEAR(FVector2D::Distance(Pickups->pickupPositions[0], FVector2D(-300, 200)), 0.0, 50.0);
+}
