@@ -253,9 +253,7 @@ class EnemyContact : public FEnemyTest
 
 TEST_F(EnemyContact, TheStrongestTouchingEnemyHitsOncePerInvulnerability)
 {
-    AddHero(0, 0);
-    UHealthComponent* Health = Hero->health;
-    Health->shieldSegments = 0;
+    UHealthComponent* Health = AddUnshieldedHero();
     UEnemyTypeData* Weak = MakeType();
     Weak->contactDamagePerSecond = 10.f;
     UEnemyTypeData* Strong = MakeType();
@@ -281,9 +279,7 @@ TEST_F(EnemyContact, TheStrongestTouchingEnemyHitsOncePerInvulnerability)
 
 TEST_F(EnemyContact, ArrivingAndStunnedEnemiesDoNotHurtAndFarOnesDoNotTouch)
 {
-    AddHero(0, 0);
-    UHealthComponent* Health = Hero->health;
-    Health->shieldSegments = 0;
+    UHealthComponent* Health = AddUnshieldedHero();
     UEnemyTypeData* Type = MakeType();
     const int32 Arriving = Spawn(Type, ECubeSide::Top, FVector2D(20, 0));
     ASSERT_TRUE(Enemies->IsEnemySpawning(Arriving));
@@ -297,9 +293,7 @@ TEST_F(EnemyContact, ArrivingAndStunnedEnemiesDoNotHurtAndFarOnesDoNotTouch)
 
 TEST_F(EnemyContact, TierEnrageAndRunDamageRaiseTheHit)
 {
-    AddHero(0, 0);
-    UHealthComponent* Health = Hero->health;
-    Health->shieldSegments = 0;
+    UHealthComponent* Health = AddUnshieldedHero();
     Health->maxHealth = Health->health = 1000.f;
     Enemies->damageMultiplier = 2.f;
     UEnemyTypeData* Type = MakeType();

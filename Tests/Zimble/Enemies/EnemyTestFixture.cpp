@@ -75,6 +75,13 @@ AHeroTestCharacter* FEnemyTest::AddHero(double X, double Y)
     return Hero;
 }
 
+UHealthComponent* FEnemyTest::AddUnshieldedHero()
+{
+    AddHero(0, 0);
+    Hero->health->shieldSegments = 0;
+    return Hero->health;
+}
+
 bool FEnemyTest::SawText(const char* Text) const
 {
     return std::find(Texts.begin(), Texts.end(), std::string(Text)) != Texts.end();

@@ -27,6 +27,8 @@ protected:
     int32 SpawnArrived(UEnemyTypeData* Type, FVector2D Position);
     // The hero, possessed by player 0, standing on the top face at (X, Y).
     AHeroTestCharacter* AddHero(double X = 0.0, double Y = 0.0);
+    // The hero at the top face's centre with its shield spent, so every hit reaches its health.
+    UHealthComponent* AddUnshieldedHero();
     // One enemy tick: player cache, compaction and the grids.
     void Tick(float Seconds = 1.f / 60.f) { Enemies->Tick(Seconds); }
     // Floating texts raised since SetUp, as UTF-8.

@@ -431,7 +431,8 @@ void UEnemySubsystem::AnnounceSpawn(int32 slot, const FEnemyTypeRecord& record, 
         {
             static const FText EliteWord = NSLOCTEXT("ZimbleEnemies", "Elite", "ÉLITE");
             feedbackSubsystem->ShowTextAtFacePoint(Point, type.meshScale * 140.f + type.heightOffset, EliteWord, EFeedbackTextStyle::Word);
-            feedbackSubsystem->PlaySoundAtFacePoint(TEXT("Enemy.Elite"), Point, 60.f, 0.6f);
+            static const FName EliteCue(TEXT("Enemy.Elite"));
+            feedbackSubsystem->PlaySoundAtFacePoint(EliteCue, Point, 60.f, 0.6f);
         }
     }
     if (appearTimers[slot] > 0.f)
@@ -443,7 +444,8 @@ void UEnemySubsystem::AnnounceSpawn(int32 slot, const FEnemyTypeRecord& record, 
             // Warning sign: feedbackSubsystem->WarningSign(Point, meshScale x 130 + 200, the appear time) once world effects are in.
             static const FText BossWord = NSLOCTEXT("ZimbleEnemies", "BossIncoming", "BOSS !");
             feedbackSubsystem->ShowTextAtFacePoint(Point, 300.f, BossWord, EFeedbackTextStyle::Shout);
-            feedbackSubsystem->PlaySoundAtFacePoint(TEXT("Enemy.BossSpawn"), Point, 100.f, 1.f);
+            static const FName BossSpawnCue(TEXT("Enemy.BossSpawn"));
+            feedbackSubsystem->PlaySoundAtFacePoint(BossSpawnCue, Point, 100.f, 1.f);
         }
     }
 }
@@ -619,7 +621,8 @@ void UEnemySubsystem::PresentHit(int32 slot, const FEnemyTypeRecord& record, flo
         // Burst: Spark, (0.6, 0.85, 1, 1), 3 particles, scale 1 at BurstHeight once bursts are in.
         if (IsOnTopFace(Point.face))
         {
-            feedbackSubsystem->PlaySoundAtFacePoint(TEXT("Enemy.Shielded"), Point, BurstHeight, 0.5f);
+            static const FName ShieldedCue(TEXT("Enemy.Shielded"));
+            feedbackSubsystem->PlaySoundAtFacePoint(ShieldedCue, Point, BurstHeight, 0.5f);
         }
     }
     // Burst: Spark, (1, 0.95, 0.75, 1), 7 particles at scale 1.4 when bBig, else 3 at scale 1, once bursts are in.
@@ -672,7 +675,9 @@ void UEnemySubsystem::PresentKill(int32 slot, const FEnemyTypeRecord& record)
     // Bursts: Shard in feedbackColor (count clamp(round(size / 6), 5, 40)) and a Puff of 4 once bursts are in.
     if (IsOnTopFace(Point.face))
     {
-        feedbackSubsystem->PlaySoundAtFacePoint(record.bIsBoss ? TEXT("Enemy.BossDown") : TEXT("Enemy.Pop"), Point, Height, 1.f);
+        static const FName BossDownCue(TEXT("Enemy.BossDown"));
+        static const FName PopCue(TEXT("Enemy.Pop"));
+        feedbackSubsystem->PlaySoundAtFacePoint(record.bIsBoss ? BossDownCue : PopCue, Point, Height, 1.f);
     }
     if (record.bIsBoss)
     {
