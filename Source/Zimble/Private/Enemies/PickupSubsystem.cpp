@@ -558,7 +558,7 @@ void UPickupSubsystem::DrawPickups()
     }
 
     renderer.ClearInstances();
-    // Rows beyond the cap (the world bonuses may write them) are not drawn.
+    // The phase table covers the cap; rows appended past it by hand are not drawn.
     const int32 NumDrawn = FMath::Min(pickupKinds.Num(), MaxPickups);
     for (int32 Index = 0; Index < NumDrawn; ++Index)
     {
