@@ -1,6 +1,8 @@
 #include "Player/WalletComponent.h"
 
 #include "Core/MathUtility.h"
+#include "Enemies/PickupSubsystem.h"
+#include "GameFramework/World.h"
 
 #include <cmath>
 #include <limits>
@@ -62,13 +64,18 @@ void UWalletComponent::HandleCoinsCollected(int32 amount)
 void UWalletComponent::BeginPlay()
 {
     Super::BeginPlay();
-    // pickupHandle = the pickup subsystem's OnCoinsCollected.AddUObject(this,
-    // &UWalletComponent::HandleCoinsCollected), once that subsystem exists.
+    if (UPickupSubsystem* Pickups = UWorld::GetSubsystem<UPickupSubsystem>(GetWorld()))
+    {
+        pickupHandle = Pickups->OnCoinsCollected.AddUObject(this, &UWalletComponent::HandleCoinsCollected);
+    }
 }
 
 void UWalletComponent::EndPlay(const EEndPlayReason::Type EndPlayReason)
 {
-    // The pickup subsystem's OnCoinsCollected.Remove(pickupHandle) goes here with the binding.
+    if (UPickupSubsystem* Pickups = UWorld::GetSubsystem<UPickupSubsystem>(GetWorld()))
+    {
+        Pickups->OnCoinsCollected.Remove(pickupHandle);
+    }
     pickupHandle.Reset();
     Super::EndPlay(EndPlayReason);
 }
