@@ -76,13 +76,27 @@ FSlateVertex FShapeBatch::MakeVertex(const FSlateRenderTransform& RenderTransfor
     return Vertex;
 }
 
+FSlateVertex FShapeBatch::MakeTemplate(const FColor& SrgbColor) const
+{
+    return MakeVertex(FSlateRenderTransform(), FVector2f(0.f, 0.f), SrgbColor);
+}
+
+FSlateVertex* FShapeBatch::AppendVertices(int32 Count)
+{
+    const int32 First = Vertices.AddUninitialized(Count);
+    return Vertices.GetData() + First;
+}
+
+SlateIndex* FShapeBatch::AppendIndices(int32 Count)
+{
+    const int32 First = Indices.AddUninitialized(Count);
+    return Indices.GetData() + First;
+}
+
 int32 FShapeBatch::AddConverted(const FVector2f& Point, const FColor& SrgbColor)
 {
-    FSlateVertex& Vertex = Vertices.AddDefaulted_GetRef();
-    Vertex.TexCoords[0] = 0.5f;
-    Vertex.TexCoords[1] = 0.5f;
-    Vertex.Position = FVector2f(Point.X * M00 + Point.Y * M10 + Tx, Point.X * M01 + Point.Y * M11 + Ty);
-    Vertex.Color = SrgbColor;
+    FSlateVertex* Vertex = ::new (static_cast<void*>(AppendVertices(1))) FSlateVertex(MakeTemplate(SrgbColor));
+    Vertex->Position = ToWindow(Point);
     return Vertices.Num() - 1;
 }
 
@@ -107,9 +121,10 @@ int32 FShapeBatch::AddVertex(const FVector2f& Point, const FLinearColor& Color)
 
 void FShapeBatch::AddTriangle(int32 A, int32 B, int32 C)
 {
-    Indices.Add(SlateIndex(A));
-    Indices.Add(SlateIndex(B));
-    Indices.Add(SlateIndex(C));
+    SlateIndex* Triangle = AppendIndices(3);
+    Triangle[0] = SlateIndex(A);
+    Triangle[1] = SlateIndex(B);
+    Triangle[2] = SlateIndex(C);
 }
 
 void FShapeBatch::AddQuad(const FVector2f& Min, const FVector2f& Max, const FLinearColor& C0, const FLinearColor& C1,
@@ -222,21 +237,28 @@ void FShapeBatch::AddEllipse(const FVector2f& Centre, float RadiusX, float Radiu
     {
         return;
     }
-    const FColor Converted = ToSrgb(Color);
+    const FSlateVertex Template = MakeTemplate(ToSrgb(Color));
     const float Rotation = FMath::DegreesToRadians(RotationDegrees);
     const float CosR = FMath::Cos(Rotation);
     const float SinR = FMath::Sin(Rotation);
     const FUnitCircle& Circle = UnitCircle();
-    const int32 CentreIndex = AddConverted(Centre, Converted);
+    const SlateIndex CentreIndex = SlateIndex(Vertices.Num());
+    FSlateVertex* Out = AppendVertices(EllipseSegments + 1);
+    ::new (static_cast<void*>(Out)) FSlateVertex(Template);
+    Out->Position = ToWindow(Centre);
     for (int32 Index = 0; Index < EllipseSegments; ++Index)
     {
-        AddConverted(Centre + Rotate(RadiusX * Circle.Cos[Index], RadiusY * Circle.Sin[Index], CosR, SinR), Converted);
+        FSlateVertex* Rim = ::new (static_cast<void*>(Out + 1 + Index)) FSlateVertex(Template);
+        Rim->Position = ToWindow(Centre + Rotate(RadiusX * Circle.Cos[Index], RadiusY * Circle.Sin[Index], CosR, SinR));
     }
-    for (int32 Index = 1; Index < EllipseSegments; ++Index)
+    SlateIndex* Triangle = AppendIndices(EllipseSegments * 3);
+    for (int32 Index = 1; Index <= EllipseSegments; ++Index, Triangle += 3)
     {
-        AddTriangle(CentreIndex, CentreIndex + Index, CentreIndex + Index + 1);
+        Triangle[0] = CentreIndex;
+        Triangle[1] = CentreIndex + SlateIndex(Index);
+        // The last triangle closes back onto the first rim vertex.
+        Triangle[2] = CentreIndex + SlateIndex(Index == EllipseSegments ? 1 : Index + 1);
     }
-    AddTriangle(CentreIndex, CentreIndex + EllipseSegments, CentreIndex + 1);
 }
 
 void FShapeBatch::AddArc(const FVector2f& Centre, float RadiusX, float RadiusY, float Thickness, float StartDegrees, float EndDegrees,
@@ -247,26 +269,43 @@ void FShapeBatch::AddArc(const FVector2f& Centre, float RadiusX, float RadiusY, 
     {
         return;
     }
-    const FColor Converted = ToSrgb(Color);
+    const FSlateVertex Template = MakeTemplate(ToSrgb(Color));
     const float Rotation = FMath::DegreesToRadians(RotationDegrees);
     const float CosR = FMath::Cos(Rotation);
     const float SinR = FMath::Sin(Rotation);
     const int32 Segments = FMath::Max(4, FMath::CeilToInt(0.3f * FMath::Abs(Sweep)));
     const float Half = Thickness * 0.5f;
-    const int32 First = Vertices.Num();
-    for (int32 Index = 0; Index <= Segments; ++Index)
+    const SlateIndex First = SlateIndex(Vertices.Num());
+    FSlateVertex* Out = AppendVertices((Segments + 1) * 2);
+    // Each station turns the last by one step; in double the walk stays on the exact angles.
+    const double Start = FMath::DegreesToRadians(double(StartDegrees));
+    const double Step = FMath::DegreesToRadians(double(Sweep)) / Segments;
+    const double CosStep = FMath::Cos(Step);
+    const double SinStep = FMath::Sin(Step);
+    double CosTheta = FMath::Cos(Start);
+    double SinTheta = FMath::Sin(Start);
+    for (int32 Index = 0; Index <= Segments; ++Index, Out += 2)
     {
-        const float Theta = FMath::DegreesToRadians(StartDegrees + Sweep * float(Index) / float(Segments));
-        const float CosT = FMath::Cos(Theta);
-        const float SinT = FMath::Sin(Theta);
-        AddConverted(Centre + Rotate((RadiusX - Half) * CosT, (RadiusY - Half) * SinT, CosR, SinR), Converted);
-        AddConverted(Centre + Rotate((RadiusX + Half) * CosT, (RadiusY + Half) * SinT, CosR, SinR), Converted);
-        if (Index > 0)
-        {
-            const int32 Inner = First + Index * 2;
-            AddTriangle(Inner - 2, Inner - 1, Inner + 1);
-            AddTriangle(Inner - 2, Inner + 1, Inner);
-        }
+        const float CosT = float(CosTheta);
+        const float SinT = float(SinTheta);
+        const double NextCos = CosTheta * CosStep - SinTheta * SinStep;
+        SinTheta = SinTheta * CosStep + CosTheta * SinStep;
+        CosTheta = NextCos;
+        ::new (static_cast<void*>(Out)) FSlateVertex(Template);
+        ::new (static_cast<void*>(Out + 1)) FSlateVertex(Template);
+        Out[0].Position = ToWindow(Centre + Rotate((RadiusX - Half) * CosT, (RadiusY - Half) * SinT, CosR, SinR));
+        Out[1].Position = ToWindow(Centre + Rotate((RadiusX + Half) * CosT, (RadiusY + Half) * SinT, CosR, SinR));
+    }
+    SlateIndex* Triangle = AppendIndices(Segments * 6);
+    for (int32 Index = 1; Index <= Segments; ++Index, Triangle += 6)
+    {
+        const SlateIndex Inner = First + SlateIndex(Index * 2);
+        Triangle[0] = Inner - 2;
+        Triangle[1] = Inner - 1;
+        Triangle[2] = Inner + 1;
+        Triangle[3] = Inner - 2;
+        Triangle[4] = Inner + 1;
+        Triangle[5] = Inner;
     }
 }
 

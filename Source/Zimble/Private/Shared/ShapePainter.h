@@ -50,6 +50,14 @@ public:
 
 private:
     int32 AddConverted(const FVector2f& Point, const FColor& SrgbColor);
+    // Room for Count more vertices or indices, filled by the caller; the hot shapes write through these.
+    FSlateVertex* AppendVertices(int32 Count);
+    SlateIndex* AppendIndices(int32 Count);
+    FSlateVertex MakeTemplate(const FColor& SrgbColor) const;
+    FVector2f ToWindow(const FVector2f& Point) const
+    {
+        return FVector2f(Point.X * M00 + Point.Y * M10 + Tx, Point.X * M01 + Point.Y * M11 + Ty);
+    }
     // Triangles (First, First + i - 1, First + i) for i = 2 .. Count - 1.
     void AddFanIndices(int32 First, int32 Count);
     void AddQuadIndices(int32 First);
