@@ -23,7 +23,16 @@ FPointerEvent::FPointerEvent(const FVector2D& InScreenSpacePosition, const FVect
 
 // ---- Renderer ----
 
-FSlateRenderer::FSlateRenderer() : FontMeasure(FSlateFontMeasure::Create()) {}
+namespace
+{
+uint32 NextRendererSerial()
+{
+    static uint32 LastSerial = 0;
+    return ++LastSerial;
+}
+} // namespace
+
+FSlateRenderer::FSlateRenderer() : FontMeasure(FSlateFontMeasure::Create()), Serial(NextRendererSerial()) {}
 
 FSlateResourceHandle FSlateRenderer::GetResourceHandle(const FSlateBrush& Brush, FVector2f LocalSize, float DrawingScale)
 {
@@ -52,6 +61,8 @@ void FSlateRenderer::ZE_Reset()
 {
     HandleIds.Reset();
     NextHandleId = 1;
+    // Its ids start again, so what was kept from it no longer holds.
+    Serial = NextRendererSerial();
 }
 
 bool ZE::FWidgetPath::Contains(const SWidget* Widget) const
@@ -523,7 +534,7 @@ bool FSlateApplication::ProcessAnalogInputEvent(const FAnalogInputEvent& InAnalo
     const TSharedPtr<SWidget> Focused = GetKeyboardFocusedWidget();
     const ZE::FWidgetPath Path = Focused ? ZE_FindPathToWidget(Focused.Get()) : ZE::FWidgetPath();
     return BubbleUp(Path, [&InAnalogInputEvent](SWidget& Widget)
-                           { return Widget.OnAnalogValueChanged(Widget.GetCachedGeometry(), InAnalogInputEvent); });
+                    { return Widget.OnAnalogValueChanged(Widget.GetCachedGeometry(), InAnalogInputEvent); });
 }
 
 // From the deepest widget of the path up to the root, skipping disabled parts; the first handler stops it.

@@ -30,9 +30,13 @@ public:
     // Brushes naming the same resource object, or the same resource name, share a handle.
     FSlateResourceHandle GetResourceHandle(const FSlateBrush& Brush, FVector2f LocalSize = FVector2f(0.f, 0.f), float DrawingScale = 1.0f);
     void ZE_Reset();
+    // Unique per renderer made (or reset) in this process, so a handle kept from an earlier one
+    // (whose ids restart at 1) can be told apart even when the new one sits at the same address.
+    uint32 ZE_GetSerial() const { return Serial; }
 
 private:
     TSharedRef<FSlateFontMeasure> FontMeasure;
+    uint32 Serial = 0;
     TMap<FString, int32> HandleIds;
     int32 NextHandleId = 1;
 };

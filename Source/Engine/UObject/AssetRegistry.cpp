@@ -666,6 +666,7 @@ void FContentRegistry::ResetForTests()
     Errors.Empty();
     bLevelIndexBuilt = false;
     LevelPackages.Empty();
+    ++Generation;
 }
 
 bool ValidateLevelJson(const FJsonValue& Json, const FString& File, TArray<FContentError>& OutErrors)

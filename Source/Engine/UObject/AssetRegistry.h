@@ -108,6 +108,9 @@ public:
     // Forgets every loaded package (discarded as garbage, names freed), registered paths, errors
     // and the level index. For tests.
     void ResetForTests();
+    // Moves on at every ResetForTests: what a cache built from loaded content holds is stale once
+    // it changes (in the program it never does).
+    uint32 ZE_GetGeneration() const { return Generation; }
 
     // ---- Loader internals ----
     struct FLoadedPackage
@@ -140,6 +143,7 @@ private:
     TArray<FContentError> Errors;
     bool bLevelIndexBuilt = false;
     TArray<FString> LevelPackages;
+    uint32 Generation = 1;
 };
 
 // Checks the known shape of a level file's JSON; errors name File.
