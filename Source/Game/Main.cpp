@@ -2,7 +2,7 @@
 // the project and data folders, checks every content file, then opens the map and runs the engine
 // loop. With -Seconds=N it runs N seconds unpaced on the virtual clock and prints one summary line;
 // without it, it runs paced in real time until something asks the engine to exit. -Input=FILE
-// plays a script of timed key and axis events through the engine's input path. A command line or
+// plays a script of timed key and axis events through the engine's input path, and commands. A command line or
 // input script it cannot take is refused with one line on stderr and exit code 2, before any run.
 #include "Core/CommandLine.h"
 #include "Core/FileHelper.h"
@@ -12,15 +12,20 @@
 #include "CoreMinimal.h"
 #include "Cube/CubeTraversalComponent.h"
 #include "Cube/CubeWorld.h"
+#include "Enemies/EnemySubsystem.h"
+#include "Enemies/EnemyTypeData.h"
 #include "GameFramework/ActorIterator.h"
 #include "GameFramework/EngineLoop.h"
 #include "GameFramework/World.h"
 #include "Input/InputInjection.h"
+#include "Player/HealthComponent.h"
 #include "Player/PlayerCharacter.h"
+#include "Progression/PiggyBankSubsystem.h"
 #include "Render/EngineAssets.h"
 #include "Render/Screenshot.h"
 #include "Render/ScreenshotSchedule.h"
 #include "UObject/AssetRegistry.h"
+#include "UObject/UObjectGlobals.h"
 
 #include <algorithm>
 #include <cmath>
@@ -95,7 +100,9 @@ const FFlag Flags[] = {
     {TEXT("ResY="), "-ResY=H", "the headless viewport's height, 1 to 8192 (default: 1080)", nullptr},
     {TEXT("Input="), "-Input=FILE",
      "timed input: one \"SECONDS KEY VALUE\" a line (W 1 holds W, W 0 lets go,\n"
-     "                    Gamepad_LeftY 0.5 sets an axis); seconds of the run's clock; # comments",
+     "                    Gamepad_LeftY 0.5 sets an axis), or \"SECONDS Spawn KIND COUNT DISTANCE\"\n"
+     "                    (COUNT enemies of DA_Enemy_KIND on a circle round the hero);\n"
+     "                    seconds of the run's clock; # comments",
      &CheckPath},
     {TEXT("ShotAt="), "-ShotAt=T1,T2", "screenshots (PNG, in the data folder's Screenshots/) at those run times", &CheckSecondsList},
     {TEXT("ShotEvery="), "-ShotEvery=S", "a screenshot every S seconds of the run", &CheckSeconds},
@@ -258,13 +265,96 @@ bool WriteScreenshotNotingFailure(const ZE::FScreenshotRecord& Request)
     return false;
 }
 
-// One line of an -Input script.
+// One line of an -Input script: a key or axis event, or a command.
 struct FScriptedInput
 {
     double Time = 0.0;
     FKey Key;
     float Value = 0.f;
+    // "Spawn KIND COUNT DISTANCE": COUNT shipped enemies of DA_Enemy_KIND on a circle round the hero.
+    bool bSpawn = false;
+    FString Kind;
+    int32 Count = 0;
+    double Distance = 0.0;
+    UEnemyTypeData* KindAsset = nullptr;
+    // Where the line came from, for the refusal of a kind the content does not have.
+    FString Source;
 };
+
+// The most enemies the enemy subsystem holds at once.
+constexpr int64 MaxScriptedSpawns = 2048;
+
+bool IsKindName(const FString& Kind)
+{
+    if (Kind.IsEmpty())
+    {
+        return false;
+    }
+    for (TCHAR Char : Kind)
+    {
+        if (!FChar::IsIdentifier(Char))
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A Spawn line's fields after its time: null when they are good, else what is wrong.
+const TCHAR* ReadSpawnFields(const TArray<FString>& Fields, FScriptedInput& Event)
+{
+    double Count = 0.0;
+    if (Fields.Num() != 5)
+    {
+        return TEXT("expected SECONDS Spawn KIND COUNT DISTANCE");
+    }
+    if (!IsKindName(Fields[2]))
+    {
+        return TEXT("the kind is a name of letters, digits and _");
+    }
+    if (!ZE::FCommandLineValues::ParseNumber(Fields[3], Count) || Count < 1.0 || Count > double(MaxScriptedSpawns) ||
+        Count != std::floor(Count))
+    {
+        return TEXT("the count is a whole number from 1 to 2048");
+    }
+    if (!ZE::FCommandLineValues::ParseNumber(Fields[4], Event.Distance) || Event.Distance < 0.0)
+    {
+        return TEXT("the distance is a number of units from 0");
+    }
+    Event.bSpawn = true;
+    Event.Kind = Fields[2];
+    Event.Count = int32(Count);
+    return nullptr;
+}
+
+// One script line's fields: null when they are good, else what is wrong.
+const TCHAR* ReadScriptLine(const TArray<FString>& Fields, FScriptedInput& Event)
+{
+    const bool bSpawn = Fields.Num() >= 2 && Fields[1].Equals(TEXT("Spawn"));
+    if (!bSpawn && Fields.Num() != 3)
+    {
+        return TEXT("expected SECONDS KEY VALUE");
+    }
+    if (!ZE::FCommandLineValues::ParseNumber(Fields[0], Event.Time) || Event.Time < 0.0)
+    {
+        return TEXT("the time is not a number of seconds from 0");
+    }
+    if (bSpawn)
+    {
+        return ReadSpawnFields(Fields, Event);
+    }
+    double Value = 0.0;
+    if (!(Event.Key = FKey(*Fields[1])).IsValid())
+    {
+        return TEXT("unknown key");
+    }
+    if (!ZE::FCommandLineValues::ParseNumber(Fields[2], Value))
+    {
+        return TEXT("the value is not a number");
+    }
+    Event.Value = float(Value);
+    return nullptr;
+}
 
 // -Input=FILE: false, with the file and line named, when the file cannot be read or a line is malformed.
 bool ReadInputScript(const TCHAR* Cmd, TArray<FScriptedInput>& OutEvents)
@@ -292,39 +382,69 @@ bool ReadInputScript(const TCHAR* Cmd, TArray<FScriptedInput>& OutEvents)
         TArray<FString> Fields;
         Line.ParseIntoArrayWS(Fields);
         FScriptedInput Event;
-        double Value = 0.0;
-        const TCHAR* Problem = nullptr;
-        if (Fields.Num() != 3)
-        {
-            Problem = TEXT("expected SECONDS KEY VALUE");
-        }
-        else if (!ZE::FCommandLineValues::ParseNumber(Fields[0], Event.Time) || Event.Time < 0.0)
-        {
-            Problem = TEXT("the time is not a number of seconds from 0");
-        }
-        else if (!(Event.Key = FKey(*Fields[1])).IsValid())
-        {
-            Problem = TEXT("unknown key");
-        }
-        else if (!ZE::FCommandLineValues::ParseNumber(Fields[2], Value))
-        {
-            Problem = TEXT("the value is not a number");
-        }
+        const TCHAR* Problem = ReadScriptLine(Fields, Event);
         if (Problem)
         {
             PrintError(FString::Printf(TEXT("%s:%d: %s: '%s'"), *Path, Index + 1, Problem, *Line));
             return false;
         }
-        Event.Value = float(Value);
+        Event.Source = FString::Printf(TEXT("%s:%d"), *Path, Index + 1);
         OutEvents.Add(Event);
     }
     std::stable_sort(OutEvents.begin(), OutEvents.end(), [](const FScriptedInput& A, const FScriptedInput& B) { return A.Time < B.Time; });
     return true;
 }
 
-void InjectScriptedInput(const FScriptedInput& Event)
+// After the content check: every Spawn line's kind is a shipped enemy kind, else the script is refused.
+bool ResolveScriptKinds(TArray<FScriptedInput>& Script)
 {
-    if (Event.Key.IsAnalog())
+    for (FScriptedInput& Event : Script)
+    {
+        if (!Event.bSpawn)
+        {
+            continue;
+        }
+        const FString Asset = TEXT("DA_Enemy_") + Event.Kind;
+        const FString Path = FString::Printf(TEXT("/Game/00-Zimble/02-Blueprints/Characters/Enemies/Data/%s.%s"), *Asset, *Asset);
+        // Looked up before loading, so a mistyped kind is one refusal line, not a load warning too.
+        const bool bShipped = FPaths::FileExists(ZE::FContentRegistry::Get().GetFilenameForPath(Path));
+        Event.KindAsset = bShipped ? LoadObject<UEnemyTypeData>(nullptr, *Path) : nullptr;
+        if (!Event.KindAsset)
+        {
+            PrintError(
+                FString::Printf(TEXT("%s: unknown enemy kind '%s' (no %s among the enemy kinds)"), *Event.Source, *Event.Kind, *Asset));
+            return false;
+        }
+    }
+    return true;
+}
+
+// Evenly on a circle round the hero's point on its face; points past an edge wrap onto the next face.
+void SpawnAroundHero(UWorld* World, const FScriptedInput& Event)
+{
+    UEnemySubsystem* Enemies = World ? World->GetSubsystem<UEnemySubsystem>() : nullptr;
+    if (!Enemies || !Enemies->GetCubeWorld())
+    {
+        PrintError(FString::Printf(TEXT("%s: this level has no enemies; the Spawn line does nothing"), *Event.Source));
+        return;
+    }
+    const FFacePoint Hero = Enemies->GetPlayerFacePoint();
+    for (int32 Index = 0; Index < Event.Count; ++Index)
+    {
+        const double Angle = 2.0 * double(UE_PI) * Index / Event.Count;
+        FFacePoint Point = Hero;
+        Point.position += FVector2D(std::cos(Angle), std::sin(Angle)) * Event.Distance;
+        Enemies->SpawnEnemy(Event.KindAsset, Point);
+    }
+}
+
+void InjectScriptedInput(UWorld* World, const FScriptedInput& Event)
+{
+    if (Event.bSpawn)
+    {
+        SpawnAroundHero(World, Event);
+    }
+    else if (Event.Key.IsAnalog())
     {
         ZE::FInputInjector::SetAxis(Event.Key, Event.Value);
     }
@@ -368,7 +488,7 @@ struct FSummaryKey
 
 bool ReadTopFace(UWorld& World, FString& OutValue)
 {
-    TActorIterator<ACubeWorld> Cube(&World);
+    const ACubeWorld* Cube = ACubeWorld::Find(&World);
     if (!Cube)
     {
         return false;
@@ -400,10 +520,43 @@ bool ReadCrossings(UWorld& World, FString& OutValue)
     return true;
 }
 
+bool ReadLivingEnemies(UWorld& World, FString& OutValue)
+{
+    const UEnemySubsystem* Enemies = World.GetSubsystem<UEnemySubsystem>();
+    if (!Enemies || !Enemies->GetCubeWorld())
+    {
+        return false;
+    }
+    OutValue = FString::Printf(TEXT("%d"), Enemies->GetEnemyCount());
+    return true;
+}
+
+bool ReadHeroHealth(UWorld& World, FString& OutValue)
+{
+    TActorIterator<APlayerCharacter> Hero(&World);
+    const UHealthComponent* Health = Hero ? Hero->FindComponentByClass<UHealthComponent>() : nullptr;
+    if (!Health)
+    {
+        return false;
+    }
+    OutValue = FString::Printf(TEXT("%d"), FMath::RoundToInt(Health->GetHealth()));
+    return true;
+}
+
+bool ReadBankCoins(UWorld& World, FString& OutValue)
+{
+    const UPiggyBankSubsystem* Bank = UPiggyBankSubsystem::Get(&World);
+    if (!Bank)
+    {
+        return false;
+    }
+    OutValue = FString::Printf(TEXT("%d"), Bank->GetCoins());
+    return true;
+}
+
 const FSummaryKey GameSummaryKeys[] = {
-    {"top", &ReadTopFace},
-    {"pos", &ReadHeroPosition},
-    {"crossings", &ReadCrossings},
+    {"top", &ReadTopFace},           {"pos", &ReadHeroPosition}, {"crossings", &ReadCrossings},
+    {"enemies", &ReadLivingEnemies}, {"hp", &ReadHeroHealth},    {"bank", &ReadBankCoins},
 };
 
 std::string GameSummary(UWorld* World)
@@ -522,7 +675,7 @@ void RunFrames(FEngineLoop& Loop, const FRunRequest& Request)
         WatchCrossings(Loop.ZE_GetWorld());
         while (NextScripted < Script.Num() && Script[NextScripted].Time <= Loop.ZE_GetRunTime() + 1e-9)
         {
-            InjectScriptedInput(Script[NextScripted++]);
+            InjectScriptedInput(Loop.ZE_GetWorld(), Script[NextScripted++]);
         }
         Loop.Tick();
     };
@@ -596,7 +749,7 @@ int main(int ArgC, char** ArgV)
     {
         return ProjectResult;
     }
-    if (!CheckMapExists(Loop.ZE_Settings().MapToOpen))
+    if (!CheckMapExists(Loop.ZE_Settings().MapToOpen) || !ResolveScriptKinds(Request.Script))
     {
         return ExitRefused;
     }

@@ -245,3 +245,34 @@ TEST_F(PickupDrop, AnEnemyKilledThroughTheDamagePipelineDropsItsSweet)
     EXPECT_EQ(Pickups->pickupFaces[0], ECubeSide::Top);
     EXPECT_NEAR(FVector2D::Distance(Pickups->pickupPositions[0], FVector2D(-300, 200)), 0.0, 50.0);
 }
+
+// Elites throw four times their reward on top of the sweet; a tinted enemy its tier times it, unthrown.
+TEST_F(PickupDrop, ElitesAndTintedEnemiesDropTheirBonusExperience)
+{
+    struct FCase
+    {
+        uint8 Affixes;
+        uint8 Tier;
+        TArray<int32> Sweets;
+    };
+    const FCase Cases[] = {
+        {0, 0, {3}},
+        {UEnemySubsystem::AffixTough, 0, {3, 12}},
+        {0, 2, {3, 6}},
+    };
+    for (const FCase& Case : Cases)
+    {
+        Pickups->ClearAllPickups();
+        Enemies->ClearAllEnemies();
+        UEnemyTypeData* Kind = NewObject<UEnemyTypeData>(Enemies);
+        Kind->mesh = NewObject<UStaticMesh>(Kind);
+        Kind->experienceReward = 3;
+        Kind->coinDropAmountMax = 0;
+        Kind->bCanBeElite = false;
+        ASSERT_TRUE(Enemies->SpawnEnemy(Kind, Top(100, 100)));
+        Enemies->affixes[0] = Case.Affixes;
+        Enemies->tiers[0] = Case.Tier;
+        ASSERT_TRUE(Enemies->DamageEnemy(0, 1.0e6f, EDamageSource::Item));
+        EXPECT_EQ(ValuesOf(UPickupSubsystem::KindSweet), Case.Sweets) << "affixes " << int(Case.Affixes) << " tier " << int(Case.Tier);
+    }
+}

@@ -1,4 +1,5 @@
 #include "Enemies/EnemySubsystem.h"
+#include "Enemies/PickupSubsystem.h"
 
 #include "Core/JolletUserSettings.h"
 #include "Cube/CubeWorld.h"
@@ -651,16 +652,27 @@ void UEnemySubsystem::Kill(int32 slot)
     // Listeners may spawn or register kinds; the arrays keep their capacity, so only indices are held.
     UEnemyTypeData* Type = registeredTypes.IsValidIndex(TypeIndex) ? registeredTypes[TypeIndex].Get() : nullptr;
     OnEnemyKilled.Broadcast(Type, Point);
+    const int32 Reward = Type ? Type->experienceReward : 0;
     if (EliteBits != 0)
     {
-        // Pickups: UPickupSubsystem::DropExperience(Point, 4 x experienceReward, true) at merge.
+        DropBonusExperience(Point, 4 * Reward, true);
         // Ring (1, 0.7, 0.12, 1) 30 to 500 over 0.45 s and a Sparkle burst of 14 once world effects are in.
         OnEliteKilled.Broadcast(Point);
     }
     else if (Tier > 0)
     {
-        // Pickups: UPickupSubsystem::DropExperience(Point, Tier x experienceReward, false) at merge.
+        DropBonusExperience(Point, Tier * Reward, false);
         // Ring in the tier's glow colour, 25 to Tier x 120 + 260 over 0.35 s, on the top face, once world effects are in.
+    }
+}
+
+void UEnemySubsystem::DropBonusExperience(const FFacePoint& point, int32 value, bool bLaunched)
+{
+    // Looked up at the drop: the pickups depend on this subsystem, not the other way round.
+    UWorld* World = GetWorld();
+    if (UPickupSubsystem* Pickups = World ? World->GetSubsystem<UPickupSubsystem>() : nullptr)
+    {
+        Pickups->DropExperience(point, value, bLaunched);
     }
 }
 

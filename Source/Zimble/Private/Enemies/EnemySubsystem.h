@@ -340,6 +340,7 @@ private:
 
     // Death.
     void Kill(int32 slot);
+    void DropBonusExperience(const FFacePoint& point, int32 value, bool bLaunched);
     void PresentKill(int32 slot, const FEnemyTypeRecord& record);
     void RunDeathFollowUp(int32 slot, const FFacePoint& point);
     void ReleaseChainFollower(int32 slot);
