@@ -48,4 +48,4 @@
 #include "UObject/SubclassOf.h"
 #include "UObject/Casts.h"
 #include "UObject/UObjectGlobals.h"
-#include "Core/DynamicDelegate.h"
+#include "UObject/DynamicDelegate.h"

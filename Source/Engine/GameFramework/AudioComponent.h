@@ -7,7 +7,7 @@
 
 #include "Audio/SoundAttenuation.h"
 #include "Core/CoreTypes.h"
-#include "Core/DynamicDelegate.h"
+#include "UObject/DynamicDelegate.h"
 #include "Core/MulticastDelegate.h"
 #include "GameFramework/SceneComponent.h"
 #include "UObject/ObjectPtr.h"

@@ -8,7 +8,7 @@
 
 #include "Core/Color.h"
 #include "Core/CoreTypes.h"
-#include "Core/DynamicDelegate.h"
+#include "UObject/DynamicDelegate.h"
 #include "Core/Map.h"
 #include "Core/Name.h"
 #include "Core/Vector.h"

@@ -6,7 +6,7 @@
 #include "Core/Array.h"
 #include "Core/CoreTypes.h"
 #include "Core/Delegate.h"
-#include "Core/DynamicDelegate.h"
+#include "UObject/DynamicDelegate.h"
 #include "Core/Function.h"
 #include "Core/Map.h"
 #include "Core/Name.h"

@@ -1,11 +1,11 @@
 // A clickable box around one child. Mouse: pressed on the left button's down, OnClicked on its
 // release over the button; keys: Enter, SpaceBar and the bottom face button press on down and
-// click on up (D10). A disabled button ignores input. The brush follows the state (normal,
+// click on up. A disabled button ignores input. The brush follows the state (normal,
 // hovered, pressed, disabled). The button outlives its OnClicked broadcast even when a handler
-// removes the screen it is on (D11).
+// removes the screen it is on: freeing waits for the end of the frame.
 #pragma once
 
-#include "Core/DynamicDelegate.h"
+#include "UObject/DynamicDelegate.h"
 #include "UI/ContentWidget.h"
 #include "UI/SlateTypes.h"
 

@@ -2,7 +2,6 @@
 
 #include "Feedback/FeedbackConfig.h"
 #include "Feedback/VfxLibrary.h"
-#include "GameFramework/ActorIterator.h"
 #include "Render/NiagaraSystem.h"
 #include "UObject/UObjectGlobals.h"
 
@@ -79,12 +78,7 @@ TEST_F(FFeedbackLevelTest, TheRunLevelCubeIsFoundAtWorldStartAndGivesTheGroundHe
     ASSERT_NE(World, nullptr);
     UFeedbackSubsystem* Feedback = World->GetSubsystem<UFeedbackSubsystem>();
     ASSERT_NE(Feedback, nullptr);
-    ACubeWorld* Cube = nullptr;
-    for (TActorIterator<ACubeWorld> It(World); It; ++It)
-    {
-        Cube = *It;
-        break;
-    }
+    ACubeWorld* Cube = ACubeWorld::Find(World);
     ASSERT_NE(Cube, nullptr);
     EXPECT_EQ(Feedback->cubeWorld.Get(), Cube);
     Engine().StepFrame();

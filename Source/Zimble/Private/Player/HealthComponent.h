@@ -5,7 +5,7 @@
 #pragma once
 
 #include "Core/Delegate.h"
-#include "Core/DynamicDelegate.h"
+#include "UObject/DynamicDelegate.h"
 #include "Core/MulticastDelegate.h"
 #include "CoreMinimal.h"
 #include "GameFramework/ActorComponent.h"

@@ -71,10 +71,15 @@ const TCHAR* const OutlineMaterialPath = TEXT("/Game/00-Zimble/03-Assets/Materia
 const TCHAR* const SpotlightMaterialPath = TEXT("/Game/00-Zimble/03-Assets/Materials/M_TutorialSpotlight.M_TutorialSpotlight");
 const TCHAR* const DefaultMappingContextPath = TEXT("/Game/00-Zimble/01-Core/Inputs/IMC_Default.IMC_Default");
 
-FVector Flatten(const FVector& v)
+// The hero's walk speed when it has no movement component.
+constexpr float DefaultWalkSpeed = 600.f;
+// The wide-view setting pulls the arm back this much.
+constexpr float WideViewArmScale = 1.22f;
+
+FVector Flatten(const FVector& Vector)
 {
-    const FVector flat(v.X, v.Y, 0.0);
-    return flat.SizeSquared() < 1e-8 ? FVector::ZeroVector : flat.GetSafeNormal();
+    const FVector Flat(Vector.X, Vector.Y, 0.0);
+    return Flat.SizeSquared() < 1e-8 ? FVector::ZeroVector : Flat.GetSafeNormal();
 }
 } // namespace
 
@@ -131,6 +136,10 @@ void APlayerCharacter::BeginPlay()
     if (cubeTraversal)
     {
         AddTickPrerequisiteComponent(cubeTraversal);
+        if (dashComponent)
+        {
+            cubeTraversal->IsOwnerDashing.BindUObject(dashComponent.Get(), &UDashComponent::IsDashing);
+        }
     }
     if (UCharacterMovementComponent* movement = GetCharacterMovement())
     {
@@ -147,22 +156,9 @@ void APlayerCharacter::BeginPlay()
 
     if (characterData && statsComponent)
     {
-        for (const FCharacterStatBonus& bonus : characterData->statBonuses)
+        for (const FCharacterStatBonus& Bonus : characterData->statBonuses)
         {
-            const int32 index = int32(bonus.stat);
-            if (index < 0 || index >= NumPlayerStats)
-            {
-                continue;
-            }
-            if (IsMultiplicative(bonus.mode))
-            {
-                statsComponent->multiplicativeModifiers[index] += bonus.value;
-            }
-            else
-            {
-                statsComponent->additiveModifiers[index] += bonus.value;
-            }
-            statsComponent->RecalculateStats();
+            statsComponent->AddModifier(Bonus.stat, Bonus.mode, Bonus.value);
         }
     }
 
@@ -217,17 +213,7 @@ void APlayerCharacter::ApplyStats()
     {
         return;
     }
-    const float newMax = FMath::Max(statsComponent->GetStat(EPlayerStat::MaxHealth), 1.f);
-    const float oldMax = healthComponent->maxHealth;
-    if (FMath::Abs(newMax - oldMax) > 1e-8f)
-    {
-        if (!healthComponent->IsDead())
-        {
-            healthComponent->health = newMax * (oldMax > 0.f ? healthComponent->health / oldMax : 0.f);
-        }
-        healthComponent->maxHealth = newMax;
-        healthComponent->onHealthChanged.Broadcast(healthComponent->health, healthComponent->maxHealth);
-    }
+    healthComponent->SetMaxHealth(statsComponent->GetStat(EPlayerStat::MaxHealth));
     healthComponent->armor = statsComponent->GetStat(EPlayerStat::Armor);
     healthComponent->regenerationPerSecond = statsComponent->GetStat(EPlayerStat::HealthRegen);
 }
@@ -370,101 +356,115 @@ void APlayerCharacter::UpdateCamera(float DeltaSeconds)
     {
         return;
     }
-    const FVector L = GetActorLocation();
-    bool bCrossing = false;
-    if (cubeTraversal)
-    {
-        cameraFocus += cubeTraversal->pendingCameraShift;
-        cubeTraversal->pendingCameraShift = FVector::ZeroVector;
-        bCrossing = cubeTraversal->IsTraversing();
-    }
+    const bool bCrossing = TakeCrossingShift();
+    FollowHero(DeltaSeconds);
+    ReadCameraConfig();
+    const float Breath = bCrossing ? GetCrossingBreath() : 0.f;
+    UpdateReach(DeltaSeconds);
 
+    const UJolletUserSettings* Settings = UJolletUserSettings::Get();
+    float ArmLength = (1.f + Breath * crossingZoomOut) * currentArmLength * (Settings && Settings->bWideView ? WideViewArmScale : 1.f);
+    float Pitch = cameraPitch + Breath * crossingTilt;
+    BlendDeathAndVictory(ArmLength, Pitch);
+    cameraBoom->TargetArmLength = ArmLength;
+    cameraBoom->SetWorldRotation(FRotator(Pitch, 0.0, 0.0));
+}
+
+bool APlayerCharacter::TakeCrossingShift()
+{
+    if (!cubeTraversal)
+    {
+        return false;
+    }
+    // A landing moves the hero by the roll's offset; the focus moves with it so the view does not jump.
+    cameraFocus += cubeTraversal->pendingCameraShift;
+    cubeTraversal->pendingCameraShift = FVector::ZeroVector;
+    return cubeTraversal->IsTraversing();
+}
+
+void APlayerCharacter::FollowHero(float DeltaSeconds)
+{
+    const FVector Hero = GetActorLocation();
     if (!bCameraFocusReady)
     {
-        cameraFocus = L;
+        cameraFocus = Hero;
         bCameraFocusReady = true;
     }
     else
     {
-        const FVector v = GetVelocity();
-        const UCharacterMovementComponent* movement = GetCharacterMovement();
-        const float maxWalk = FMath::Max(movement ? movement->MaxWalkSpeed : 600.f, 1.f);
-        const float s = FMath::Clamp(float(FVector(v.X, v.Y, 0.0).Size()) / maxWalk, 0.f, 1.5f);
-        FVector lead = FVector::ZeroVector;
+        const FVector Velocity = GetVelocity();
+        const FVector Ground(Velocity.X, Velocity.Y, 0.0);
+        const UCharacterMovementComponent* Movement = GetCharacterMovement();
+        const float MaxWalk = FMath::Max(Movement ? Movement->MaxWalkSpeed : DefaultWalkSpeed, 1.f);
+        const float SpeedRatio = FMath::Clamp(float(Ground.Size()) / MaxWalk, 0.f, 1.5f);
+        FVector Lead = FVector::ZeroVector;
         if (cameraMaxLead >= 1e-4f)
         {
-            lead = FVector(v.X, v.Y, 0.0) * cameraLeadTime;
-            if (lead.Size() > cameraMaxLead)
+            Lead = Ground * cameraLeadTime;
+            if (Lead.Size() > cameraMaxLead)
             {
-                lead = lead.GetSafeNormal() * cameraMaxLead;
+                Lead = Lead.GetSafeNormal() * cameraMaxLead;
             }
         }
-        const float sharpness = cameraSharpnessIdle + (cameraSharpnessFast - cameraSharpnessIdle) * FMath::Min(s, 1.f);
-        const float a = 1.f - FMath::Exp(-sharpness * DeltaSeconds);
-        cameraFocus += (L + lead - cameraFocus) * a;
-        const FVector offset = cameraFocus - L;
-        if (offset.Size() > cameraMaxOffset)
+        const float Sharpness = cameraSharpnessIdle + (cameraSharpnessFast - cameraSharpnessIdle) * FMath::Min(SpeedRatio, 1.f);
+        const float Catch = 1.f - FMath::Exp(-Sharpness * DeltaSeconds);
+        cameraFocus += (Hero + Lead - cameraFocus) * Catch;
+        const FVector Offset = cameraFocus - Hero;
+        if (Offset.Size() > cameraMaxOffset)
         {
-            cameraFocus = L + offset.GetSafeNormal() * cameraMaxOffset;
+            cameraFocus = Hero + Offset.GetSafeNormal() * cameraMaxOffset;
         }
-        cameraFocus.Z = L.Z;
+        cameraFocus.Z = Hero.Z;
     }
     cameraBoom->SetWorldLocation(cameraFocus);
+}
 
-    if (UFeedbackSubsystem* feedback = UWorld::GetSubsystem<UFeedbackSubsystem>(GetWorld()))
+void APlayerCharacter::ReadCameraConfig()
+{
+    const UFeedbackSubsystem* Feedback = UWorld::GetSubsystem<UFeedbackSubsystem>(GetWorld());
+    const UFeedbackConfig* Config = Feedback ? Feedback->GetConfig() : nullptr;
+    if (!Config)
     {
-        if (const UFeedbackConfig* config = feedback->GetConfig())
-        {
-            cameraPitch = config->gameplayCameraPitch;
-            cameraDistance = config->gameplayCameraDistance;
-            cameraMaxDistance = config->gameplayCameraMaxDistance;
-            if (FMath::Abs(followCamera->GetFieldOfView() - config->gameplayCameraFieldOfView) > 1e-8f)
-            {
-                followCamera->SetFieldOfView(config->gameplayCameraFieldOfView);
-            }
-        }
+        return;
     }
-
-    // The feedback subsystem's shake and camera moments join here once it offers them.
-    FVector shakeOffset = FVector::ZeroVector;
-    float shakeRoll = 0.f;
-    float zoom = 0.f;
-    float pitchOffset = 0.f;
-    float momentRoll = 0.f;
-
-    if (bCrossing)
+    cameraPitch = Config->gameplayCameraPitch;
+    cameraDistance = Config->gameplayCameraDistance;
+    cameraMaxDistance = Config->gameplayCameraMaxDistance;
+    if (FMath::Abs(followCamera->GetFieldOfView() - Config->gameplayCameraFieldOfView) > 1e-8f)
     {
-        const ACubeWorld* cube = cubeTraversal->GetCubeWorld();
-        const float c = cube ? FMath::Sin(cube->GetRotationProgress() * UE_PI) : 0.f;
-        zoom += c * crossingZoomOut;
-        pitchOffset += c * crossingTilt;
+        followCamera->SetFieldOfView(Config->gameplayCameraFieldOfView);
     }
+}
 
+float APlayerCharacter::GetCrossingBreath() const
+{
+    const ACubeWorld* Cube = cubeTraversal ? cubeTraversal->GetCubeWorld() : nullptr;
+    return Cube ? FMath::Sin(Cube->GetRotationProgress() * UE_PI) : 0.f;
+}
+
+void APlayerCharacter::UpdateReach(float DeltaSeconds)
+{
     // The widest weapon reach pulls the arm back here once the weapon component exists; a zero
     // field of view must not divide by zero there.
-    float target = cameraDistance;
-    if (currentArmLength > 0.f && cameraReachSpeed > 0.f && FMath::Square(target - currentArmLength) >= 1e-8f)
+    float Target = cameraDistance;
+    if (currentArmLength > 0.f && cameraReachSpeed > 0.f && FMath::Square(Target - currentArmLength) >= 1e-8f)
     {
-        target = currentArmLength + (target - currentArmLength) * FMath::Clamp(cameraReachSpeed * DeltaSeconds, 0.f, 1.f);
+        Target = currentArmLength + (Target - currentArmLength) * FMath::Clamp(cameraReachSpeed * DeltaSeconds, 0.f, 1.f);
     }
-    currentArmLength = target;
+    currentArmLength = Target;
+}
 
-    const UJolletUserSettings* settings = UJolletUserSettings::Get();
-    float armLength = (1.f + zoom) * currentArmLength * (settings && settings->bWideView ? 1.22f : 1.f);
-    float pitch = cameraPitch + pitchOffset;
-
-    if (cameraBlend > 0.f)
+void APlayerCharacter::BlendDeathAndVictory(float& armLength, float& pitch) const
+{
+    if (cameraBlend <= 0.f)
     {
-        armLength *= 1.f + (deathArmScale - 1.f) * cameraBlend;
-        pitch += (deathCameraPitch - pitch) * cameraBlend;
-        const FVector P = bHasVictoryFocus ? FVector(victoryFocus.X, victoryFocus.Y, L.Z) : L;
-        cameraBoom->SetWorldLocation(cameraFocus + (P - cameraFocus) * cameraBlend);
+        return;
     }
-
-    cameraBoom->TargetArmLength = armLength;
-    cameraBoom->SetWorldRotation(FRotator(pitch, 0.0, 0.0));
-    followCamera->SetRelativeLocation(shakeOffset);
-    followCamera->SetRelativeRotation(FRotator(0.0, 0.0, momentRoll + shakeRoll));
+    armLength *= 1.f + (deathArmScale - 1.f) * cameraBlend;
+    pitch += (deathCameraPitch - pitch) * cameraBlend;
+    const FVector Hero = GetActorLocation();
+    const FVector Shot = bHasVictoryFocus ? FVector(victoryFocus.X, victoryFocus.Y, Hero.Z) : Hero;
+    cameraBoom->SetWorldLocation(cameraFocus + (Shot - cameraFocus) * cameraBlend);
 }
 
 void APlayerCharacter::SetVictoryCamera(float blend, FVector point)
@@ -482,15 +482,17 @@ void APlayerCharacter::SetDeathProgress(float blend, float grade)
     {
         return;
     }
-    FPostProcessSettings& pp = followCamera->PostProcessSettings;
+    FPostProcessSettings& Settings = followCamera->PostProcessSettings;
     const bool bGraded = deathGrade > 0.f;
-    const double g = deathGrade;
-    pp.bOverride_ColorSaturation = bGraded;
-    pp.ColorSaturation = FVector4(1.0 - g, 1.0 - g, 1.0 - g, 1.0);
-    pp.bOverride_ColorContrast = bGraded;
-    pp.ColorContrast = FVector4(1.0 + 0.15 * g, 1.0 + 0.15 * g, 1.0 + 0.15 * g, 1.0);
-    pp.bOverride_VignetteIntensity = bGraded;
-    pp.VignetteIntensity = float(0.4 + 0.6 * g);
+    const double Grade = deathGrade;
+    const double Saturation = 1.0 - Grade;
+    const double Contrast = 1.0 + 0.15 * Grade;
+    Settings.bOverride_ColorSaturation = bGraded;
+    Settings.ColorSaturation = FVector4(Saturation, Saturation, Saturation, 1.0);
+    Settings.bOverride_ColorContrast = bGraded;
+    Settings.ColorContrast = FVector4(Contrast, Contrast, Contrast, 1.0);
+    Settings.bOverride_VignetteIntensity = bGraded;
+    Settings.VignetteIntensity = float(0.4 + 0.6 * Grade);
     followCamera->SetPostProcessBlendWeight(1.f);
 }
 
