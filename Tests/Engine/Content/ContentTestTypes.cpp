@@ -72,7 +72,7 @@ ZE_BEGIN_REFLECT(UContentTestPawn, nullptr, CLASS_None)
     ZE_PROPERTY_EX(Body, CPF_InstancedReference, "")
 ZE_END_REFLECT()
 
-void FContentTest::SetUp()
+void Content::SetUp()
 {
     static int32 Counter = 0;
     Root = std::filesystem::temp_directory_path() / ("zimble-content-" + std::to_string(::getpid()) + "-" + std::to_string(Counter++));
@@ -83,7 +83,7 @@ void FContentTest::SetUp()
     ZE::FAsyncLoading::ResetForTests();
 }
 
-void FContentTest::TearDown()
+void Content::TearDown()
 {
     ZE::FAsyncLoading::ResetForTests();
     Registry().ResetForTests();
@@ -93,14 +93,14 @@ void FContentTest::TearDown()
     std::filesystem::remove_all(Root);
 }
 
-void FContentTest::Write(std::string_view Relative, std::string_view Text) const
+void Content::Write(std::string_view Relative, std::string_view Text) const
 {
     const std::filesystem::path Path = Root / std::filesystem::path(Relative);
     std::filesystem::create_directories(Path.parent_path());
     std::ofstream(Path, std::ios::binary) << Text;
 }
 
-FString FContentTest::ErrorText()
+FString Content::ErrorText()
 {
     FString Out;
     for (const ZE::FContentError& Error : Registry().GetErrors())

@@ -5,7 +5,7 @@
 #include "Render/NiagaraSystem.h"
 #include "UObject/UObjectGlobals.h"
 
-TEST_F(FFeedbackTest, EveryCueOfTheVocabularyResolvesInTheShippedLibraries)
+TEST_F(FeedbackSubsystem, EveryCueOfTheVocabularyResolvesInTheShippedLibraries)
 {
     USoundLibrary* Sounds = LoadObject<USoundLibrary>(nullptr, TEXT("/Game/00-Zimble/01-Core/Data/DA_SoundLibrary.DA_SoundLibrary"));
     UVfxLibrary* Effects = LoadObject<UVfxLibrary>(nullptr, TEXT("/Game/00-Zimble/01-Core/Data/DA_VfxLibrary.DA_VfxLibrary"));
@@ -51,7 +51,7 @@ TEST_F(FFeedbackTest, EveryCueOfTheVocabularyResolvesInTheShippedLibraries)
     EXPECT_TRUE(Menu->SoundClassOverride->GetPathName().Equals(ZimbleAudio::SoundClassUIPath));
 }
 
-TEST_F(FFeedbackTest, AnAbsentEffectCueGivesNothingAtScaleOne)
+TEST_F(FeedbackSubsystem, AnAbsentEffectCueGivesNothingAtScaleOne)
 {
     UVfxLibrary* Effects = NewObject<UVfxLibrary>(Feedback);
     FVfxEntry& Wrong = Effects->effects.Add(TEXT("Player.NotAnEffect"));
@@ -68,11 +68,11 @@ TEST_F(FFeedbackTest, AnAbsentEffectCueGivesNothingAtScaleOne)
     EXPECT_FLOAT_EQ(Scale, 2.f);
 }
 
-class FFeedbackLevelTest : public ZE::FEngineTest
+class FeedbackLevel : public ZE::FEngineTest
 {
 };
 
-TEST_F(FFeedbackLevelTest, TheRunLevelCubeIsFoundAtWorldStartAndGivesTheGroundHeight)
+TEST_F(FeedbackLevel, TheRunLevelCubeIsFoundAtWorldStartAndGivesTheGroundHeight)
 {
     UWorld* World = Engine().OpenLevel(TEXT("L_Cube"));
     ASSERT_NE(World, nullptr);

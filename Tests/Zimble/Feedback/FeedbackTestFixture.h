@@ -21,7 +21,7 @@ inline constexpr const TCHAR* ToneA = TEXT("/Game/00-Zimble/03-Assets/Audio/Cues
 inline constexpr const TCHAR* ToneB = TEXT("/Game/00-Zimble/03-Assets/Audio/Cues/S_Enemy_Pop.S_Enemy_Pop");
 inline constexpr const TCHAR* MissingTone = TEXT("/Game/00-Zimble/03-Assets/Audio/Cues/S_Nowhere.S_Nowhere");
 
-class FFeedbackTest : public ZE::FEngineTest
+class FeedbackSubsystem : public ZE::FEngineTest
 {
 protected:
     void ConfigureEngine(ZE::FEngineFixtureOptions& Options) override { Options.bAdvanceClockWithFrames = true; }

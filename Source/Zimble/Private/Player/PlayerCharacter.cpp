@@ -90,10 +90,10 @@ APlayerCharacter::APlayerCharacter(const FObjectInitializer& ObjectInitializer) 
     bUseControllerRotationYaw = false;
     bUseControllerRotationRoll = false;
 
-    UCapsuleComponent* capsule = GetCapsuleComponent();
+    UCapsuleComponent* Capsule = GetCapsuleComponent();
 
     cameraBoom = CreateDefaultSubobject<USpringArmComponent>(TEXT("CameraBoom"));
-    cameraBoom->SetupAttachment(capsule);
+    cameraBoom->SetupAttachment(Capsule);
     cameraBoom->SetUsingAbsoluteLocation(true);
     cameraBoom->SetUsingAbsoluteRotation(true);
     cameraBoom->SetRelativeRotation(FRotator(cameraPitch, 0.0, 0.0));
@@ -107,8 +107,8 @@ APlayerCharacter::APlayerCharacter(const FObjectInitializer& ObjectInitializer) 
     followCamera->SetFieldOfView(55.f);
 
     heroMesh = CreateDefaultSubobject<UStaticMeshComponent>(TEXT("HeroMesh"));
-    heroMesh->SetupAttachment(capsule);
-    heroMesh->SetRelativeLocation(FVector(0.0, 0.0, capsule ? -capsule->GetUnscaledCapsuleHalfHeight() : 0.0));
+    heroMesh->SetupAttachment(Capsule);
+    heroMesh->SetRelativeLocation(FVector(0.0, 0.0, Capsule ? -Capsule->GetUnscaledCapsuleHalfHeight() : 0.0));
     heroMesh->SetCollisionEnabled(ECollisionEnabled::NoCollision);
 
     cubeTraversal = CreateDefaultSubobject<UCubeTraversalComponent>(TEXT("CubeTraversal"));
@@ -118,12 +118,12 @@ APlayerCharacter::APlayerCharacter(const FObjectInitializer& ObjectInitializer) 
     walletComponent = CreateDefaultSubobject<UWalletComponent>(TEXT("Wallet"));
     feedbackComponent = CreateDefaultSubobject<UPlayerFeedbackComponent>(TEXT("Feedback"));
 
-    if (UCharacterMovementComponent* movement = GetCharacterMovement())
+    if (UCharacterMovementComponent* Movement = GetCharacterMovement())
     {
-        movement->bOrientRotationToMovement = true;
-        movement->RotationRate = FRotator(0.0, 720.0, 0.0);
-        movement->MaxWalkSpeed = 600.f;
-        movement->BrakingDecelerationWalking = 4000.f;
+        Movement->bOrientRotationToMovement = true;
+        Movement->RotationRate = FRotator(0.0, 720.0, 0.0);
+        Movement->MaxWalkSpeed = 600.f;
+        Movement->BrakingDecelerationWalking = 4000.f;
     }
 }
 
@@ -141,9 +141,9 @@ void APlayerCharacter::BeginPlay()
             cubeTraversal->IsOwnerDashing.BindUObject(dashComponent.Get(), &UDashComponent::IsDashing);
         }
     }
-    if (UCharacterMovementComponent* movement = GetCharacterMovement())
+    if (UCharacterMovementComponent* Movement = GetCharacterMovement())
     {
-        AddTickPrerequisiteComponent(movement);
+        AddTickPrerequisiteComponent(Movement);
     }
     if (statsComponent)
     {
@@ -171,11 +171,11 @@ void APlayerCharacter::BeginPlay()
         heroMesh->SetRenderCustomDepth(true);
         heroMesh->SetCustomDepthStencilValue(1);
     }
-    if (UMaterialInterface* outline = LoadObject<UMaterialInterface>(nullptr, OutlineMaterialPath, nullptr, LOAD_NoWarn))
+    if (UMaterialInterface* Outline = LoadObject<UMaterialInterface>(nullptr, OutlineMaterialPath, nullptr, LOAD_NoWarn))
     {
         if (followCamera)
         {
-            followCamera->PostProcessSettings.AddBlendable(outline, 1.f);
+            followCamera->PostProcessSettings.AddBlendable(Outline, 1.f);
         }
     }
 }
@@ -205,9 +205,9 @@ void APlayerCharacter::ApplyStats()
     {
         return;
     }
-    if (UCharacterMovementComponent* movement = GetCharacterMovement())
+    if (UCharacterMovementComponent* Movement = GetCharacterMovement())
     {
-        movement->MaxWalkSpeed = statsComponent->GetStat(EPlayerStat::MoveSpeed);
+        Movement->MaxWalkSpeed = statsComponent->GetStat(EPlayerStat::MoveSpeed);
     }
     if (!healthComponent)
     {
@@ -221,53 +221,53 @@ void APlayerCharacter::ApplyStats()
 void APlayerCharacter::SetupPlayerInputComponent(UInputComponent* PlayerInputComponent)
 {
     Super::SetupPlayerInputComponent(PlayerInputComponent);
-    UEnhancedInputComponent* input = Cast<UEnhancedInputComponent>(PlayerInputComponent);
-    if (!input)
+    UEnhancedInputComponent* Input = Cast<UEnhancedInputComponent>(PlayerInputComponent);
+    if (!Input)
     {
         return;
     }
     if (moveAction)
     {
-        input->BindAction(moveAction, ETriggerEvent::Triggered, this, &APlayerCharacter::Move);
+        Input->BindAction(moveAction, ETriggerEvent::Triggered, this, &APlayerCharacter::Move);
     }
     if (aimAction)
     {
-        input->BindAction(aimAction, ETriggerEvent::Triggered, this, &APlayerCharacter::Aim);
-        input->BindAction(aimAction, ETriggerEvent::Completed, this, &APlayerCharacter::StopAim);
+        Input->BindAction(aimAction, ETriggerEvent::Triggered, this, &APlayerCharacter::Aim);
+        Input->BindAction(aimAction, ETriggerEvent::Completed, this, &APlayerCharacter::StopAim);
     }
     if (dashAction)
     {
-        input->BindAction(dashAction, ETriggerEvent::Started, this, &APlayerCharacter::Dash);
+        Input->BindAction(dashAction, ETriggerEvent::Started, this, &APlayerCharacter::Dash);
     }
     if (specialAction)
     {
-        input->BindAction(specialAction, ETriggerEvent::Started, this, &APlayerCharacter::HandleSpecialInput);
+        Input->BindAction(specialAction, ETriggerEvent::Started, this, &APlayerCharacter::HandleSpecialInput);
     }
     if (ultimateAction)
     {
-        input->BindAction(ultimateAction, ETriggerEvent::Started, this, &APlayerCharacter::HandleUltimateInput);
+        Input->BindAction(ultimateAction, ETriggerEvent::Started, this, &APlayerCharacter::HandleUltimateInput);
     }
 
     // Stand-in until the in-run controller installs the player's mapping contexts: a player with
     // none gets the default one, so the hero can be played (and driven headless) on its own.
-    APlayerController* controller = GetController<APlayerController>();
-    ULocalPlayer* player = controller ? controller->GetLocalPlayer() : nullptr;
-    UEnhancedInputLocalPlayerSubsystem* subsystem = player ? player->GetSubsystem<UEnhancedInputLocalPlayerSubsystem>() : nullptr;
-    UInputMappingContext* context = LoadObject<UInputMappingContext>(nullptr, DefaultMappingContextPath, nullptr, LOAD_NoWarn);
-    if (subsystem && context && !subsystem->HasMappingContext(context))
+    APlayerController* Controller = GetController<APlayerController>();
+    ULocalPlayer* Player = Controller ? Controller->GetLocalPlayer() : nullptr;
+    UEnhancedInputLocalPlayerSubsystem* Subsystem = Player ? Player->GetSubsystem<UEnhancedInputLocalPlayerSubsystem>() : nullptr;
+    UInputMappingContext* Context = LoadObject<UInputMappingContext>(nullptr, DefaultMappingContextPath, nullptr, LOAD_NoWarn);
+    if (Subsystem && Context && !Subsystem->HasMappingContext(Context))
     {
-        subsystem->AddMappingContext(context, 0);
+        Subsystem->AddMappingContext(Context, 0);
     }
 }
 
 void APlayerCharacter::Move(const FInputActionValue& Value)
 {
-    const FVector2D axis = Value.Get<FVector2D>();
-    const double yaw = cameraBoom ? cameraBoom->GetComponentRotation().Yaw : 0.0;
-    const FRotator yawRotation(0.0, yaw, 0.0);
-    const FQuat q = yawRotation.Quaternion();
-    AddMovementInput(q.GetAxisX(), float(axis.Y));
-    AddMovementInput(q.GetAxisY(), float(axis.X));
+    const FVector2D Axis = Value.Get<FVector2D>();
+    const double Yaw = cameraBoom ? cameraBoom->GetComponentRotation().Yaw : 0.0;
+    const FRotator YawRotation(0.0, Yaw, 0.0);
+    const FQuat Facing = YawRotation.Quaternion();
+    AddMovementInput(Facing.GetAxisX(), float(Axis.Y));
+    AddMovementInput(Facing.GetAxisY(), float(Axis.X));
 }
 
 void APlayerCharacter::Aim(const FInputActionValue& Value)
@@ -284,29 +284,29 @@ FVector APlayerCharacter::GetAimDirection() const
 {
     if (aimInput.SizeSquared() > 0.0625)
     {
-        const FQuat q = cameraBoom ? cameraBoom->GetComponentQuat() : FQuat::Identity;
-        return Flatten(q.GetAxisY() * aimInput.X + q.GetAxisX() * aimInput.Y);
+        const FQuat View = cameraBoom ? cameraBoom->GetComponentQuat() : FQuat::Identity;
+        return Flatten(View.GetAxisY() * aimInput.X + View.GetAxisX() * aimInput.Y);
     }
-    if (APlayerController* controller = GetController<APlayerController>())
+    if (APlayerController* Controller = GetController<APlayerController>())
     {
-        FVector origin, direction;
-        if (controller->DeprojectMousePositionToWorld(origin, direction) && FMath::Abs(direction.Z) > 1e-8)
+        FVector Origin, Direction;
+        if (Controller->DeprojectMousePositionToWorld(Origin, Direction) && FMath::Abs(Direction.Z) > 1e-8)
         {
-            const FVector pawn = GetActorLocation();
-            const double t = (pawn.Z - origin.Z) / direction.Z;
-            if (t > 0.0)
+            const FVector Pawn = GetActorLocation();
+            const double Along = (Pawn.Z - Origin.Z) / Direction.Z;
+            if (Along > 0.0)
             {
-                const FVector hit = origin + direction * t;
-                const FVector toHit = Flatten(hit - pawn);
-                if (!toHit.IsNearlyZero(1e-4))
+                const FVector Hit = Origin + Direction * Along;
+                const FVector ToHit = Flatten(Hit - Pawn);
+                if (!ToHit.IsNearlyZero(1e-4))
                 {
-                    return toHit;
+                    return ToHit;
                 }
             }
         }
     }
-    USceneComponent* root = GetRootComponent();
-    return Flatten(root ? root->GetForwardVector() : FVector(1.0, 0.0, 0.0));
+    USceneComponent* Root = GetRootComponent();
+    return Flatten(Root ? Root->GetForwardVector() : FVector(1.0, 0.0, 0.0));
 }
 
 void APlayerCharacter::Dash()
@@ -315,13 +315,13 @@ void APlayerCharacter::Dash()
     {
         return;
     }
-    UCharacterMovementComponent* movement = GetCharacterMovement();
-    FVector direction = movement ? Flatten(movement->GetCurrentAcceleration()) : FVector::ZeroVector;
-    if (direction.IsNearlyZero(1e-4))
+    UCharacterMovementComponent* Movement = GetCharacterMovement();
+    FVector Direction = Movement ? Flatten(Movement->GetCurrentAcceleration()) : FVector::ZeroVector;
+    if (Direction.IsNearlyZero(1e-4))
     {
-        direction = GetAimDirection();
+        Direction = GetAimDirection();
     }
-    dashComponent->TryDash(direction);
+    dashComponent->TryDash(Direction);
 }
 
 void APlayerCharacter::HandleSpecialInput()
@@ -336,10 +336,10 @@ void APlayerCharacter::HandleUltimateInput()
 
 void APlayerCharacter::HandleDeath()
 {
-    if (UCharacterMovementComponent* movement = GetCharacterMovement())
+    if (UCharacterMovementComponent* Movement = GetCharacterMovement())
     {
-        movement->StopMovementImmediately();
-        movement->DisableMovement();
+        Movement->StopMovementImmediately();
+        Movement->DisableMovement();
     }
     // The weapon and special-ability components stop ticking here once they exist.
 }
@@ -504,13 +504,13 @@ void APlayerCharacter::SetTutorialSpotlight(float amount, float minX, float minY
     }
     if (!spotlightMaterial)
     {
-        UMaterialInterface* material = LoadObject<UMaterialInterface>(nullptr, SpotlightMaterialPath, nullptr, LOAD_NoWarn);
-        if (!material)
+        UMaterialInterface* Material = LoadObject<UMaterialInterface>(nullptr, SpotlightMaterialPath, nullptr, LOAD_NoWarn);
+        if (!Material)
         {
             spotlightAmount = 0.f;
             return;
         }
-        spotlightMaterial = UMaterialInstanceDynamic::Create(material, this);
+        spotlightMaterial = UMaterialInstanceDynamic::Create(Material, this);
         if (followCamera)
         {
             followCamera->PostProcessSettings.AddBlendable(spotlightMaterial, 0.f);
@@ -522,11 +522,11 @@ void APlayerCharacter::SetTutorialSpotlight(float amount, float minX, float minY
     spotlightMaterial->SetVectorParameterValue(FName(TEXT("RectMax")), FLinearColor(maxX, maxY, 0.f, 0.f));
     if (followCamera)
     {
-        for (FWeightedBlendable& entry : followCamera->PostProcessSettings.WeightedBlendables.Array)
+        for (FWeightedBlendable& Entry : followCamera->PostProcessSettings.WeightedBlendables.Array)
         {
-            if (entry.Object == spotlightMaterial)
+            if (Entry.Object == spotlightMaterial)
             {
-                entry.Weight = spotlightAmount > 0.f ? 1.f : 0.f;
+                Entry.Weight = spotlightAmount > 0.f ? 1.f : 0.f;
             }
         }
     }
