@@ -356,6 +356,11 @@ const FSoundEntry* UFeedbackSubsystem::PrepareSound(FName cue, float volumeScale
 UAudioComponent* UFeedbackSubsystem::StartCueAudio(FName cue, const FSoundEntry& entry, USoundBase* asset, float volumeScale, bool bUI,
                                                    bool b3D, USceneComponent* attachParent, const FVector& location)
 {
+    // Refused before the pitch draw, so a play that cannot start leaves the random sequence alone.
+    if (!GetWorld())
+    {
+        return nullptr;
+    }
     const bool bInterface = bUI && !b3D;
     const EZMSoundCategory Category =
         (bInterface && entry.category == EZMSoundCategory::Auto) ? EZMSoundCategory::Interface : ResolveCategory(entry.category, cue);
