@@ -5,9 +5,9 @@
 // removes the screen it is on: freeing waits for the end of the frame.
 #pragma once
 
-#include "UObject/DynamicDelegate.h"
 #include "UI/ContentWidget.h"
 #include "UI/SlateTypes.h"
+#include "UObject/DynamicDelegate.h"
 
 DECLARE_DYNAMIC_MULTICAST_DELEGATE(FOnButtonClickedEvent);
 DECLARE_DYNAMIC_MULTICAST_DELEGATE(FOnButtonPressedEvent);

@@ -523,7 +523,7 @@ bool FSlateApplication::ProcessAnalogInputEvent(const FAnalogInputEvent& InAnalo
     const TSharedPtr<SWidget> Focused = GetKeyboardFocusedWidget();
     const ZE::FWidgetPath Path = Focused ? ZE_FindPathToWidget(Focused.Get()) : ZE::FWidgetPath();
     return BubbleUp(Path, [&InAnalogInputEvent](SWidget& Widget)
-                           { return Widget.OnAnalogValueChanged(Widget.GetCachedGeometry(), InAnalogInputEvent); });
+                    { return Widget.OnAnalogValueChanged(Widget.GetCachedGeometry(), InAnalogInputEvent); });
 }
 
 // From the deepest widget of the path up to the root, skipping disabled parts; the first handler stops it.

@@ -30,8 +30,8 @@ struct FConfigTestPair
     bool operator==(const FConfigTestPair& Other) const { return A == Other.A && B == Other.B; }
 };
 ZE_BEGIN_REFLECT_STRUCT(FConfigTestPair)
-    ZE_PROPERTY(A)
-    ZE_PROPERTY(B)
+ZE_PROPERTY(A)
+ZE_PROPERTY(B)
 ZE_END_REFLECT()
 
 UCLASS(config = Game)
@@ -60,15 +60,15 @@ public:
     float notConfig = 5.0f;
 };
 ZE_BEGIN_REFLECT(UConfigTestSettings, "Game", CLASS_None)
-    ZE_PROPERTY_EX(lives, CPF_Config, "")
-    ZE_PROPERTY_EX(greeting, CPF_Config, "")
-    ZE_PROPERTY_EX(pair, CPF_Config, "")
-    ZE_PROPERTY_EX(steps, CPF_Config, "")
-    ZE_PROPERTY_EX(words, CPF_Config, "")
-    ZE_PROPERTY_EX(labels, CPF_Config, "")
-    ZE_PROPERTY_EX(tags, CPF_Config, "")
-    ZE_PROPERTY_EX(mood, CPF_Config, "")
-    ZE_PROPERTY(notConfig)
+ZE_PROPERTY_EX(lives, CPF_Config, "")
+ZE_PROPERTY_EX(greeting, CPF_Config, "")
+ZE_PROPERTY_EX(pair, CPF_Config, "")
+ZE_PROPERTY_EX(steps, CPF_Config, "")
+ZE_PROPERTY_EX(words, CPF_Config, "")
+ZE_PROPERTY_EX(labels, CPF_Config, "")
+ZE_PROPERTY_EX(tags, CPF_Config, "")
+ZE_PROPERTY_EX(mood, CPF_Config, "")
+ZE_PROPERTY(notConfig)
 ZE_END_REFLECT()
 
 // Config category inherited from UDeveloperSettings.
@@ -84,8 +84,8 @@ public:
     FString motto;
 };
 ZE_BEGIN_REFLECT(UConfigTestProjectSettings, nullptr, CLASS_None)
-    ZE_PROPERTY_EX(difficulty, CPF_Config, "")
-    ZE_PROPERTY_EX(motto, CPF_Config, "")
+ZE_PROPERTY_EX(difficulty, CPF_Config, "")
+ZE_PROPERTY_EX(motto, CPF_Config, "")
 ZE_END_REFLECT()
 
 UCLASS()
@@ -98,7 +98,7 @@ public:
     float speed = 1.0f;
 };
 ZE_BEGIN_REFLECT(UConfigTestProjectSettingsChild, nullptr, CLASS_None)
-    ZE_PROPERTY_EX(speed, CPF_Config, "")
+ZE_PROPERTY_EX(speed, CPF_Config, "")
 ZE_END_REFLECT()
 
 namespace

@@ -41,9 +41,9 @@ struct FSaveTestEntry
     bool operator==(const FSaveTestEntry& Other) const { return id == Other.id && count == Other.count && where == Other.where; }
 };
 ZE_BEGIN_REFLECT_STRUCT(FSaveTestEntry)
-    ZE_PROPERTY(id)
-    ZE_PROPERTY(count)
-    ZE_PROPERTY(where)
+ZE_PROPERTY(id)
+ZE_PROPERTY(count)
+ZE_PROPERTY(where)
 ZE_END_REFLECT()
 
 UCLASS()
@@ -76,17 +76,17 @@ public:
     int32 scratch = 7;
 };
 ZE_BEGIN_REFLECT(USaveTestGame, nullptr, CLASS_None)
-    ZE_PROPERTY(version)
-    ZE_PROPERTY(title)
-    ZE_PROPERTY(hero)
-    ZE_PROPERTY(runTime)
-    ZE_PROPERTY(mood)
-    ZE_PROPERTY(banner)
-    ZE_PROPERTY(entries)
-    ZE_PROPERTY(levels)
-    ZE_PROPERTY(seen)
-    ZE_PROPERTY(savedAt)
-    ZE_PROPERTY_EX(scratch, CPF_Transient, "")
+ZE_PROPERTY(version)
+ZE_PROPERTY(title)
+ZE_PROPERTY(hero)
+ZE_PROPERTY(runTime)
+ZE_PROPERTY(mood)
+ZE_PROPERTY(banner)
+ZE_PROPERTY(entries)
+ZE_PROPERTY(levels)
+ZE_PROPERTY(seen)
+ZE_PROPERTY(savedAt)
+ZE_PROPERTY_EX(scratch, CPF_Transient, "")
 ZE_END_REFLECT()
 
 UCLASS()

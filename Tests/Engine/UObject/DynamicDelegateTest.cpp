@@ -49,12 +49,12 @@ public:
 };
 
 ZE_BEGIN_REFLECT(UDynamicDelegateTestTarget, nullptr, CLASS_None)
-    ZE_FUNCTION(HandleHit)
-    ZE_FUNCTION(HandleHitByValue)
-    ZE_FUNCTION(HandleHitAndMeddle)
-    ZE_FUNCTION(HandlePing)
-    ZE_FUNCTION(Triple)
-    ZE_FUNCTION(HandleNote)
+ZE_FUNCTION(HandleHit)
+ZE_FUNCTION(HandleHitByValue)
+ZE_FUNCTION(HandleHitAndMeddle)
+ZE_FUNCTION(HandlePing)
+ZE_FUNCTION(Triple)
+ZE_FUNCTION(HandleNote)
 ZE_END_REFLECT()
 
 namespace

@@ -9,7 +9,8 @@ TEST_F(FeedbackSubsystem, EveryCueOfTheVocabularyResolvesInTheShippedLibraries)
 {
     USoundLibrary* Sounds = LoadObject<USoundLibrary>(nullptr, TEXT("/Game/00-Zimble/01-Core/Data/DA_SoundLibrary.DA_SoundLibrary"));
     UVfxLibrary* Effects = LoadObject<UVfxLibrary>(nullptr, TEXT("/Game/00-Zimble/01-Core/Data/DA_VfxLibrary.DA_VfxLibrary"));
-    UFeedbackConfig* Config = LoadObject<UFeedbackConfig>(nullptr, TEXT("/Game/00-Zimble/01-Core/Data/DA_FeedbackConfig.DA_FeedbackConfig"));
+    UFeedbackConfig* Config =
+        LoadObject<UFeedbackConfig>(nullptr, TEXT("/Game/00-Zimble/01-Core/Data/DA_FeedbackConfig.DA_FeedbackConfig"));
     for (const ZE::FContentError& Error : ZE::FContentRegistry::Get().GetErrors())
     {
         ADD_FAILURE() << ZE::ToUtf8(Error.ToString());

@@ -22,7 +22,10 @@ struct FTextRecorder
 
     void Bind(UFeedbackSubsystem& Feedback)
     {
-        Feedback.FloatingTextDelegate.AddLambda([this](const FVector& L, const FText& T, EFeedbackTextStyle S) { texts.Add({L, T.ToString(), S}); });
+        Feedback.FloatingTextDelegate.AddLambda(
+            [this](const FVector& L, const FText& T, EFeedbackTextStyle S) {
+                texts.Add({L, T.ToString(), S});
+            });
         Feedback.DamageNumberDelegate.AddLambda([this](const FVector& L, float A, bool B, int32 K) { numbers.Add({L, A, B, K}); });
     }
 };
@@ -90,8 +93,8 @@ TEST_F(FeedbackSubsystem, CaptionsMergeNearbyRepeatsAndExpire)
 
 TEST_F(FeedbackSubsystem, AFullCaptionListDropsTheOldestByTime)
 {
-    const TCHAR* Cues[] = {TEXT("Enemy.BossSpawn"), TEXT("Enemy.Elite"), TEXT("Enemy.Charge"), TEXT("Enemy.Blast"),
-                           TEXT("Enemy.Enrage"),    TEXT("World.WallWarning")};
+    const TCHAR* Cues[] = {TEXT("Enemy.BossSpawn"), TEXT("Enemy.Elite"),  TEXT("Enemy.Charge"),
+                           TEXT("Enemy.Blast"),     TEXT("Enemy.Enrage"), TEXT("World.WallWarning")};
     for (const TCHAR* Cue : Cues)
     {
         Feedback->RecordSoundCue(Cue, FVector::ZeroVector);

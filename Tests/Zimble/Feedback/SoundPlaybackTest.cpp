@@ -256,7 +256,8 @@ TEST_F(FeedbackSubsystem, FacePointSoundsAreLocatedOnlyOnTheStandingTopFace)
     ASSERT_EQ(Feedback->GetCaptions().Num(), 1);
 
     AdvanceRealTime(4.0);
-    UAudioComponent* Side = Feedback->PlaySoundAtFacePoint(TEXT("Enemy.Telegraph"), FFacePoint(ECubeSide::North, FVector2D(0.0, 0.0)), 50.f);
+    UAudioComponent* Side =
+        Feedback->PlaySoundAtFacePoint(TEXT("Enemy.Telegraph"), FFacePoint(ECubeSide::North, FVector2D(0.0, 0.0)), 50.f);
     ASSERT_NE(Side, nullptr);
     EXPECT_FALSE(Side->bAllowSpatialization);
     EXPECT_FALSE(Side->bIsUISound);

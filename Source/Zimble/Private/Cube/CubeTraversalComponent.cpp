@@ -114,8 +114,8 @@ void UCubeTraversalComponent::HoldAtLockedEdge(const FVector& relativeLocation)
     }
     cubeWorld->NotifyFaceListeners(cubeWorld->GetFaceInWorldDirection(Blocked));
     const FVector Center = cubeWorld->GetCubeCenter();
-    const FVector Held(Center.X + FMath::Clamp(relativeLocation.X, -Limit, Limit), Center.Y + FMath::Clamp(relativeLocation.Y, -Limit, Limit),
-                       ownerCharacter->GetActorLocation().Z);
+    const FVector Held(Center.X + FMath::Clamp(relativeLocation.X, -Limit, Limit),
+                       Center.Y + FMath::Clamp(relativeLocation.Y, -Limit, Limit), ownerCharacter->GetActorLocation().Z);
     ownerCharacter->SetActorLocation(Held, false, nullptr, ETeleportType::None);
 }
 
@@ -219,8 +219,7 @@ void UCubeTraversalComponent::PickCrossingSpeed()
     }
     bLeap = IsOwnerDashing.IsBound() && IsOwnerDashing.Execute();
     crossingSpeed = bLeap ? MaxWalk * leapSpeedRatio : FMath::Max(MaxWalk * minimumCrossingSpeedRatio, FMath::Min(Forward, MaxWalk));
-    travelPastEdge =
-        FMath::Max(landingInset, cubeWorld->GetRotationDuration() * crossingSpeed * crossingSpeedFactor - distanceToEdge);
+    travelPastEdge = FMath::Max(landingInset, cubeWorld->GetRotationDuration() * crossingSpeed * crossingSpeedFactor - distanceToEdge);
 }
 
 void UCubeTraversalComponent::Carry()

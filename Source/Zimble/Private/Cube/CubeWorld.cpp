@@ -63,8 +63,7 @@ constexpr FFaceBasis FaceBasis[NumCubeSides] = {
 };
 
 constexpr const TCHAR* AnchorNames[NumCubeSides] = {TEXT("FaceTop"),   TEXT("FaceBottom"), TEXT("FaceNorth"),
-                                         TEXT("FaceSouth"), TEXT("FaceEast"),   TEXT("FaceWest")};
-
+                                                    TEXT("FaceSouth"), TEXT("FaceEast"),   TEXT("FaceWest")};
 
 const FFaceBasis& BasisOf(ECubeSide Face)
 {

@@ -5,11 +5,11 @@
 // runs, and the hero's traversal takes it as a tick prerequisite so the roll advances first.
 #pragma once
 
-#include "UObject/DynamicDelegate.h"
 #include "CoreMinimal.h"
 #include "GameFramework/Actor.h"
 #include "Shared/CubeSide.h"
 #include "Shared/FacePoint.h"
+#include "UObject/DynamicDelegate.h"
 
 class UCurveFloat;
 class USceneComponent;

@@ -204,7 +204,7 @@ void UFeedbackSubsystem::PreloadAssets()
     if (Paths.Num() > 0)
     {
         preloadHandle = UAssetManager::GetStreamableManager().RequestAsyncLoad(MoveTemp(Paths), FStreamableDelegate(),
-                                                                              FStreamableManager::AsyncLoadHighPriority);
+                                                                               FStreamableManager::AsyncLoadHighPriority);
     }
 }
 
@@ -472,8 +472,9 @@ void UFeedbackSubsystem::HandleLoopFinished(UAudioComponent* audio)
     }
 }
 
-UAudioComponent* UFeedbackSubsystem::StartAudio(USoundBase* asset, float volume, float pitch, bool bLoop, bool bSpatial, float distanceScale,
-                                                USceneComponent* attachParent, FVector location, bool bUI, EZMSoundCategory category)
+UAudioComponent* UFeedbackSubsystem::StartAudio(USoundBase* asset, float volume, float pitch, bool bLoop, bool bSpatial,
+                                                float distanceScale, USceneComponent* attachParent, FVector location, bool bUI,
+                                                EZMSoundCategory category)
 {
     UWorld* World = GetWorld();
     if (!asset || !World)
