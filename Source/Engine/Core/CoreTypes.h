@@ -64,15 +64,33 @@ namespace ZE
 bool EnsureFailed(const char* Expr, const char* File, int Line, const char* Message, bool& bAlreadyReported);
 } // namespace ZE
 
-#define check(expr) \
-    do { if (UNLIKELY(!(expr))) ::ZE::CheckFailed(#expr, __FILE__, __LINE__); } while (0)
-#define checkf(expr, msg, ...) \
-    do { if (UNLIKELY(!(expr))) ::ZE::CheckFailed(#expr, __FILE__, __LINE__, #msg); } while (0)
+#define check(expr)                                                                                                                        \
+    do                                                                                                                                     \
+    {                                                                                                                                      \
+        if (UNLIKELY(!(expr)))                                                                                                             \
+            ::ZE::CheckFailed(#expr, __FILE__, __LINE__);                                                                                  \
+    } while (0)
+#define checkf(expr, msg, ...)                                                                                                             \
+    do                                                                                                                                     \
+    {                                                                                                                                      \
+        if (UNLIKELY(!(expr)))                                                                                                             \
+            ::ZE::CheckFailed(#expr, __FILE__, __LINE__, #msg);                                                                            \
+    } while (0)
 #define checkSlow(expr) check(expr)
 #define checkNoEntry() ::ZE::CheckFailed("unreachable code reached", __FILE__, __LINE__)
 #define unimplemented() ::ZE::CheckFailed("not implemented", __FILE__, __LINE__)
 #define verify(expr) check(expr)
-#define ensure(expr) \
-    (LIKELY(!!(expr)) || [](const char* f, int l) { static bool bSeen = false; return ::ZE::EnsureFailed(#expr, f, l, nullptr, bSeen); }(__FILE__, __LINE__))
-#define ensureMsgf(expr, msg, ...) \
-    (LIKELY(!!(expr)) || [](const char* f, int l) { static bool bSeen = false; return ::ZE::EnsureFailed(#expr, f, l, #msg, bSeen); }(__FILE__, __LINE__))
+#define ensure(expr)                                                                                                                       \
+    (LIKELY(!!(expr)) ||                                                                                                                   \
+     [](const char* f, int l)                                                                                                              \
+     {                                                                                                                                     \
+         static bool bSeen = false;                                                                                                        \
+         return ::ZE::EnsureFailed(#expr, f, l, nullptr, bSeen);                                                                           \
+     }(__FILE__, __LINE__))
+#define ensureMsgf(expr, msg, ...)                                                                                                         \
+    (LIKELY(!!(expr)) ||                                                                                                                   \
+     [](const char* f, int l)                                                                                                              \
+     {                                                                                                                                     \
+         static bool bSeen = false;                                                                                                        \
+         return ::ZE::EnsureFailed(#expr, f, l, #msg, bSeen);                                                                              \
+     }(__FILE__, __LINE__))

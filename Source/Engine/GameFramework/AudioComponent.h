@@ -7,9 +7,9 @@
 
 #include "Audio/SoundAttenuation.h"
 #include "Core/CoreTypes.h"
-#include "Core/DynamicDelegate.h"
 #include "Core/MulticastDelegate.h"
 #include "GameFramework/SceneComponent.h"
+#include "UObject/DynamicDelegate.h"
 #include "UObject/ObjectPtr.h"
 
 class UAudioComponent;

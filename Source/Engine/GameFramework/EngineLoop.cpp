@@ -99,7 +99,7 @@ template <class F> void ForEachHook(EHookKind Kind, F&& Call)
 
 FEngineLoop* GRunningLoop = nullptr;
 
-// The first command-line token that is not a flag (D26).
+// The map is the first command-line token that is not a flag.
 FString FindMapToken(const TCHAR* Cmd)
 {
     const TCHAR* Cursor = Cmd;

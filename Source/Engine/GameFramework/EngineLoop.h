@@ -87,14 +87,14 @@ public:
     // What PreInit reads from the command line and config; the fixture adjusts it before Init.
     struct FSettings
     {
-        // The fixed frame step (D4): 1/60 s, or 1/<n> with -FPS=<n>.
+        // Every frame advances the game clock by one fixed step: 1/60 s, or 1/<n> with -FPS=<n>.
         float StepSeconds = 1.f / 60.f;
         // Frames back to back instead of paced to the real clock.
         bool bUnpaced = false;
         // The real-time clock is a manual one advanced by one step per frame.
         bool bVirtualClock = false;
         uint32 Seed = 1;
-        // The headless viewport (D8): -ResX=, -ResY=; set into ZE::FViewportHooks at Init.
+        // The headless viewport is 1920 x 1080 unless -ResX=, -ResY= say otherwise; set into ZE::FViewportHooks at Init.
         FIntPoint ViewportSize = FIntPoint(1920, 1080);
         // The first bare command-line token, else GameDefaultMap; empty for none.
         FString MapToOpen;

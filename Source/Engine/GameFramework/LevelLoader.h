@@ -61,7 +61,7 @@ struct FLevelDescription
 
 struct FLevelLoader
 {
-    // Finds (short or long name, D12) and reads a level. False with the failure kind and a message
+    // Finds ("L_Cube" or its full /Game/ path) and reads a level. False with the failure kind and a message
     // (also recorded in the content registry's errors).
     static bool ReadLevel(const FString& LevelName, FLevelDescription& Out, ETravelFailure::Type& OutFailure, FString& OutError);
     // A level with only a game mode (null: the default game mode) and no placed actors.
@@ -102,7 +102,7 @@ struct FTravelRecord
 
 // Level travel: one pending request (a later one replaces it), kept as the game world context's
 // TravelURL ("L_Cube" or "L_Cube?Options", as UGameplayStatics::OpenLevel writes it) and executed
-// at the start of the next frame (D12). Travel replaces the game instance's world: PreLoadMap, EndPlay(LevelTransition)
+// at the start of the next frame, never inside the call. Travel replaces the game instance's world: PreLoadMap, EndPlay(LevelTransition)
 // for every actor, world subsystems deinitialise and timers go, the level-transition hooks run,
 // the new world starts (StartLevel), and the old world is freed at the end of that frame.
 struct FTravel

@@ -8,7 +8,6 @@
 
 #include "Core/Color.h"
 #include "Core/CoreTypes.h"
-#include "Core/DynamicDelegate.h"
 #include "Core/Map.h"
 #include "Core/Name.h"
 #include "Core/Vector.h"
@@ -16,6 +15,7 @@
 #include "Core/Vector4.h"
 #include "GameFramework/PrimitiveComponent.h"
 #include "Render/NiagaraSystem.h"
+#include "UObject/DynamicDelegate.h"
 #include "UObject/ObjectMacros.h"
 #include "UObject/ObjectPtr.h"
 

@@ -6,13 +6,13 @@
 #include "Core/Array.h"
 #include "Core/CoreTypes.h"
 #include "Core/Delegate.h"
-#include "Core/DynamicDelegate.h"
 #include "Core/Function.h"
 #include "Core/Map.h"
 #include "Core/Name.h"
 #include "Core/String.h"
 #include "Core/TypeHash.h"
 #include "Core/UniquePtr.h"
+#include "UObject/DynamicDelegate.h"
 #include "UObject/WeakObjectPtr.h"
 
 DECLARE_DELEGATE(FTimerDelegate);

@@ -1,13 +1,13 @@
 // A clickable box around one child. Mouse: pressed on the left button's down, OnClicked on its
 // release over the button; keys: Enter, SpaceBar and the bottom face button press on down and
-// click on up (D10). A disabled button ignores input. The brush follows the state (normal,
+// click on up. A disabled button ignores input. The brush follows the state (normal,
 // hovered, pressed, disabled). The button outlives its OnClicked broadcast even when a handler
-// removes the screen it is on (D11).
+// removes the screen it is on: freeing waits for the end of the frame.
 #pragma once
 
-#include "Core/DynamicDelegate.h"
 #include "UI/ContentWidget.h"
 #include "UI/SlateTypes.h"
+#include "UObject/DynamicDelegate.h"
 
 DECLARE_DYNAMIC_MULTICAST_DELEGATE(FOnButtonClickedEvent);
 DECLARE_DYNAMIC_MULTICAST_DELEGATE(FOnButtonPressedEvent);

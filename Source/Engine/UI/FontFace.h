@@ -1,5 +1,5 @@
 // A font face asset (/Game/.../FF_Name): names a font file shipped beside it in content. The UI
-// carries it as an identity in font infos and measures text with the fixed metric (D7); only the
+// carries it as an identity in font infos and measures text with the fixed metric (every character equally wide); only the
 // screenshot renderer reads the file's glyphs.
 #pragma once
 

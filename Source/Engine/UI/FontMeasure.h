@@ -1,4 +1,4 @@
-// Text measuring with the layer's fixed metric (D7): each character advances 0.6 x size (plus the
+// Text measuring with the layer's fixed metric, the same on every machine: each character advances 0.6 x size (plus the
 // font's letter spacing), a line is 1.2 x size high, the width is the widest line, an outline adds
 // 2 x its size to both, and the result is x scale. Text blocks, widgets and the module's own
 // painting all measure through here (FSlateApplication::Get().GetRenderer()->GetFontMeasureService()).

@@ -1,5 +1,6 @@
 // The game viewport: one overlay of widgets sorted by Z (equal Z keeps insertion order). Slate
-// content keeps the Z it is added with; UUserWidget::AddToViewport adds at z + 10 (D8). The UI's
+// content keeps the Z it is added with; UUserWidget::AddToViewport adds at z + 10, so
+// user widgets sit above Slate content of the same z. The UI's
 // startup hook makes it (GEngine->GameViewport and the game world context's viewport); a level
 // load removes every viewport widget.
 #pragma once

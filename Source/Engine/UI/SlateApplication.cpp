@@ -557,7 +557,7 @@ bool FSlateApplication::BubbleUp(const ZE::FWidgetPath& Path, TFunctionRef<FRepl
     return false;
 }
 
-// ---- Navigation (D9) ----
+// ---- Navigation ----
 
 bool FSlateApplication::ZE_Navigate(EUINavigation Direction, ENavigationGenesis Genesis)
 {

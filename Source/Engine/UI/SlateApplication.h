@@ -61,7 +61,7 @@ public:
     static bool IsInitialized();
 
     FSlateRenderer* GetRenderer() const;
-    // The short side of the viewport / 1080 (D8).
+    // The short side of the viewport / 1080: layouts are authored at 1080 pixels high.
     float GetApplicationScale() const;
     bool IsActive() const { return bActive; }
     double GetCurrentTime() const;
@@ -126,7 +126,8 @@ public:
     void ZE_ValidateFocus();
     // Recomputes hover from the cursor over the last paint.
     void ZE_UpdateHover();
-    // Navigation as the default route does it (D9); true when focus moved.
+    // Tab steps through focusable widgets in tree order; a direction moves to the nearest one that
+    // way, least off-axis first. True when focus moved.
     bool ZE_Navigate(EUINavigation Direction, ENavigationGenesis Genesis = ENavigationGenesis::Keyboard);
     // The direction a key navigates in, or Invalid.
     static EUINavigation ZE_GetNavigationDirectionFromKey(const FKeyEvent& InKeyEvent);

@@ -587,7 +587,7 @@ struct FStandaloneCompositeFont : public FCompositeFont
 };
 
 // A font to draw text with: a family (composite font or font asset), a typeface, a size in
-// points and an outline. Measuring uses only size, outline and letter spacing (D7).
+// points and an outline. Measuring uses only size, outline and letter spacing: every character is equally wide.
 struct FSlateFontInfo
 {
     GENERATED_BODY(FSlateFontInfo)

@@ -1,4 +1,4 @@
-// A text, measured with the layer's metric (D7): it wraps at spaces at WrapTextAt, or at the
+// A text, measured with the layer's fixed metric (every character equally wide): it wraps at spaces at WrapTextAt, or at the
 // allotted width with AutoWrapText; each line is one text element, after its shadow when the
 // shadow colour is not transparent.
 #pragma once

@@ -59,7 +59,7 @@ public:
     virtual bool Initialize();
 
     // ---- Viewport ----
-    // At ZOrder + 10 in the game viewport (D8).
+    // At ZOrder + 10 in the game viewport, above Slate content of the same z.
     void AddToViewport(int32 ZOrder = 0);
     // In the owning player's part of the viewport (the whole of it here), also at ZOrder + 10.
     bool AddToPlayerScreen(int32 ZOrder = 0);

@@ -477,7 +477,8 @@ template <class E> UEnum* MakeNativeEnum(const char* CppName, const char* NamesT
 {
     // "EFoo::Type" is the old namespaced form; any other qualifier is just where the enum lives.
     const std::string_view Name(CppName);
-    UEnum::ECppForm Form = Name.size() > 6 && Name.substr(Name.size() - 6) == "::Type" ? UEnum::ECppForm::Namespaced : UEnum::ECppForm::Regular;
+    UEnum::ECppForm Form =
+        Name.size() > 6 && Name.substr(Name.size() - 6) == "::Type" ? UEnum::ECppForm::Namespaced : UEnum::ECppForm::Regular;
     if (Form == UEnum::ECppForm::Regular && !std::is_convertible_v<E, std::underlying_type_t<E>>)
     {
         Form = UEnum::ECppForm::EnumClass;

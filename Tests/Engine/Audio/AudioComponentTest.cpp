@@ -40,7 +40,7 @@ struct FFinishedCounts
     int32 Native = 0;
 };
 
-TEST_F(AudioTest, VoiceAdvancesByTheStepTimesPitchAndEnds)
+TEST_F(Audio, VoiceAdvancesByTheStepTimesPitchAndEnds)
 {
     UAudioComponent* Component = MakeComponent(MakeSound(1.f));
     Component->SetPitchMultiplier(2.f);
@@ -60,7 +60,7 @@ TEST_F(AudioTest, VoiceAdvancesByTheStepTimesPitchAndEnds)
     EXPECT_GE(VoiceOf(Component).StopTime, VoiceOf(Component).StartTime);
 }
 
-TEST_F(AudioTest, LoopingVoiceWrapsAndNeverEnds)
+TEST_F(Audio, LoopingVoiceWrapsAndNeverEnds)
 {
     UAudioComponent* Component = MakeComponent(MakeSound(0.6f, true));
     Component->Play();
@@ -70,7 +70,7 @@ TEST_F(AudioTest, LoopingVoiceWrapsAndNeverEnds)
     EXPECT_FLOAT_EQ(VoiceOf(Component).PlayedSeconds, 0.75f);
 }
 
-TEST_F(AudioTest, FadeInRampsUpFromZeroToTheLevel)
+TEST_F(Audio, FadeInRampsUpFromZeroToTheLevel)
 {
     UAudioComponent* Component = MakeComponent(MakeSound(10.f));
     Component->SetVolumeMultiplier(0.5f);
@@ -87,7 +87,7 @@ TEST_F(AudioTest, FadeInRampsUpFromZeroToTheLevel)
     EXPECT_EQ(Device().ZE_GetStartHistory().Last().FadeInDuration, 1.f);
 }
 
-TEST_F(AudioTest, FadeOutRampsThenStopsAndFinishesOnce)
+TEST_F(Audio, FadeOutRampsThenStopsAndFinishesOnce)
 {
     UAudioComponent* Component = MakeComponent(MakeSound(10.f));
     FFinishedCounts Counts(Component);
@@ -111,7 +111,7 @@ TEST_F(AudioTest, FadeOutRampsThenStopsAndFinishesOnce)
     EXPECT_EQ(Counts.Dynamic(), 1);
 }
 
-TEST_F(AudioTest, StopEndsAtOnceAndFinishesAtTheNextUpdate)
+TEST_F(Audio, StopEndsAtOnceAndFinishesAtTheNextUpdate)
 {
     UAudioComponent* Component = MakeComponent(MakeSound(10.f));
     FFinishedCounts Counts(Component);
@@ -136,7 +136,7 @@ TEST_F(AudioTest, StopEndsAtOnceAndFinishesAtTheNextUpdate)
     EXPECT_EQ(Counts.Native, 2);
 }
 
-TEST_F(AudioTest, PlayingAgainRestartsWithoutFinishing)
+TEST_F(Audio, PlayingAgainRestartsWithoutFinishing)
 {
     UAudioComponent* Component = MakeComponent(MakeSound(10.f));
     FFinishedCounts Counts(Component);
@@ -156,7 +156,7 @@ TEST_F(AudioTest, PlayingAgainRestartsWithoutFinishing)
     EXPECT_EQ(Device().ZE_GetStartHistory().Num(), 3);
 }
 
-TEST_F(AudioTest, FinishedLoopHandlerCanPlayAgain)
+TEST_F(Audio, FinishedLoopHandlerCanPlayAgain)
 {
     UAudioComponent* Component = MakeComponent(MakeSound(0.25f));
     int32 Replays = 0;
@@ -172,7 +172,7 @@ TEST_F(AudioTest, FinishedLoopHandlerCanPlayAgain)
     EXPECT_TRUE(Component->IsPlaying());
 }
 
-TEST_F(AudioTest, AutoDestroyFreesTheComponentAfterItFinishes)
+TEST_F(Audio, AutoDestroyFreesTheComponentAfterItFinishes)
 {
     UAudioComponent* Ended = UGameplayStatics::SpawnSound2D(World, MakeSound(0.25f));
     UAudioComponent* Stopped = UGameplayStatics::SpawnSound2D(World, MakeSound(10.f));
@@ -195,7 +195,7 @@ TEST_F(AudioTest, AutoDestroyFreesTheComponentAfterItFinishes)
     EXPECT_FALSE(WeakKept->IsPlaying());
 }
 
-TEST_F(AudioTest, UIVoicesPlayOnWhilePausedOthersHold)
+TEST_F(Audio, UIVoicesPlayOnWhilePausedOthersHold)
 {
     UAudioComponent* Game = MakeComponent(MakeSound(10.f));
     UAudioComponent* Interface = MakeComponent(MakeSound(10.f));
@@ -223,7 +223,7 @@ TEST_F(AudioTest, UIVoicesPlayOnWhilePausedOthersHold)
     EXPECT_FLOAT_EQ(VoiceOf(Game).Position, 0.5f);
 }
 
-TEST_F(AudioTest, DistanceAttenuationToTheListenerForThreeDVoicesOnly)
+TEST_F(Audio, DistanceAttenuationToTheListenerForThreeDVoicesOnly)
 {
     APlayerController* Player = Engine().GetPlayerController(0);
     ASSERT_NE(Player, nullptr);
@@ -271,7 +271,7 @@ TEST_F(AudioTest, DistanceAttenuationToTheListenerForThreeDVoicesOnly)
     EXPECT_FLOAT_EQ(Active.Last().Volume, 1.f);
 }
 
-TEST_F(AudioTest, ListenerFollowsPlayerZerosView)
+TEST_F(Audio, ListenerFollowsPlayerZerosView)
 {
     APlayerController* Player = Engine().GetPlayerController(0);
     ASSERT_NE(Player, nullptr);
@@ -283,7 +283,7 @@ TEST_F(AudioTest, ListenerFollowsPlayerZerosView)
     EXPECT_EQ(Device().ZE_GetListener().Location, ViewLocation);
 }
 
-TEST_F(AudioTest, CreateSound2DMakesAStoppedUIComponent)
+TEST_F(Audio, CreateSound2DMakesAStoppedUIComponent)
 {
     USoundWave* Sound = MakeSound(10.f);
     UAudioComponent* Component = UGameplayStatics::CreateSound2D(World, Sound, 0.7f, 1.5f);
@@ -308,7 +308,7 @@ TEST_F(AudioTest, CreateSound2DMakesAStoppedUIComponent)
     EXPECT_EQ(UGameplayStatics::CreateSound2D(nullptr, Sound), nullptr);
 }
 
-TEST_F(AudioTest, ComponentDestroyedWhilePlayingEndsSilently)
+TEST_F(Audio, ComponentDestroyedWhilePlayingEndsSilently)
 {
     UAudioComponent* Component = MakeComponent(MakeSound(10.f));
     int32 Finished = 0;
@@ -322,7 +322,7 @@ TEST_F(AudioTest, ComponentDestroyedWhilePlayingEndsSilently)
     EXPECT_TRUE(Device().ZE_GetActiveVoices().IsEmpty());
 }
 
-TEST_F(AudioTest, FilterAndVolumeChangesReachTheLiveVoice)
+TEST_F(Audio, FilterAndVolumeChangesReachTheLiveVoice)
 {
     UAudioComponent* Component = MakeComponent(MakeSound(10.f));
     Component->Play();

@@ -43,13 +43,13 @@ TEST(SoundWave, ToneFollowsItsEnvelope)
     Sound->MarkAsGarbage();
 }
 
-class AudioContentTest : public ZE::FEngineTest
+class AudioContent : public ZE::FEngineTest
 {
 protected:
     void ConfigureEngine(ZE::FEngineFixtureOptions& Options) override { Options.bTemporaryContentRoot = true; }
 };
 
-TEST_F(AudioContentTest, AudioAssetsLoadFromContentFiles)
+TEST_F(AudioContent, AudioAssetsLoadFromContentFiles)
 {
     ASSERT_TRUE(Engine().WriteContentFile(TEXT("Audio/SC_Master.json"), R"({"class": "/Script/Engine.SoundClass",
         "properties": {"Properties": {"Volume": 0.5}, "ChildClasses": ["/Game/Audio/SC_Child.SC_Child"]}})"));
@@ -88,11 +88,11 @@ TEST_F(AudioContentTest, AudioAssetsLoadFromContentFiles)
     EXPECT_EQ(Tone->Waveform, ESoundToneWaveform::Noise);
 }
 
-class ShippedAudioContentTest : public ZE::FEngineTest
+class ShippedAudioContent : public ZE::FEngineTest
 {
 };
 
-TEST_F(ShippedAudioContentTest, SamplesLoad)
+TEST_F(ShippedAudioContent, SamplesLoad)
 {
     USoundWave* Beep = LoadObject<USoundWave>(nullptr, TEXT("/Game/00-Zimble/03-Assets/Samples/S_Sample_Beep.S_Sample_Beep"));
     ASSERT_NE(Beep, nullptr);

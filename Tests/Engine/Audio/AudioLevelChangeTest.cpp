@@ -6,13 +6,13 @@
 
 namespace
 {
-class AudioLevelChangeTest : public AudioTest
+class AudioLevelChange : public Audio
 {
 protected:
     void ConfigureEngine(ZE::FEngineFixtureOptions& Options) override { Options.bTemporaryContentRoot = true; }
 };
 
-TEST_F(AudioLevelChangeTest, PersistentSoundSurvivesTravelOthersStopQuietly)
+TEST_F(AudioLevelChange, PersistentSoundSurvivesTravelOthersStopQuietly)
 {
     ASSERT_TRUE(Engine().WriteContentFile(TEXT("Maps/L_AudioNext.json"), R"({"level": {"gameMode": "GameModeBase"}})"));
     UAudioComponent* Persistent = UGameplayStatics::CreateSound2D(World, MakeSound(10.f), 1.f, 1.f, 0.f, nullptr, true, true);

@@ -13,7 +13,7 @@
 #include "UObject/Package.h"
 #include "UObject/UObjectGlobals.h"
 
-class AudioTest : public ZE::FEngineTest
+class Audio : public ZE::FEngineTest
 {
 protected:
     static constexpr float Step = 0.25f;

@@ -8,12 +8,12 @@
 
 namespace
 {
-class ForceFeedbackTest : public AudioTest
+class ForceFeedback : public Audio
 {
 protected:
     void SetUp() override
     {
-        AudioTest::SetUp();
+        Audio::SetUp();
         Player = Engine().GetPlayerController(0);
         ASSERT_NE(Player, nullptr);
     }
@@ -28,7 +28,7 @@ protected:
     APlayerController* Player = nullptr;
 };
 
-TEST_F(ForceFeedbackTest, DynamicRumbleCountsDownOnTheUndilatedStepAndIsSilentWhilePaused)
+TEST_F(ForceFeedback, DynamicRumbleCountsDownOnTheUndilatedStepAndIsSilentWhilePaused)
 {
     UGameplayStatics::SetGlobalTimeDilation(World, 0.5f);
     const FDynamicForceFeedbackHandle Handle = Player->PlayDynamicForceFeedback(0.7f, 1.f, true, true, true, true);
@@ -52,7 +52,7 @@ TEST_F(ForceFeedbackTest, DynamicRumbleCountsDownOnTheUndilatedStepAndIsSilentWh
     EXPECT_EQ(Output(), FForceFeedbackValues());
 }
 
-TEST_F(ForceFeedbackTest, UpdateAndStopActOnTheHandledRumble)
+TEST_F(ForceFeedback, UpdateAndStopActOnTheHandledRumble)
 {
     const FDynamicForceFeedbackHandle Strong = Player->PlayDynamicForceFeedback(0.9f, 10.f, true, false, false, false);
     const FDynamicForceFeedbackHandle Weak = Player->PlayDynamicForceFeedback(0.3f, -1.f, true, true, false, false);
@@ -72,7 +72,7 @@ TEST_F(ForceFeedbackTest, UpdateAndStopActOnTheHandledRumble)
     EXPECT_EQ(ZE::FForceFeedback::Find(Player)->NumStarts, 2);
 }
 
-TEST_F(ForceFeedbackTest, EffectFollowsItsCurveAndEnds)
+TEST_F(ForceFeedback, EffectFollowsItsCurveAndEnds)
 {
     UForceFeedbackEffect* Effect = MakeAsset<UForceFeedbackEffect>();
     FForceFeedbackChannelDetails& Channel = Effect->ChannelDetails.AddDefaulted_GetRef();

@@ -7,12 +7,12 @@
 namespace
 {
 // Music (0.5) has a child, Score (0.8); Effects (1.0) stands alone.
-class SoundMixTest : public AudioTest
+class SoundMix : public Audio
 {
 protected:
     void SetUp() override
     {
-        AudioTest::SetUp();
+        Audio::SetUp();
         Music = MakeClass(0.5f);
         Score = MakeClass(0.8f, Music);
         Effects = MakeClass(1.f);
@@ -54,12 +54,12 @@ protected:
     TArray<UAudioComponent*> Components;
 };
 
-TEST_F(SoundMixTest, ClassVolumesMultiplyDownTheTree)
+TEST_F(SoundMix, ClassVolumesMultiplyDownTheTree)
 {
     ExpectVolumes(Volumes(), {0.25f, 0.2f, 0.5f}, "no mix");
 }
 
-TEST_F(SoundMixTest, PushedMixAdjustsItsClassesAndChildrenWhenAsked)
+TEST_F(SoundMix, PushedMixAdjustsItsClassesAndChildrenWhenAsked)
 {
     struct FCase
     {
@@ -82,7 +82,7 @@ TEST_F(SoundMixTest, PushedMixAdjustsItsClassesAndChildrenWhenAsked)
     }
 }
 
-TEST_F(SoundMixTest, ClassOverrideReplacesTheMixAdjusterWhilePushed)
+TEST_F(SoundMix, ClassOverrideReplacesTheMixAdjusterWhilePushed)
 {
     Mix->SoundClassEffects = {FSoundClassAdjuster{Music, 0.5f, 1.f, false}};
     UGameplayStatics::SetSoundMixClassOverride(World, Mix, Music, 0.1f, 1.f, 0.08f, true);
@@ -102,7 +102,7 @@ TEST_F(SoundMixTest, ClassOverrideReplacesTheMixAdjusterWhilePushed)
     ExpectVolumes(Volumes(), {0.25f, 0.2f, 0.5f}, "cleared");
 }
 
-TEST_F(SoundMixTest, MixPushedTwiceNeedsTwoPopsAndCountsOnce)
+TEST_F(SoundMix, MixPushedTwiceNeedsTwoPopsAndCountsOnce)
 {
     Mix->SoundClassEffects = {FSoundClassAdjuster{Effects, 0.5f, 2.f, false}};
     UGameplayStatics::PushSoundMixModifier(World, Mix);
@@ -119,7 +119,7 @@ TEST_F(SoundMixTest, MixPushedTwiceNeedsTwoPopsAndCountsOnce)
     ExpectVolumes(Volumes(), {0.25f, 0.2f, 0.25f}, "base");
 }
 
-TEST_F(SoundMixTest, ComponentClassOverrideWinsOverTheSoundsClass)
+TEST_F(SoundMix, ComponentClassOverrideWinsOverTheSoundsClass)
 {
     Components[0]->SoundClassOverride = Effects;
     ExpectVolumes(Volumes(), {0.5f, 0.2f, 0.5f}, "override");

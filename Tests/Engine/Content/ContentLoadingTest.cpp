@@ -16,7 +16,7 @@ constexpr std::string_view MeshJson = R"({"class": "/Script/Zimble.ContentTestMe
 constexpr std::string_view OkDataJson = R"({"class": "ContentTestData", "properties": {"Count": 1}})";
 } // namespace
 
-TEST_F(FContentTest, DataAssetLoadsEveryField)
+TEST_F(Content, DataAssetLoadsEveryField)
 {
     Write("Meshes/SM_Box.json", MeshJson);
     Write("Meshes/SM_Lazy.json", MeshJson);
@@ -103,7 +103,7 @@ TEST_F(FContentTest, DataAssetLoadsEveryField)
     EXPECT_TRUE(Registry().GetErrors().IsEmpty()) << U(ErrorText());
 }
 
-TEST_F(FContentTest, HardReferencesLoadWithTheFileSoftOnesWhenAsked)
+TEST_F(Content, HardReferencesLoadWithTheFileSoftOnesWhenAsked)
 {
     Write("Meshes/SM_Box.json", MeshJson);
     Write("Meshes/SM_Lazy.json", MeshJson);
@@ -124,7 +124,7 @@ TEST_F(FContentTest, HardReferencesLoadWithTheFileSoftOnesWhenAsked)
     EXPECT_EQ(FSoftObjectPath(TEXT("/Game/Meshes/SM_Lazy")).TryLoad(), Lazy);
 }
 
-TEST_F(FContentTest, CyclesOfHardReferencesLoad)
+TEST_F(Content, CyclesOfHardReferencesLoad)
 {
     Write("Data/DA_A.json", R"({"class": "ContentTestData", "properties": {"Count": 1, "Next": "/Game/Data/DA_B"}})");
     Write("Data/DA_B.json", R"({"class": "ContentTestData", "properties": {"Count": 2, "Next": "/Game/Data/DA_A"}})");
@@ -150,7 +150,7 @@ struct FLoadErrorCase
     const char* ExpectedMessage;
 };
 
-TEST_F(FContentTest, LoadErrorsNameTheFileAndField)
+TEST_F(Content, LoadErrorsNameTheFileAndField)
 {
     const FLoadErrorCase Cases[] = {
         {"missing file",
@@ -303,7 +303,7 @@ TEST_F(FContentTest, LoadErrorsNameTheFileAndField)
     }
 }
 
-TEST_F(FContentTest, AFailedLoadLeavesNothingBehind)
+TEST_F(Content, AFailedLoadLeavesNothingBehind)
 {
     Write("Meshes/SM_Box.json", MeshJson);
     Write("Data/DA_X.json", R"({"class": "ContentTestData", "properties": {"Mesh": "/Game/Meshes/SM_Box", "Count": "bad"}})");
@@ -322,7 +322,7 @@ TEST_F(FContentTest, AFailedLoadLeavesNothingBehind)
     EXPECT_NE(Data->Mesh, nullptr);
 }
 
-TEST_F(FContentTest, AReferenceToABrokenFileFailsTheReferrer)
+TEST_F(Content, AReferenceToABrokenFileFailsTheReferrer)
 {
     Write("Meshes/SM_Broken.json", R"({"class": "ContentTestMesh", "properties": {"Size": [1]}})");
     Write("Data/DA_X.json", R"({"class": "ContentTestData", "properties": {"Mesh": "/Game/Meshes/SM_Broken"}})");
@@ -333,7 +333,7 @@ TEST_F(FContentTest, AReferenceToABrokenFileFailsTheReferrer)
         << U(ErrorText());
 }
 
-TEST_F(FContentTest, BlueprintDefaultsAndComponentOverridesReachNewObjects)
+TEST_F(Content, BlueprintDefaultsAndComponentOverridesReachNewObjects)
 {
     Write("BP/BP_Pawn.json", R"({"blueprint": {"parent": "/Script/Zimble.ContentTestPawn",
         "defaults": {"Health": 50}, "components": {"Body": {"Size": 7}}}})");
@@ -366,7 +366,7 @@ TEST_F(FContentTest, BlueprintDefaultsAndComponentOverridesReachNewObjects)
     EXPECT_EQ(LoadClass<UObject>(nullptr, TEXT("/Game/BP/BP_Tough")), FromData->GetClass()) << "the package path names the class too";
 }
 
-TEST_F(FContentTest, BlueprintErrorsNameTheirField)
+TEST_F(Content, BlueprintErrorsNameTheirField)
 {
     Write("BP/BP_Bad.json",
           R"({"blueprint": {"parent": "ContentTestPawn", "defaults": {"Health": "lots"}, "components": {"Arm": {"Size": 1}}}})");
@@ -383,7 +383,7 @@ TEST_F(FContentTest, BlueprintErrorsNameTheirField)
         << U(ErrorText());
 }
 
-TEST_F(FContentTest, SubobjectPathsReachInlineObjects)
+TEST_F(Content, SubobjectPathsReachInlineObjects)
 {
     Write("Data/DA_Mods.json", R"({"class": "ContentTestData", "properties": {
         "Modifier": {"name": "Boost", "properties": {"Amount": 2}},
@@ -408,7 +408,7 @@ TEST_F(FContentTest, SubobjectPathsReachInlineObjects)
     EXPECT_TRUE(Registry().HasError(TEXT("no subobject Nothing in /Game/Data/DA_Mods.DA_Mods"))) << U(ErrorText());
 }
 
-TEST_F(FContentTest, ScriptPathsFindNativeTypes)
+TEST_F(Content, ScriptPathsFindNativeTypes)
 {
     EXPECT_EQ(LoadObject<UClass>(nullptr, TEXT("/Script/Zimble.ContentTestMesh")), UContentTestMesh::StaticClass());
     EXPECT_EQ(LoadClass<UContentTestModifier>(nullptr, TEXT("/Script/Zimble.ContentTestScaledModifier")),
@@ -418,7 +418,7 @@ TEST_F(FContentTest, ScriptPathsFindNativeTypes)
     EXPECT_TRUE(Registry().HasError(TEXT("no native type /Script/Zimble.NoSuchType"))) << U(ErrorText());
 }
 
-TEST_F(FContentTest, RegisteredObjectsStandInForFiles)
+TEST_F(Content, RegisteredObjectsStandInForFiles)
 {
     UContentTestMesh* Fake = NewObject<UContentTestMesh>(GetTransientPackage());
     Fake->Size = 9.0f;
@@ -435,7 +435,7 @@ TEST_F(FContentTest, RegisteredObjectsStandInForFiles)
     EXPECT_EQ(LoadObject<UContentTestMesh>(nullptr, TEXT("/Game/Fake/SM_Fake"), nullptr, LOAD_NoWarn), nullptr);
 }
 
-TEST_F(FContentTest, ParsePathSplitsAndNormalises)
+TEST_F(Content, ParsePathSplitsAndNormalises)
 {
     struct FCase
     {
@@ -470,7 +470,7 @@ TEST_F(FContentTest, ParsePathSplitsAndNormalises)
     EXPECT_EQ(U(Registry().GetFilenameForPath(TEXT("/Game/A/B/Name.Name"))), Root.string() + "/A/B/Name.json");
 }
 
-TEST_F(FContentTest, ValidateAllReportsEveryBrokenFileAndIndexesLevels)
+TEST_F(Content, ValidateAllReportsEveryBrokenFileAndIndexesLevels)
 {
     Write("Meshes/SM_Box.json", MeshJson);
     Write("Data/DA_Broken.json", R"({"class": "ContentTestData", "properties": {"Count": "x"}})");

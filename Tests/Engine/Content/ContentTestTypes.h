@@ -186,7 +186,7 @@ public:
 };
 
 // A fresh content root per test; everything loaded is forgotten between tests.
-class FContentTest : public ::testing::Test
+class Content : public ::testing::Test
 {
 protected:
     void SetUp() override;

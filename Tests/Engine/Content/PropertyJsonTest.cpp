@@ -34,7 +34,7 @@ TArray<ZE::FContentError> ReadProperty(UObject* Object, const char* Name, std::s
 }
 } // namespace
 
-TEST_F(FContentTest, ExportedObjectsReadBackTheSame)
+TEST_F(Content, ExportedObjectsReadBackTheSame)
 {
     Write("Meshes/SM_Box.json", R"({"class": "ContentTestMesh"})");
     UContentTestMesh* Box = LoadObject<UContentTestMesh>(nullptr, TEXT("/Game/Meshes/SM_Box"));
@@ -140,7 +140,7 @@ TEST_F(FContentTest, ExportedObjectsReadBackTheSame)
     EXPECT_EQ(ZE::ObjectToJson(Copy), Json) << "a second export gives the same JSON";
 }
 
-TEST_F(FContentTest, JsonFormsReadToTheSameValues)
+TEST_F(Content, JsonFormsReadToTheSameValues)
 {
     struct FCase
     {
@@ -179,7 +179,7 @@ TEST_F(FContentTest, JsonFormsReadToTheSameValues)
     }
 }
 
-TEST_F(FContentTest, TransformsReadLocationRotationAndScale)
+TEST_F(Content, TransformsReadLocationRotationAndScale)
 {
     UContentTestData* Object = NewObject<UContentTestData>(GetTransientPackage());
     EXPECT_TRUE(ReadProperty(Object, "Placement", R"({"location": [1, 2, 3], "rotation": [0, 90, 0], "scale": 2})").IsEmpty());
@@ -193,7 +193,7 @@ TEST_F(FContentTest, TransformsReadLocationRotationAndScale)
     EXPECT_NE(U(Errors[0].Message).find("unknown member"), std::string::npos);
 }
 
-TEST_F(FContentTest, MismatchedJsonNamesTheField)
+TEST_F(Content, MismatchedJsonNamesTheField)
 {
     struct FCase
     {
@@ -228,7 +228,7 @@ TEST_F(FContentTest, MismatchedJsonNamesTheField)
     }
 }
 
-TEST_F(FContentTest, SaveGamesMayIgnoreUnknownNames)
+TEST_F(Content, SaveGamesMayIgnoreUnknownNames)
 {
     UContentTestData* Object = NewObject<UContentTestData>(GetTransientPackage());
     TArray<ZE::FContentError> Errors;

@@ -14,12 +14,12 @@ std::string U(const FString& S)
 constexpr std::string_view MeshJson = R"({"class": "ContentTestMesh"})";
 
 // Writes three meshes and records completions in order.
-class FStreamableTest : public FContentTest
+class StreamableManager : public Content
 {
 protected:
     void SetUp() override
     {
-        FContentTest::SetUp();
+        Content::SetUp();
         for (const char* Name : {"SM_A", "SM_B", "SM_C"})
         {
             Write(std::string("Meshes/") + Name + ".json", MeshJson);
@@ -41,7 +41,7 @@ const FSoftObjectPath PathB(TEXT("/Game/Meshes/SM_B.SM_B"));
 const FSoftObjectPath PathC(TEXT("/Game/Meshes/SM_C.SM_C"));
 } // namespace
 
-TEST_F(FStreamableTest, ARequestCompletesAtTheNextLoadingStepNeverInsideTheCall)
+TEST_F(StreamableManager, ARequestCompletesAtTheNextLoadingStepNeverInsideTheCall)
 {
     TSharedPtr<FStreamableHandle> Handle = UAssetManager::Get().GetStreamableManager().RequestAsyncLoad(PathA, Record(7));
     ASSERT_TRUE(Handle.IsValid());
@@ -58,7 +58,7 @@ TEST_F(FStreamableTest, ARequestCompletesAtTheNextLoadingStepNeverInsideTheCall)
     EXPECT_EQ(U(Handle->GetLoadedAsset()->GetPathName()), std::string("/Game/Meshes/SM_A.SM_A"));
 }
 
-TEST_F(FStreamableTest, AnAlreadyLoadedAssetStillWaitsForTheLoadingStep)
+TEST_F(StreamableManager, AnAlreadyLoadedAssetStillWaitsForTheLoadingStep)
 {
     ASSERT_NE(LoadObject<UContentTestMesh>(nullptr, TEXT("/Game/Meshes/SM_A")), nullptr);
     TSharedPtr<FStreamableHandle> Handle = Streamable().RequestAsyncLoad(PathA, Record(1));
@@ -67,7 +67,7 @@ TEST_F(FStreamableTest, AnAlreadyLoadedAssetStillWaitsForTheLoadingStep)
     EXPECT_TRUE(Handle->HasLoadCompleted());
 }
 
-TEST_F(FStreamableTest, RequestsCompleteInPriorityThenRequestOrder)
+TEST_F(StreamableManager, RequestsCompleteInPriorityThenRequestOrder)
 {
     ZE::FAsyncLoading::SetCompletionMode(ZE::EAsyncCompletion::Manual);
     Streamable().RequestAsyncLoad(PathA, Record(1), 0);
@@ -88,7 +88,7 @@ TEST_F(FStreamableTest, RequestsCompleteInPriorityThenRequestOrder)
     EXPECT_EQ(Completed, (std::vector<int32>{2, 4, 1, 3}));
 }
 
-TEST_F(FStreamableTest, FailedAssetsCompleteAsNull)
+TEST_F(StreamableManager, FailedAssetsCompleteAsNull)
 {
     ZE::FAsyncLoading::SetCompletionMode(ZE::EAsyncCompletion::Manual);
     ZE::FAsyncLoading::FailPath(PathB);
@@ -111,7 +111,7 @@ TEST_F(FStreamableTest, FailedAssetsCompleteAsNull)
     EXPECT_EQ(Log.Count(ELogVerbosity::Warning), 1) << "the missing file warns once";
 }
 
-TEST_F(FStreamableTest, CancelDropsTheCallback)
+TEST_F(StreamableManager, CancelDropsTheCallback)
 {
     TSharedPtr<FStreamableHandle> Handle = Streamable().RequestAsyncLoad(PathA, Record(1));
     Streamable().RequestAsyncLoad(PathB, Record(2));
@@ -123,7 +123,7 @@ TEST_F(FStreamableTest, CancelDropsTheCallback)
     EXPECT_FALSE(Handle->BindCompleteDelegate(Record(3)));
 }
 
-TEST_F(FStreamableTest, CompletingAPathFinishesOnlyRequestsWithNothingElseToWaitFor)
+TEST_F(StreamableManager, CompletingAPathFinishesOnlyRequestsWithNothingElseToWaitFor)
 {
     ZE::FAsyncLoading::SetCompletionMode(ZE::EAsyncCompletion::Manual);
     TArray<FSoftObjectPath> Both;
@@ -141,7 +141,7 @@ TEST_F(FStreamableTest, CompletingAPathFinishesOnlyRequestsWithNothingElseToWait
     EXPECT_EQ(Completed, (std::vector<int32>{2, 1}));
 }
 
-TEST_F(FStreamableTest, RequestsMadeByACallbackWaitForTheNextStep)
+TEST_F(StreamableManager, RequestsMadeByACallbackWaitForTheNextStep)
 {
     bool bInnerDone = false;
     Streamable().RequestAsyncLoad(
@@ -155,7 +155,7 @@ TEST_F(FStreamableTest, RequestsMadeByACallbackWaitForTheNextStep)
     EXPECT_TRUE(bInnerDone);
 }
 
-TEST_F(FStreamableTest, SynchronousLoadsAndFlushFinishAtOnce)
+TEST_F(StreamableManager, SynchronousLoadsAndFlushFinishAtOnce)
 {
     TSharedPtr<FStreamableHandle> Sync = Streamable().RequestSyncLoad(PathA);
     EXPECT_TRUE(Sync->HasLoadCompleted());

@@ -65,7 +65,7 @@ uint32 GetTypeHash(const FTracked& Tracked)
     return ::GetTypeHash(Tracked.Value);
 }
 
-class FContainerLifetime : public testing::Test
+class ContainerLifetime : public testing::Test
 {
 protected:
     void SetUp() override { FTracked::Live = 0; }
@@ -419,7 +419,7 @@ TEST(TArray, ArgumentsThatAliasElementsSurviveReallocation)
     }
 }
 
-TEST_F(FContainerLifetime, ArrayDestroysExactlyWhatItRemoves)
+TEST_F(ContainerLifetime, ArrayDestroysExactlyWhatItRemoves)
 {
     {
         TArray<FTracked> Array;
@@ -447,7 +447,7 @@ TEST_F(FContainerLifetime, ArrayDestroysExactlyWhatItRemoves)
     }
 }
 
-TEST_F(FContainerLifetime, InlineAllocatorKeepsElementsInsideUntilItOverflows)
+TEST_F(ContainerLifetime, InlineAllocatorKeepsElementsInsideUntilItOverflows)
 {
     TArray<FTracked, TInlineAllocator<4>> Array;
     EXPECT_EQ(Array.Max(), 4);
@@ -807,7 +807,7 @@ TEST(TMap, ArgumentsThatAliasValuesSurviveGrowth)
     EXPECT_EQ(Map.FindRef(1099), Map.FindRef(0));
 }
 
-TEST_F(FContainerLifetime, SetsAndMapsDestroyExactlyWhatTheyRemove)
+TEST_F(ContainerLifetime, SetsAndMapsDestroyExactlyWhatTheyRemove)
 {
     {
         TMap<FTracked, FTracked> Map;

@@ -48,7 +48,7 @@ struct FSharedScaler : TSharedFromThis<FSharedScaler>
 };
 } // namespace
 
-TEST(FDelegate, EveryBindingKindReturnsItsTargetsValue)
+TEST(Delegate, EveryBindingKindReturnsItsTargetsValue)
 {
     FScaler Scaler;
     FDerivedScaler Derived;
@@ -91,7 +91,7 @@ TEST(FDelegate, EveryBindingKindReturnsItsTargetsValue)
     }
 }
 
-TEST(FDelegate, BindReplacesAndUnbindClears)
+TEST(Delegate, BindReplacesAndUnbindClears)
 {
     FFilter Filter;
     EXPECT_FALSE(Filter.IsBound());
@@ -108,7 +108,7 @@ TEST(FDelegate, BindReplacesAndUnbindClears)
     EXPECT_FALSE(Filter.GetHandle().IsValid());
 }
 
-TEST(FDelegate, ReferenceParametersReachTheCaller)
+TEST(Delegate, ReferenceParametersReachTheCaller)
 {
     FOnCount OnCount;
     int32 Calls = 0;
@@ -120,7 +120,7 @@ TEST(FDelegate, ReferenceParametersReachTheCaller)
     EXPECT_EQ(Calls, 2); // the mutable lambda kept its state between calls
 }
 
-TEST(FDelegate, SharedPointerBindingIsWeak)
+TEST(Delegate, SharedPointerBindingIsWeak)
 {
     TSharedPtr<FSharedScaler> Shared = MakeShared<FSharedScaler>();
     FFilter Filter = FFilter::CreateSP(Shared.ToSharedRef(), &FSharedScaler::Scale);
@@ -131,7 +131,7 @@ TEST(FDelegate, SharedPointerBindingIsWeak)
     EXPECT_FALSE(Filter.IsBoundToObject(nullptr));
 }
 
-TEST(FDelegateDeathTest, ExecuteWithoutATargetIsFatal)
+TEST(DelegateDeathTest, ExecuteWithoutATargetIsFatal)
 {
     FFilter Unbound;
     EXPECT_DEATH(Unbound.Execute(1.f), "unbound delegate");
@@ -143,7 +143,7 @@ TEST(FDelegateDeathTest, ExecuteWithoutATargetIsFatal)
 }
 
 // Each listener appends its letter, so the log shows who ran and in which order.
-struct FMulticastFixture : ::testing::Test
+struct MulticastBroadcast : ::testing::Test
 {
     FOnLog OnLog;
     std::string Log;
@@ -154,7 +154,7 @@ struct FMulticastFixture : ::testing::Test
     }
 };
 
-TEST_F(FMulticastFixture, BroadcastRunsNewestFirst)
+TEST_F(MulticastBroadcast, BroadcastRunsNewestFirst)
 {
     AddLetter('a');
     AddLetter('b');
@@ -163,7 +163,7 @@ TEST_F(FMulticastFixture, BroadcastRunsNewestFirst)
     EXPECT_EQ(Log, "cba");
 }
 
-TEST_F(FMulticastFixture, HandlesAreUniqueAndRemoveOnce)
+TEST_F(MulticastBroadcast, HandlesAreUniqueAndRemoveOnce)
 {
     const FDelegateHandle A = AddLetter('a');
     const FDelegateHandle B = AddLetter('b');
@@ -183,7 +183,7 @@ TEST_F(FMulticastFixture, HandlesAreUniqueAndRemoveOnce)
     EXPECT_FALSE(Reset.IsValid());
 }
 
-TEST_F(FMulticastFixture, ChangesDuringBroadcast)
+TEST_F(MulticastBroadcast, ChangesDuringBroadcast)
 {
     // Runs first (added last): edits the list while the others are still pending.
     FDelegateHandle Victim;
@@ -205,7 +205,7 @@ TEST_F(FMulticastFixture, ChangesDuringBroadcast)
     EXPECT_EQ(Log, "nxa");
 }
 
-TEST_F(FMulticastFixture, ListenerMayRemoveItselfAndClearTheRest)
+TEST_F(MulticastBroadcast, ListenerMayRemoveItselfAndClearTheRest)
 {
     AddLetter('a');
     FDelegateHandle Self;
@@ -225,7 +225,7 @@ TEST_F(FMulticastFixture, ListenerMayRemoveItselfAndClearTheRest)
     EXPECT_EQ(Token.use_count(), 1); // freed once the broadcast ended
 }
 
-TEST_F(FMulticastFixture, ReentrantBroadcastRunsInnerFirstAndFreesAtTheEnd)
+TEST_F(MulticastBroadcast, ReentrantBroadcastRunsInnerFirstAndFreesAtTheEnd)
 {
     auto Token = std::make_shared<int>(0);
     FDelegateHandle Kept = OnLog.AddLambda([Token](std::string& L) { L += 'k'; });
@@ -248,7 +248,7 @@ TEST_F(FMulticastFixture, ReentrantBroadcastRunsInnerFirstAndFreesAtTheEnd)
     EXPECT_EQ(Token.use_count(), 1);
 }
 
-TEST_F(FMulticastFixture, DeadWeakBindingsAreSkippedAndDropped)
+TEST_F(MulticastBroadcast, DeadWeakBindingsAreSkippedAndDropped)
 {
     TSharedPtr<FSharedScaler> Shared = MakeShared<FSharedScaler>();
     auto Token = std::make_shared<int>(0);
@@ -267,7 +267,7 @@ TEST_F(FMulticastFixture, DeadWeakBindingsAreSkippedAndDropped)
     EXPECT_EQ(Token.use_count(), 2);
 }
 
-TEST(FMulticastDelegate, RemoveAllTakesEveryBindingOfOneObject)
+TEST(MulticastDelegate, RemoveAllTakesEveryBindingOfOneObject)
 {
     struct FListener
     {
@@ -296,7 +296,7 @@ TEST(FMulticastDelegate, RemoveAllTakesEveryBindingOfOneObject)
     EXPECT_FALSE(OnPing.IsBoundToObject(&B));
 }
 
-TEST_F(FMulticastFixture, CopiesAreIndependent)
+TEST_F(MulticastBroadcast, CopiesAreIndependent)
 {
     AddLetter('a');
     FOnLog Copy = OnLog;
@@ -325,14 +325,14 @@ ZE_END_REFLECT()
 
 namespace
 {
-struct FObjectDelegateFixture : ::testing::Test
+struct ObjectDelegate : ::testing::Test
 {
     UDelegateTestTarget* Target = NewObject<UDelegateTestTarget>(GetTransientPackage());
     void TearDown() override { ZE::PurgeGarbage(); }
 };
 } // namespace
 
-TEST_F(FObjectDelegateFixture, ObjectBindingsStopWhenTheObjectDies)
+TEST_F(ObjectDelegate, ObjectBindingsStopWhenTheObjectDies)
 {
     FFilter Method = FFilter::CreateUObject(Target, &UDelegateTestTarget::Scale, 3.f);
     int32 LambdaCalls = 0;
@@ -358,7 +358,7 @@ TEST_F(FObjectDelegateFixture, ObjectBindingsStopWhenTheObjectDies)
     EXPECT_FALSE(Weak.IsBound());
 }
 
-TEST_F(FObjectDelegateFixture, MulticastSkipsDeadObjectsAndRemovesByObject)
+TEST_F(ObjectDelegate, MulticastSkipsDeadObjectsAndRemovesByObject)
 {
     UDelegateTestTarget* Other = NewObject<UDelegateTestTarget>(GetTransientPackage());
     FOnPing OnPing;

@@ -13,7 +13,7 @@
 
 namespace
 {
-class FileHelperTest : public ::testing::Test
+class FileHelper : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -48,7 +48,7 @@ protected:
 };
 } // namespace
 
-TEST_F(FileHelperTest, AtomicWriteCreatesFoldersReplacesAndLeavesNoTemporary)
+TEST_F(FileHelper, AtomicWriteCreatesFoldersReplacesAndLeavesNoTemporary)
 {
     const FString Slot = Path("SaveGames/slot.sav");
     ASSERT_TRUE(ZE::FFileUtil::WriteAtomically(Slot, "first"));
@@ -57,7 +57,7 @@ TEST_F(FileHelperTest, AtomicWriteCreatesFoldersReplacesAndLeavesNoTemporary)
     EXPECT_EQ(Listing("SaveGames"), (std::vector<std::string>{"slot.sav"}));
 }
 
-TEST_F(FileHelperTest, FailedWriteKeepsWhatWasThere)
+TEST_F(FileHelper, FailedWriteKeepsWhatWasThere)
 {
     ZE::FLogCapture Log(true);
     // A folder in the way makes the final rename fail.
@@ -74,7 +74,7 @@ TEST_F(FileHelperTest, FailedWriteKeepsWhatWasThere)
     EXPECT_EQ(Log.Count(ELogVerbosity::Warning), 2);
 }
 
-TEST_F(FileHelperTest, MoveAsideTakesTheFirstFreeNumber)
+TEST_F(FileHelper, MoveAsideTakesTheFirstFreeNumber)
 {
     const FString Broken = Path("slot.sav");
     ASSERT_TRUE(ZE::FFileUtil::WriteAtomically(Broken, "{oops"));
@@ -93,7 +93,7 @@ TEST_F(FileHelperTest, MoveAsideTakesTheFirstFreeNumber)
     EXPECT_TRUE(ZE::FFileUtil::MoveAside(Path("missing.sav")).IsEmpty());
 }
 
-TEST_F(FileHelperTest, StringsRoundTripAsUtf8AndLoadWithByteOrderMarks)
+TEST_F(FileHelper, StringsRoundTripAsUtf8AndLoadWithByteOrderMarks)
 {
     const FString File = Path("Config/Game.ini");
     const FString Text(u"[Section]\ntitle=Gâteau à l'œuf\n");
@@ -119,7 +119,7 @@ TEST_F(FileHelperTest, StringsRoundTripAsUtf8AndLoadWithByteOrderMarks)
     EXPECT_FALSE(FFileHelper::LoadFileToString(Loaded, *Path("Config")));
 }
 
-TEST_F(FileHelperTest, BytesRoundTrip)
+TEST_F(FileHelper, BytesRoundTrip)
 {
     TArray<uint8> Bytes;
     for (int32 I = 0; I < 256; ++I)

@@ -53,7 +53,7 @@ constexpr double Tol = 1e-9;
 
 // ---- Rounding and scalar helpers ---------------------------------------------------------
 
-TEST(FMath, RoundToIntSendsHalvesUpEvenBelowZero)
+TEST(Math, RoundToIntSendsHalvesUpEvenBelowZero)
 {
     const struct
     {
@@ -75,7 +75,7 @@ TEST(FMath, RoundToIntSendsHalvesUpEvenBelowZero)
     }
 }
 
-TEST(FMath, RoundHalfToEvenPicksTheEvenNeighbour)
+TEST(Math, RoundHalfToEvenPicksTheEvenNeighbour)
 {
     const struct
     {
@@ -88,7 +88,7 @@ TEST(FMath, RoundHalfToEvenPicksTheEvenNeighbour)
     }
 }
 
-TEST(FMath, FmodIsZeroForATinyDivisor)
+TEST(Math, FmodIsZeroForATinyDivisor)
 {
     const struct
     {
@@ -101,14 +101,14 @@ TEST(FMath, FmodIsZeroForATinyDivisor)
     EXPECT_EQ(FMath::Fmod(5.f, 0.f), 0.f);
 }
 
-TEST(FMath, FracIsDistanceAboveFloor)
+TEST(Math, FracIsDistanceAboveFloor)
 {
     EXPECT_DOUBLE_EQ(FMath::Frac(1.25), 0.25);
     EXPECT_DOUBLE_EQ(FMath::Frac(-1.25), 0.75);
     EXPECT_DOUBLE_EQ(FMath::Fractional(-1.25), -0.25);
 }
 
-TEST(FMath, MixedArgumentsResolveToTheWiderType)
+TEST(Math, MixedArgumentsResolveToTheWiderType)
 {
     static_assert(std::is_same_v<decltype(FMath::Max(1.f, 2.0)), double>);
     static_assert(std::is_same_v<decltype(FMath::Clamp(0.5f, 0, 1)), float>);
@@ -127,7 +127,7 @@ TEST(FMath, MixedArgumentsResolveToTheWiderType)
     EXPECT_EQ(FMath::Min<double>(2.5, 1.f), 1.0);
 }
 
-TEST(FMath, SmoothStepAndRanges)
+TEST(Math, SmoothStepAndRanges)
 {
     EXPECT_EQ(FMath::SmoothStep(0.0, 1.0, -1.0), 0.0);
     EXPECT_EQ(FMath::SmoothStep(0.0, 1.0, 1.0), 1.0);
@@ -148,7 +148,7 @@ TEST(FMath, SmoothStepAndRanges)
 
 // ---- Interpolation -----------------------------------------------------------------------
 
-TEST(FMath, FInterpToMovesAShareAndSnapsNearTheTarget)
+TEST(Math, FInterpToMovesAShareAndSnapsNearTheTarget)
 {
     const struct
     {
@@ -175,7 +175,7 @@ TEST(FMath, FInterpToMovesAShareAndSnapsNearTheTarget)
     }
 }
 
-TEST(FMath, VInterpToSnapsOnTheWholeRemainder)
+TEST(Math, VInterpToSnapsOnTheWholeRemainder)
 {
     // Each axis is tiny, but only the squared length decides.
     const FVector Target(6e-5, 6e-5, 6e-5);
@@ -183,7 +183,7 @@ TEST(FMath, VInterpToSnapsOnTheWholeRemainder)
     EXPECT_EQ(FMath::VInterpTo(FVector::ZeroVector, FVector(5e-5, 5e-5, 0), 0.01f, 1.f), FVector(5e-5, 5e-5, 0));
 }
 
-TEST(FMath, ConstantInterpStopsOnTheTarget)
+TEST(Math, ConstantInterpStopsOnTheTarget)
 {
     EXPECT_DOUBLE_EQ(FMath::FInterpConstantTo(0.0, 10.0, 0.5f, 4.f), 2.0);
     EXPECT_DOUBLE_EQ(FMath::FInterpConstantTo(9.0, 10.0, 0.5f, 4.f), 10.0);
@@ -193,7 +193,7 @@ TEST(FMath, ConstantInterpStopsOnTheTarget)
     EXPECT_EQ(FMath::VInterpConstantTo(FVector::ZeroVector, FVector(3, 4, 0), 1.f, 10.f), FVector(3, 4, 0));
 }
 
-TEST(FMath, RInterpToTurnsTheShortWay)
+TEST(Math, RInterpToTurnsTheShortWay)
 {
     const FRotator Out = FMath::RInterpTo(FRotator(0, 170, 0), FRotator(0, -170, 0), 0.5f, 1.f);
     EXPECT_NEAR(FRotator::NormalizeAxis(Out.Yaw), 180, 1e-9);
@@ -204,7 +204,7 @@ TEST(FMath, RInterpToTurnsTheShortWay)
     EXPECT_NEAR(Constant.Yaw, 0, 1e-9);
 }
 
-TEST(FMath, FixedTurnTakesTheShorterWayAtMostRate)
+TEST(Math, FixedTurnTakesTheShorterWayAtMostRate)
 {
     const struct
     {
@@ -219,7 +219,7 @@ TEST(FMath, FixedTurnTakesTheShorterWayAtMostRate)
     }
 }
 
-TEST(FMath, AngleDeltasStayWithinHalfATurn)
+TEST(Math, AngleDeltasStayWithinHalfATurn)
 {
     const struct
     {
@@ -243,7 +243,7 @@ TEST(FMath, AngleDeltasStayWithinHalfATurn)
     EXPECT_DOUBLE_EQ(FMath::UnwindDegrees(730.0), 10.0);
 }
 
-TEST(FMath, ClampAngleKeepsTheArcEvenAcrossZero)
+TEST(Math, ClampAngleKeepsTheArcEvenAcrossZero)
 {
     const struct
     {
@@ -255,7 +255,7 @@ TEST(FMath, ClampAngleKeepsTheArcEvenAcrossZero)
     }
 }
 
-TEST(FMath, PerlinNoise1DIsBoundedSmoothAndZeroAtIntegers)
+TEST(Math, PerlinNoise1DIsBoundedSmoothAndZeroAtIntegers)
 {
     for (int32 I = -50; I <= 50; ++I)
     {
@@ -279,7 +279,7 @@ TEST(FMath, PerlinNoise1DIsBoundedSmoothAndZeroAtIntegers)
 
 // ---- Vectors -----------------------------------------------------------------------------
 
-TEST(FVector, SafeNormalsAtTheTolerance)
+TEST(Vector, SafeNormalsAtTheTolerance)
 {
     // The 3D form zeroes strictly below the tolerance, the 2D form at or below it.
     EXPECT_EQ(FVector(0.5, 0, 0).GetSafeNormal(0.25), FVector(1, 0, 0));
@@ -296,7 +296,7 @@ TEST(FVector, SafeNormalsAtTheTolerance)
     EXPECT_EQ(Tiny, FVector(1e-5, 0, 0));
 }
 
-TEST(FVector, SizesProductsAndDistances)
+TEST(Vector, SizesProductsAndDistances)
 {
     const FVector A(1, 2, 3), B(4, 6, 15);
     EXPECT_DOUBLE_EQ(FVector::Dist(A, B), 13);
@@ -314,7 +314,7 @@ TEST(FVector, SizesProductsAndDistances)
     EXPECT_FALSE(FVector(1e-5, -1e-5, 2e-4).IsNearlyZero());
 }
 
-TEST(FVector, ClampingSize)
+TEST(Vector, ClampingSize)
 {
     EXPECT_TRUE(VecNear(FVector(30, 40, 0).GetClampedToMaxSize(5), FVector(3, 4, 0)));
     EXPECT_EQ(FVector(3, 4, 0).GetClampedToMaxSize(10), FVector(3, 4, 0));
@@ -323,7 +323,7 @@ TEST(FVector, ClampingSize)
     EXPECT_TRUE(VecNear(FVector(30, 40, 7).GetClampedToMaxSize2D(5), FVector(3, 4, 7)));
 }
 
-TEST(FVector, DirectionsAndRotationAboutAnAxis)
+TEST(Vector, DirectionsAndRotationAboutAnAxis)
 {
     EXPECT_TRUE(VecNear(FVector::ForwardVector.RotateAngleAxis(90, FVector::UpVector), FVector::RightVector));
     EXPECT_TRUE(VecNear(FVector::RightVector.RotateAngleAxis(90, FVector::ForwardVector), FVector::UpVector));
@@ -345,7 +345,7 @@ TEST(FVector, DirectionsAndRotationAboutAnAxis)
     EXPECT_NEAR(FVector(0, -1, 0).HeadingAngle(), -UE_DOUBLE_HALF_PI, 1e-9);
 }
 
-TEST(FVector2D, GetRotatedTurnsCounterClockwise)
+TEST(Vector2D, GetRotatedTurnsCounterClockwise)
 {
     const FVector2D R = FVector2D(1, 0).GetRotated(90);
     EXPECT_NEAR(R.X, 0, 1e-12);
@@ -357,7 +357,7 @@ TEST(FVector2D, GetRotatedTurnsCounterClockwise)
     EXPECT_EQ(FVector2D(2.5, -2.5).IntPoint(), FIntPoint(3, -2));
 }
 
-TEST(FIntPoint, HashFollowsEquality)
+TEST(IntPoint, HashFollowsEquality)
 {
     EXPECT_EQ(GetTypeHash(FIntPoint(3, 4)), GetTypeHash(FIntPoint(3, 4)));
     EXPECT_NE(GetTypeHash(FIntPoint(3, 4)), GetTypeHash(FIntPoint(4, 3)));
@@ -368,7 +368,7 @@ TEST(FIntPoint, HashFollowsEquality)
 
 // ---- Rotators, quaternions and matrices --------------------------------------------------
 
-TEST(FRotator, AxisTestVectors)
+TEST(Rotator, AxisTestVectors)
 {
     const struct
     {
@@ -389,7 +389,7 @@ TEST(FRotator, AxisTestVectors)
     }
 }
 
-TEST(FRotator, RollAppliesFirstThenPitchThenYaw)
+TEST(Rotator, RollAppliesFirstThenPitchThenYaw)
 {
     const FRotator R(30, 40, 50);
     const FVector V(1, 2, 3);
@@ -398,7 +398,7 @@ TEST(FRotator, RollAppliesFirstThenPitchThenYaw)
     EXPECT_TRUE(VecNear(R.Quaternion().RotateVector(V), Stepwise));
 }
 
-TEST(FRotator, NormalizeAndClampAxisRanges)
+TEST(Rotator, NormalizeAndClampAxisRanges)
 {
     const struct
     {
@@ -415,7 +415,7 @@ TEST(FRotator, NormalizeAndClampAxisRanges)
     EXPECT_EQ(FRotator(0, 270, -190).GetNormalized(), FRotator(0, -90, 170));
 }
 
-TEST(FRotator, SurvivesTheRoundTripThroughAQuaternion)
+TEST(Rotator, SurvivesTheRoundTripThroughAQuaternion)
 {
     const FRotator Cases[] = {FRotator(0, 0, 0),    FRotator(10, 20, 30),   FRotator(-45, 170, -100),
                               FRotator(89, -60, 5), FRotator(-89.9, 45, 0), FRotator(0, 180, 180)};
@@ -432,7 +432,7 @@ TEST(FRotator, SurvivesTheRoundTripThroughAQuaternion)
     EXPECT_TRUE(VecNear(Up.Vector(), FVector::UpVector, 1e-6));
 }
 
-TEST(FQuat, ProductAppliesTheRightOperandFirst)
+TEST(Quat, ProductAppliesTheRightOperandFirst)
 {
     const FQuat Yaw90(FVector::UpVector, UE_DOUBLE_HALF_PI);
     const FQuat Pitch90 = FRotator(90, 0, 0).Quaternion();
@@ -449,7 +449,7 @@ TEST(FQuat, ProductAppliesTheRightOperandFirst)
     EXPECT_NEAR(Yaw90.AngularDistance(FQuat::Identity), UE_DOUBLE_HALF_PI, 1e-9);
 }
 
-TEST(FQuat, FindBetweenTakesOneDirectionToTheOther)
+TEST(Quat, FindBetweenTakesOneDirectionToTheOther)
 {
     const struct
     {
@@ -469,7 +469,7 @@ TEST(FQuat, FindBetweenTakesOneDirectionToTheOther)
     }
 }
 
-TEST(FQuat, SlerpBlendsTheShortWay)
+TEST(Quat, SlerpBlendsTheShortWay)
 {
     const FQuat A = FQuat::Identity;
     const FQuat B = FRotator(0, 90, 0).Quaternion();
@@ -480,7 +480,7 @@ TEST(FQuat, SlerpBlendsTheShortWay)
     EXPECT_TRUE(FMath::QInterpTo(A, B, 0.1f, 0.f).Equals(B));
 }
 
-TEST(FRotationMatrix, MakeFromKeepsTheFirstAxisExactly)
+TEST(RotationMatrix, MakeFromKeepsTheFirstAxisExactly)
 {
     using FMake = FMatrix (*)(const FVector&, const FVector&);
     const struct
@@ -510,7 +510,7 @@ TEST(FRotationMatrix, MakeFromKeepsTheFirstAxisExactly)
     }
 }
 
-TEST(FRotationMatrix, MakeFromXKeepsZUp)
+TEST(RotationMatrix, MakeFromXKeepsZUp)
 {
     const FMatrix M = FRotationMatrix::MakeFromX(FVector(1, 1, 0.5));
     EXPECT_TRUE(VecNear(M.GetUnitAxis(EAxis::X), FVector(1, 1, 0.5).GetSafeNormal()));
@@ -523,7 +523,7 @@ TEST(FRotationMatrix, MakeFromXKeepsZUp)
     EXPECT_TRUE(VecNear(FRotationMatrix::MakeFromX(FVector(0, 5, 0)).Rotator().Vector(), FVector::RightVector));
 }
 
-TEST(FMatrix, AgreesWithTheRotatorAndInverts)
+TEST(Matrix, AgreesWithTheRotatorAndInverts)
 {
     const FRotator R(20, -130, 75);
     const FMatrix M = FRotationMatrix(R);
@@ -537,7 +537,7 @@ TEST(FMatrix, AgreesWithTheRotatorAndInverts)
 
 // ---- Transforms --------------------------------------------------------------------------
 
-TEST(FTransform, ScalesThenRotatesThenTranslates)
+TEST(Transform, ScalesThenRotatesThenTranslates)
 {
     const FTransform T(FRotator(0, 90, 0), FVector(10, 0, 0), FVector(2, 1, 1));
     EXPECT_TRUE(VecNear(T.TransformPosition(FVector(1, 0, 0)), FVector(10, 2, 0)));
@@ -549,7 +549,7 @@ TEST(FTransform, ScalesThenRotatesThenTranslates)
     EXPECT_TRUE(VecNear(FVector(T.ToMatrixWithScale().TransformPosition(FVector(1, 0, 0))), FVector(10, 2, 0)));
 }
 
-TEST(FTransform, CollapsedScaleInvertsToZero)
+TEST(Transform, CollapsedScaleInvertsToZero)
 {
     const FTransform Flat(FQuat::Identity, FVector::ZeroVector, FVector(2, 0, 1e-9));
     const FVector Back = Flat.InverseTransformPosition(FVector(4, 5, 6));
@@ -557,7 +557,7 @@ TEST(FTransform, CollapsedScaleInvertsToZero)
     EXPECT_EQ(Flat.Inverse().GetScale3D(), FVector(0.5, 0, 0));
 }
 
-TEST(FTransform, ProductAppliesTheLeftOperandFirst)
+TEST(Transform, ProductAppliesTheLeftOperandFirst)
 {
     const FTransform ChildRelative(FRotator(0, 0, 0), FVector(1, 0, 0), FVector(1, 1, 1));
     const FTransform ParentWorld(FRotator(0, 90, 0), FVector(0, 0, 5), FVector(2, 2, 2));
@@ -573,7 +573,7 @@ TEST(FTransform, ProductAppliesTheLeftOperandFirst)
 
 // ---- Colours -----------------------------------------------------------------------------
 
-TEST(FLinearColor, ToFColorSRGBCurveClampAndRounding)
+TEST(LinearColor, ToFColorSRGBCurveClampAndRounding)
 {
     const struct
     {
@@ -591,7 +591,7 @@ TEST(FLinearColor, ToFColorSRGBCurveClampAndRounding)
     }
 }
 
-TEST(FLinearColor, FromFColorDecodesSRGBAndRoundTrips)
+TEST(LinearColor, FromFColorDecodesSRGBAndRoundTrips)
 {
     for (int32 I = 0; I < 256; ++I)
     {
@@ -603,7 +603,7 @@ TEST(FLinearColor, FromFColorDecodesSRGBAndRoundTrips)
     EXPECT_EQ(FColor(255, 51, 0, 0).ReinterpretAsLinear(), FLinearColor(1.f, 0.2f, 0.f, 0.f));
 }
 
-TEST(FLinearColor, HSVConversions)
+TEST(LinearColor, HSVConversions)
 {
     const struct
     {
@@ -632,7 +632,7 @@ TEST(FLinearColor, HSVConversions)
 
 // ---- Boxes -------------------------------------------------------------------------------
 
-TEST(FBox, GrowsFromPointsAndTestsContainment)
+TEST(Box, GrowsFromPointsAndTestsContainment)
 {
     FBox Box(ForceInit);
     EXPECT_FALSE(Box.IsValid);
@@ -656,7 +656,7 @@ TEST(FBox, GrowsFromPointsAndTestsContainment)
 
 // ---- Curves ------------------------------------------------------------------------------
 
-TEST(FFloatCurveKeys, EvaluatesEachKeyModeAndHoldsTheEnds)
+TEST(FloatCurveKeys, EvaluatesEachKeyModeAndHoldsTheEnds)
 {
     ZE::FFloatCurveKeys Empty;
     EXPECT_EQ(Empty.Eval(1.f, 7.f), 7.f);
@@ -683,7 +683,7 @@ TEST(FFloatCurveKeys, EvaluatesEachKeyModeAndHoldsTheEnds)
     }
 }
 
-TEST(FFloatCurveKeys, AutoTangentsFollowTheNeighbours)
+TEST(FloatCurveKeys, AutoTangentsFollowTheNeighbours)
 {
     ZE::FFloatCurveKeys Curve;
     Curve.AddKey(0.f, 0.f, RCIM_Cubic);

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-TEST(FName, ComparesIgnoringCaseAndShowsTheFirstSpelling)
+TEST(Name, ComparesIgnoringCaseAndShowsTheFirstSpelling)
 {
     const FName First(u"NameTest_FirstSpelling");
     const FName Second(u"NAMETEST_firstspelling");
@@ -18,7 +18,7 @@ TEST(FName, ComparesIgnoringCaseAndShowsTheFirstSpelling)
     EXPECT_EQ(FName(FString(u"nametest_firstspelling")), First);
 }
 
-TEST(FName, NoneIsTheEmptyName)
+TEST(Name, NoneIsTheEmptyName)
 {
     EXPECT_TRUE(FName().IsNone());
     EXPECT_TRUE(FName(u"").IsNone());
@@ -29,7 +29,7 @@ TEST(FName, NoneIsTheEmptyName)
     EXPECT_FALSE(FName(u"x") == NAME_None);
 }
 
-TEST(FName, TheWholeStringIsTheName)
+TEST(Name, TheWholeStringIsTheName)
 {
     const FName Numbered(u"NameTest_Socket_2");
     EXPECT_NE(Numbered, FName(u"NameTest_Socket"));
@@ -39,14 +39,14 @@ TEST(FName, TheWholeStringIsTheName)
     EXPECT_EQ(ZE::ToUtf8(Spaced.ToString()), "Time Of Day?");
 }
 
-TEST(FName, FindDoesNotRegister)
+TEST(Name, FindDoesNotRegister)
 {
     EXPECT_TRUE(FName(u"NameTest_NeverAdded", FNAME_Find).IsNone());
     const FName Added(u"NameTest_Added");
     EXPECT_EQ(FName(u"NAMETEST_ADDED", FNAME_Find), Added);
 }
 
-TEST(FName, LexicalOrderIgnoresCase)
+TEST(Name, LexicalOrderIgnoresCase)
 {
     const FName Apple(u"apple"), Banana(u"Banana"), Cherry(u"CHERRY");
     EXPECT_TRUE(Apple.LexicalLess(Banana));
@@ -56,7 +56,7 @@ TEST(FName, LexicalOrderIgnoresCase)
     EXPECT_TRUE(Apple < Cherry);
 }
 
-TEST(FName, WorksAsAMapKey)
+TEST(Name, WorksAsAMapKey)
 {
     TMap<FName, int32> Map;
     Map.Add(FName(u"Health"), 3);

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-TEST(FParse, ParamMatchesAWholeDashToken)
+TEST(Parse, ParamMatchesAWholeDashToken)
 {
     struct FCase
     {
@@ -34,7 +34,7 @@ TEST(FParse, ParamMatchesAWholeDashToken)
     }
 }
 
-TEST(FParse, StringValueStopsAtSpaceAndBySeparatorUnlessTold)
+TEST(Parse, StringValueStopsAtSpaceAndBySeparatorUnlessTold)
 {
     struct FCase
     {
@@ -65,7 +65,7 @@ TEST(FParse, StringValueStopsAtSpaceAndBySeparatorUnlessTold)
     }
 }
 
-TEST(FParse, NumericValuesNeedANumber)
+TEST(Parse, NumericValuesNeedANumber)
 {
     const TCHAR* Cmd = u"-FPS=30 -Seed=4294967295 -Neg=-12 -Scale=0.75 -Bad=abc -Big=99999999999";
     int32 Fps = 0;
@@ -95,7 +95,7 @@ TEST(FParse, NumericValuesNeedANumber)
     EXPECT_FLOAT_EQ(Missing, 2.f);
 }
 
-TEST(FParse, BoolAndNameValues)
+TEST(Parse, BoolAndNameValues)
 {
     const TCHAR* Cmd = u"-A=true -B=Off -C=1 -D=maybe -Map=L_Cube";
     bool Value = false;
@@ -114,7 +114,7 @@ TEST(FParse, BoolAndNameValues)
     EXPECT_EQ(ZE::ToUtf8(Buffer), "L_C");
 }
 
-TEST(FParse, TokenSplitsOnSpaceAndReadsQuotedTokensWhole)
+TEST(Parse, TokenSplitsOnSpaceAndReadsQuotedTokensWhole)
 {
     const TCHAR* Stream = u"  L_Cube -Input=\"my file.txt\" \"two words\" \"esc \\\"q\\\"\" last";
     std::vector<std::string> Tokens;
@@ -127,7 +127,7 @@ TEST(FParse, TokenSplitsOnSpaceAndReadsQuotedTokensWhole)
     EXPECT_EQ(*Stream, u'\0');
 }
 
-TEST(FCommandLine, SetGetAppendAndBuildFromArgs)
+TEST(CommandLine, SetGetAppendAndBuildFromArgs)
 {
     const FString Saved(FCommandLine::Get());
     FCommandLine::Set(u"L_Cube -Seed=3");

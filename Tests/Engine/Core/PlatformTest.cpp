@@ -19,7 +19,7 @@ std::string U8(const FString& S)
 }
 
 // Restores the process-wide state these tests touch.
-class PlatformTest : public ::testing::Test
+class Platform : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -46,7 +46,7 @@ protected:
 };
 } // namespace
 
-TEST_F(PlatformTest, ManualClockMovesOnlyWhenTold)
+TEST_F(Platform, ManualClockMovesOnlyWhenTold)
 {
     ZE::FClockHooks::UseManualClock(10.0);
     EXPECT_TRUE(ZE::FClockHooks::IsManual());
@@ -69,7 +69,7 @@ TEST_F(PlatformTest, ManualClockMovesOnlyWhenTold)
     EXPECT_GE(FPlatformTime::Seconds(), B + 100.0);
 }
 
-TEST_F(PlatformTest, NowCanBePinnedAndFollowsTheClock)
+TEST_F(Platform, NowCanBePinnedAndFollowsTheClock)
 {
     ZE::FClockHooks::UseManualClock(0.0);
     const FDateTime Pinned(2024, 6, 1, 12, 0, 0);
@@ -84,7 +84,7 @@ TEST_F(PlatformTest, NowCanBePinnedAndFollowsTheClock)
     EXPECT_GT(FDateTime::UtcNow().GetYear(), 2020);
 }
 
-TEST(FDateTime, CalendarFieldsAndFormats)
+TEST(DateTime, CalendarFieldsAndFormats)
 {
     const FDateTime T(2024, 2, 29, 13, 5, 9, 250);
     EXPECT_EQ(T.GetYear(), 2024);
@@ -108,7 +108,7 @@ TEST(FDateTime, CalendarFieldsAndFormats)
     EXPECT_EQ(FDateTime::MaxValue().GetYear(), 9999);
 }
 
-TEST(FDateTime, ParsesWhatItWritesAndConvertsUnixTime)
+TEST(DateTime, ParsesWhatItWritesAndConvertsUnixTime)
 {
     const FDateTime T(2031, 12, 31, 23, 59, 58);
     FDateTime Parsed;
@@ -131,7 +131,7 @@ TEST(FDateTime, ParsesWhatItWritesAndConvertsUnixTime)
     EXPECT_EQ(FDateTime::FromUnixTimestamp(1700000000).ToUnixTimestamp(), 1700000000);
 }
 
-TEST(FTimespan, PartsTotalsAndText)
+TEST(Timespan, PartsTotalsAndText)
 {
     const FTimespan Span(1, 2, 3, 4, 500000000);
     EXPECT_EQ(Span.GetDays(), 1);
@@ -146,7 +146,7 @@ TEST(FTimespan, PartsTotalsAndText)
     EXPECT_LT(FTimespan::FromMinutes(1), FTimespan::FromSeconds(61));
 }
 
-TEST_F(PlatformTest, CanEverRenderFollowsNullRhiUnlessATestSwitchesIt)
+TEST_F(Platform, CanEverRenderFollowsNullRhiUnlessATestSwitchesIt)
 {
     FCommandLine::Set(u"L_Cube");
     EXPECT_TRUE(FApp::CanEverRender());
@@ -158,7 +158,7 @@ TEST_F(PlatformTest, CanEverRenderFollowsNullRhiUnlessATestSwitchesIt)
     EXPECT_FALSE(FApp::CanEverRender());
 }
 
-TEST_F(PlatformTest, ExitRequestIsRecordedWithItsCallSite)
+TEST_F(Platform, ExitRequestIsRecordedWithItsCallSite)
 {
     EXPECT_FALSE(IsEngineExitRequested());
     FPlatformMisc::RequestExit(false, u"UMainMenu::Quit");
@@ -172,7 +172,7 @@ TEST_F(PlatformTest, ExitRequestIsRecordedWithItsCallSite)
     EXPECT_FALSE(ZE::FExitHooks::IsRequested());
 }
 
-TEST_F(PlatformTest, DataDirComesFromHookThenFlagThenXdgThenHome)
+TEST_F(Platform, DataDirComesFromHookThenFlagThenXdgThenHome)
 {
     FPlatformMisc::SetEnvironmentVar(u"HOME", u"/home/player");
     FPlatformMisc::SetEnvironmentVar(u"XDG_DATA_HOME", nullptr);
@@ -196,7 +196,7 @@ TEST_F(PlatformTest, DataDirComesFromHookThenFlagThenXdgThenHome)
     EXPECT_EQ(U8(FPaths::ProjectSavedDir()), "/tmp/my saves/");
 }
 
-TEST_F(PlatformTest, ProjectDirComesFromHookThenFlag)
+TEST_F(Platform, ProjectDirComesFromHookThenFlag)
 {
     FCommandLine::Set(u"-ProjectDir=/games/zimble/./bin/..");
     EXPECT_EQ(U8(FPaths::ProjectDir()), "/games/zimble/");
@@ -206,7 +206,7 @@ TEST_F(PlatformTest, ProjectDirComesFromHookThenFlag)
     EXPECT_EQ(U8(FPaths::ProjectDir()), "/elsewhere/");
 }
 
-TEST(FPaths, FilenameHelpers)
+TEST(Paths, FilenameHelpers)
 {
     struct FCase
     {
@@ -239,7 +239,7 @@ TEST(FPaths, FilenameHelpers)
     EXPECT_EQ(U8(FPaths::Combine(FString(u"a"), u"b/", u"/c", FString(), u"d.txt")), "a/b/c/d.txt");
 }
 
-TEST(FPaths, CollapseRelativeDirectories)
+TEST(Paths, CollapseRelativeDirectories)
 {
     struct FCase
     {

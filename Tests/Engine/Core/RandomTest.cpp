@@ -10,7 +10,7 @@
 namespace
 {
 // Each test starts from the state an unseeded program has.
-class FMathRandom : public ::testing::Test
+class MathRandom : public ::testing::Test
 {
 protected:
     void SetUp() override { ZE::FRandomHooks::Reseed(1); }
@@ -18,7 +18,7 @@ protected:
 };
 } // namespace
 
-TEST_F(FMathRandom, FirstValuesFromSeedOneMatchTheCLibraryGenerator)
+TEST_F(MathRandom, FirstValuesFromSeedOneMatchTheCLibraryGenerator)
 {
     const int32 Expected[] = {41, 18467, 6334, 26500, 19169, 15724, 11478, 29358, 26962, 24464};
     for (const int32 Value : Expected)
@@ -27,7 +27,7 @@ TEST_F(FMathRandom, FirstValuesFromSeedOneMatchTheCLibraryGenerator)
     }
 }
 
-TEST_F(FMathRandom, ReseedingReplaysTheSequence)
+TEST_F(MathRandom, ReseedingReplaysTheSequence)
 {
     FMath::RandInit(12345);
     std::vector<int32> First;
@@ -45,7 +45,7 @@ TEST_F(FMathRandom, ReseedingReplaysTheSequence)
     }
 }
 
-TEST_F(FMathRandom, FRandReachesOneAtTheTopValue)
+TEST_F(MathRandom, FRandReachesOneAtTheTopValue)
 {
     ZE::FScopedRandomSequence Sequence({32767, 0, 16384});
     EXPECT_EQ(FMath::FRand(), 1.0f);
@@ -53,7 +53,7 @@ TEST_F(FMathRandom, FRandReachesOneAtTheTopValue)
     EXPECT_FLOAT_EQ(FMath::FRand(), 16384.f / 32767.f);
 }
 
-TEST_F(FMathRandom, RandHelperAndRandRangeStayInRangeAtTheExtremes)
+TEST_F(MathRandom, RandHelperAndRandRangeStayInRangeAtTheExtremes)
 {
     const struct
     {
@@ -83,7 +83,7 @@ TEST_F(FMathRandom, RandHelperAndRandRangeStayInRangeAtTheExtremes)
     EXPECT_EQ(Sequence.NumRemaining(), 1);
 }
 
-TEST_F(FMathRandom, FloatRangesAndBools)
+TEST_F(MathRandom, FloatRangesAndBools)
 {
     {
         ZE::FScopedRandomSequence Sequence({32767, 0, 32767, 0});
@@ -99,7 +99,7 @@ TEST_F(FMathRandom, FloatRangesAndBools)
     EXPECT_TRUE(FMath::RandBool());
 }
 
-TEST_F(FMathRandom, FedValuesDoNotAdvanceTheGenerator)
+TEST_F(MathRandom, FedValuesDoNotAdvanceTheGenerator)
 {
     {
         ZE::FScopedRandomSequence Outer({7, 8});
@@ -119,7 +119,7 @@ TEST_F(FMathRandom, FedValuesDoNotAdvanceTheGenerator)
     EXPECT_EQ(FMath::Rand(), 18467);
 }
 
-TEST_F(FMathRandom, VRandGivesUnitDirections)
+TEST_F(MathRandom, VRandGivesUnitDirections)
 {
     FVector Sum = FVector::ZeroVector;
     for (int32 i = 0; i < 2000; ++i)
@@ -132,7 +132,7 @@ TEST_F(FMathRandom, VRandGivesUnitDirections)
     EXPECT_LT((Sum / 2000.0).Size(), 0.1);
 }
 
-TEST(FRandomStream, MatchesTheReferenceBitsForKnownSeeds)
+TEST(RandomStream, MatchesTheReferenceBitsForKnownSeeds)
 {
     const struct
     {
@@ -154,7 +154,7 @@ TEST(FRandomStream, MatchesTheReferenceBitsForKnownSeeds)
     }
 }
 
-TEST(FRandomStream, SameSeedSameDrawsAndResetReplays)
+TEST(RandomStream, SameSeedSameDrawsAndResetReplays)
 {
     FRandomStream A(777), B;
     B.Initialize(777);
@@ -175,7 +175,7 @@ TEST(FRandomStream, SameSeedSameDrawsAndResetReplays)
     EXPECT_EQ(A.GetInitialSeed(), 777);
 }
 
-TEST(FRandomStream, RangesUseTheFraction)
+TEST(RandomStream, RangesUseTheFraction)
 {
     FRandomStream Probe(42), Stream(42);
     for (int32 i = 0; i < 200; ++i)

@@ -27,7 +27,7 @@ std::vector<std::string> U8(const TArray<FString>& Parts)
 }
 } // namespace
 
-TEST(FCString, AtoiReadsTheLeadingNumberAndTextAsZero)
+TEST(CString, AtoiReadsTheLeadingNumberAndTextAsZero)
 {
     struct FCase
     {
@@ -46,7 +46,7 @@ TEST(FCString, AtoiReadsTheLeadingNumberAndTextAsZero)
     EXPECT_EQ(FCString::Strtoi(u"0x1A", nullptr, 0), 26);
 }
 
-TEST(FCString, AtofReadsTheLeadingNumber)
+TEST(CString, AtofReadsTheLeadingNumber)
 {
     struct FCase
     {
@@ -61,7 +61,7 @@ TEST(FCString, AtofReadsTheLeadingNumber)
     EXPECT_FLOAT_EQ(FCString::Atof(u"0.1"), 0.1f);
 }
 
-TEST(FCString, IsNumericAcceptsOneSignDigitsAndOneDot)
+TEST(CString, IsNumericAcceptsOneSignDigitsAndOneDot)
 {
     struct FCase
     {
@@ -76,7 +76,7 @@ TEST(FCString, IsNumericAcceptsOneSignDigitsAndOneDot)
     }
 }
 
-TEST(FChar, ClassifiesLatinLettersButFoldsAsciiOnly)
+TEST(Char, ClassifiesLatinLettersButFoldsAsciiOnly)
 {
     EXPECT_TRUE(FChar::IsAlpha(u'é'));
     EXPECT_TRUE(FChar::IsAlpha(u'œ'));
@@ -87,7 +87,7 @@ TEST(FChar, ClassifiesLatinLettersButFoldsAsciiOnly)
     EXPECT_FALSE(FChar::IsWhitespace(u'\u00A0'));
 }
 
-TEST(FString, EqualityIgnoresCaseButEqualsDoesNot)
+TEST(String, EqualityIgnoresCaseButEqualsDoesNot)
 {
     const FString Hello(u"Hello");
     EXPECT_TRUE(Hello == u"HELLO");
@@ -105,7 +105,7 @@ TEST(FString, EqualityIgnoresCaseButEqualsDoesNot)
     EXPECT_EQ(U8(FString(u"café").ToUpper()), "CAFé");
 }
 
-TEST(FString, SearchesIgnoreCaseUnlessAskedNotTo)
+TEST(String, SearchesIgnoreCaseUnlessAskedNotTo)
 {
     const FString S(u"The Quick Fox");
     EXPECT_TRUE(S.Contains(u"quick"));
@@ -120,7 +120,7 @@ TEST(FString, SearchesIgnoreCaseUnlessAskedNotTo)
     EXPECT_TRUE(S.Contains(u""));
 }
 
-TEST(FString, FindHonoursDirectionAndStartPosition)
+TEST(String, FindHonoursDirectionAndStartPosition)
 {
     const FString S(u"a/b/c/d");
     EXPECT_EQ(S.Find(u"/"), 1);
@@ -139,7 +139,7 @@ TEST(FString, FindHonoursDirectionAndStartPosition)
     EXPECT_EQ(Index, INDEX_NONE);
 }
 
-TEST(FString, ReplaceIgnoresCase)
+TEST(String, ReplaceIgnoresCase)
 {
     const FString S(u"Hello hello HELLO");
     EXPECT_EQ(U8(S.Replace(u"hello", u"bye")), "bye bye bye");
@@ -153,7 +153,7 @@ TEST(FString, ReplaceIgnoresCase)
     EXPECT_EQ(U8(T), "bc");
 }
 
-TEST(FString, HashesAsItComparesSoItWorksAsAMapKey)
+TEST(String, HashesAsItComparesSoItWorksAsAMapKey)
 {
     EXPECT_EQ(GetTypeHash(FString(u"Key")), GetTypeHash(FString(u"KEY")));
     TMap<FString, int32> Map;
@@ -164,7 +164,7 @@ TEST(FString, HashesAsItComparesSoItWorksAsAMapKey)
     EXPECT_EQ(*Map.Find(FString(u"key")), 2);
 }
 
-TEST(FString, SubstringsClampToTheString)
+TEST(String, SubstringsClampToTheString)
 {
     const FString S(u"abcdef");
     struct FCase
@@ -183,7 +183,7 @@ TEST(FString, SubstringsClampToTheString)
     }
 }
 
-TEST(FString, ParseIntoArrayCullsEmptyPiecesByDefault)
+TEST(String, ParseIntoArrayCullsEmptyPiecesByDefault)
 {
     struct FCase
     {
@@ -219,7 +219,7 @@ TEST(FString, ParseIntoArrayCullsEmptyPiecesByDefault)
     EXPECT_EQ(U8(Out), (std::vector<std::string>{"l1", "l2", "", "l3"}));
 }
 
-TEST(FString, SplitAtTheFirstOrLastMatch)
+TEST(String, SplitAtTheFirstOrLastMatch)
 {
     const FString S(u"key=value=more");
     FString L, R;
@@ -237,7 +237,7 @@ TEST(FString, SplitAtTheFirstOrLastMatch)
     EXPECT_EQ(U8(Self), "a");
 }
 
-TEST(FString, TrimPadReverseAndEdits)
+TEST(String, TrimPadReverseAndEdits)
 {
     EXPECT_EQ(U8(FString(u" \t x y \n").TrimStartAndEnd()), "x y");
     EXPECT_EQ(U8(FString(u"  x ").TrimStart()), "x ");
@@ -261,7 +261,7 @@ TEST(FString, TrimPadReverseAndEdits)
     EXPECT_FALSE(FString().IsNumeric());
 }
 
-TEST(FString, ConcatenatesWithStringsCharactersAndPaths)
+TEST(String, ConcatenatesWithStringsCharactersAndPaths)
 {
     FString S = FString(u"a") + u"b" + u'c';
     S += u'd';
@@ -281,7 +281,7 @@ TEST(FString, ConcatenatesWithStringsCharactersAndPaths)
     EXPECT_EQ(U8(Target), "kept");
 }
 
-TEST(FString, OneTcharPerShownCharacter)
+TEST(String, OneTcharPerShownCharacter)
 {
     const FString S("Gâteau été");
     EXPECT_EQ(S.Len(), 10);
@@ -291,7 +291,7 @@ TEST(FString, OneTcharPerShownCharacter)
     EXPECT_EQ((*S)[S.Len()], u'\0');
 }
 
-TEST(FString, PrintfFollowsCFormats)
+TEST(String, PrintfFollowsCFormats)
 {
     const FString Name(u"Tavio");
     struct FCase
@@ -328,7 +328,7 @@ TEST(FString, PrintfFollowsCFormats)
     }
 }
 
-TEST(FString, PrintfLeavesAnUnfilledSpecifierAsWritten)
+TEST(String, PrintfLeavesAnUnfilledSpecifierAsWritten)
 {
     EXPECT_EQ(U8(FString::Printf(u"%d and %d", 1)), "1 and %d");
     EXPECT_EQ(U8(FString::Printf(u"%s", 3)), "3");
@@ -336,7 +336,7 @@ TEST(FString, PrintfLeavesAnUnfilledSpecifierAsWritten)
     EXPECT_EQ(U8(FString::Printf(u"ends with %")), "ends with %");
 }
 
-TEST(FString, SanitizeFloatKeepsTheDigitsThatMatter)
+TEST(String, SanitizeFloatKeepsTheDigitsThatMatter)
 {
     struct FCase
     {
@@ -354,7 +354,7 @@ TEST(FString, SanitizeFloatKeepsTheDigitsThatMatter)
     }
 }
 
-TEST(FString, LexParsesWholeValuesOnly)
+TEST(String, LexParsesWholeValuesOnly)
 {
     int32 I = -1;
     EXPECT_TRUE(LexTryParseString(I, u" 42 "));

@@ -15,7 +15,7 @@ std::string U8(const FText& T)
 
 #define LOCTEXT_NAMESPACE "ZimbleTextTest"
 
-TEST(FText, ShowsTheSourceAndKeepsNamespaceAndKey)
+TEST(Text, ShowsTheSourceAndKeepsNamespaceAndKey)
 {
     const FText Loc = LOCTEXT("DefaultTitle", "Joyeux oriflune Tavio !");
     EXPECT_EQ(U8(Loc), "Joyeux oriflune Tavio !");
@@ -36,7 +36,7 @@ TEST(FText, ShowsTheSourceAndKeepsNamespaceAndKey)
     EXPECT_EQ(U8(FText::FromName(FName(u"Hero Of Crumbs"))), "Hero Of Crumbs");
 }
 
-TEST(FText, FormatFillsOrderedArgumentsAndLeavesMissingOnesAsWritten)
+TEST(Text, FormatFillsOrderedArgumentsAndLeavesMissingOnesAsWritten)
 {
     const FText Boss = LOCTEXT("BossName", "Gâteau géant");
     struct FCase
@@ -68,7 +68,7 @@ TEST(FText, FormatFillsOrderedArgumentsAndLeavesMissingOnesAsWritten)
     EXPECT_EQ(U8(FText::Format(FText::FromString(FString(u"{1}{0}")), Ordered)), "-3a");
 }
 
-TEST(FText, FormatFillsNamedArguments)
+TEST(Text, FormatFillsNamedArguments)
 {
     FFormatNamedArguments Args;
     Args.Add(FString(u"Hero"), LOCTEXT("HeroName", "Tavio"));
@@ -79,7 +79,7 @@ TEST(FText, FormatFillsNamedArguments)
     EXPECT_FALSE(FTextInspector::GetKey(FText::Format(LOCTEXT("Plain", "x"), Args)).IsSet());
 }
 
-TEST(FText, AsNumberGroupsAndRoundsHalfToEven)
+TEST(Text, AsNumberGroupsAndRoundsHalfToEven)
 {
     struct FCase
     {
@@ -113,7 +113,7 @@ TEST(FText, AsNumberGroupsAndRoundsHalfToEven)
     }
 }
 
-TEST(FText, AsNumberFollowsItsOptions)
+TEST(Text, AsNumberFollowsItsOptions)
 {
     auto With = [](auto Value, const FNumberFormattingOptions& Options) { return U8(FText::AsNumber(Value, &Options)); };
     const FNumberFormattingOptions WholeNumbers = FNumberFormattingOptions().SetMaximumFractionalDigits(0);
@@ -140,7 +140,7 @@ TEST(FText, AsNumberFollowsItsOptions)
     EXPECT_EQ(With(0.25, FNumberFormattingOptions().SetMinimumIntegralDigits(0)), ".25");
 }
 
-TEST(FText, AsPercentScalesByAHundred)
+TEST(Text, AsPercentScalesByAHundred)
 {
     EXPECT_EQ(U8(FText::AsPercent(0.5)), "50%");
     EXPECT_EQ(U8(FText::AsPercent(0.1234)), "12.34%");
@@ -149,7 +149,7 @@ TEST(FText, AsPercentScalesByAHundred)
     EXPECT_EQ(U8(FText::AsPercent(0.125, &Whole)), "12%");
 }
 
-TEST(FText, CaseMappingCoversLatin1AndExtendedA)
+TEST(Text, CaseMappingCoversLatin1AndExtendedA)
 {
     const FText Mixed = FText::FromString(FString("crème brûlée, œuf, ÿ, straße, łódź, ĳ, ı"));
     EXPECT_EQ(U8(Mixed.ToUpper()), "CRÈME BRÛLÉE, ŒUF, Ÿ, STRASSE, ŁÓDŹ, Ĳ, I");
@@ -157,7 +157,7 @@ TEST(FText, CaseMappingCoversLatin1AndExtendedA)
     EXPECT_EQ(U8(FText::FromString(FString("÷ 1 µ")).ToUpper()), "÷ 1 Μ");
 }
 
-TEST(FText, ComparisonIsCaseSensitiveUnlessCaseIgnored)
+TEST(Text, ComparisonIsCaseSensitiveUnlessCaseIgnored)
 {
     const FText Upper = FText::FromString(FString("ÉTÉ"));
     const FText Lower = FText::FromString(FString("été"));
@@ -170,7 +170,7 @@ TEST(FText, ComparisonIsCaseSensitiveUnlessCaseIgnored)
     EXPECT_TRUE(Copy.IdenticalTo(Lower));
 }
 
-TEST(FText, JoinAndTrim)
+TEST(Text, JoinAndTrim)
 {
     TArray<FText> Lines;
     Lines.Add(LOCTEXT("L1", "un"));

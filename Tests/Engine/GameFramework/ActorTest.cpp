@@ -9,7 +9,7 @@ namespace WorldTests
 {
 namespace
 {
-class ActorTest : public FWorldFixture
+class Actor : public FWorldFixture
 {
 protected:
     TArray<FString> EventsOf(const TCHAR* Prefix) const
@@ -26,7 +26,7 @@ protected:
     }
 };
 
-TEST_F(ActorTest, SpawningIntoAWorldInPlayRunsEveryStepInOrder)
+TEST_F(Actor, SpawningIntoAWorldInPlayRunsEveryStepInOrder)
 {
     StartWorld();
     AWtLifecycleActor* Actor = Spawn<AWtLifecycleActor>(FVector(1, 2, 3), FName(TEXT("A")));
@@ -38,7 +38,7 @@ TEST_F(ActorTest, SpawningIntoAWorldInPlayRunsEveryStepInOrder)
     EXPECT_EQ(Actor->GetWorld(), World);
 }
 
-TEST_F(ActorTest, ActorsSpawnedBeforeWorldBeginPlayWaitForIt)
+TEST_F(Actor, ActorsSpawnedBeforeWorldBeginPlayWaitForIt)
 {
     MakeWorld();
     Spawn<AWtLifecycleActor>(FVector::ZeroVector, FName(TEXT("A")));
@@ -49,7 +49,7 @@ TEST_F(ActorTest, ActorsSpawnedBeforeWorldBeginPlayWaitForIt)
     EXPECT_LT(IndexOfEvent(TEXT("A.BeginPlay.After")), IndexOfEvent(TEXT("B.BeginPlay.Before")));
 }
 
-TEST_F(ActorTest, ADeferredSpawnBeginsPlayOnlyAtFinishSpawning)
+TEST_F(Actor, ADeferredSpawnBeginsPlayOnlyAtFinishSpawning)
 {
     StartWorld();
     AWtLifecycleActor* Actor = World->SpawnActorDeferred<AWtLifecycleActor>(AWtLifecycleActor::StaticClass(), FTransform(FVector(5, 0, 0)));
@@ -62,7 +62,7 @@ TEST_F(ActorTest, ADeferredSpawnBeginsPlayOnlyAtFinishSpawning)
     EXPECT_EQ(Actor->GetActorLocation(), FVector(7, 0, 0));
 }
 
-TEST_F(ActorTest, ComponentsEndPlayInsideTheActorsEndPlayWithItsReason)
+TEST_F(Actor, ComponentsEndPlayInsideTheActorsEndPlayWithItsReason)
 {
     struct FCase
     {
@@ -102,7 +102,7 @@ TEST_F(ActorTest, ComponentsEndPlayInsideTheActorsEndPlayWithItsReason)
     }
 }
 
-TEST_F(ActorTest, AnActorDestroyedDuringATickIsInvalidAtOnceAndFreedAtThePurge)
+TEST_F(Actor, AnActorDestroyedDuringATickIsInvalidAtOnceAndFreedAtThePurge)
 {
     StartWorld();
     AWtTickActor* Killer = Spawn<AWtTickActor>(FVector::ZeroVector, FName(TEXT("Killer")));
@@ -140,7 +140,7 @@ TEST_F(ActorTest, AnActorDestroyedDuringATickIsInvalidAtOnceAndFreedAtThePurge)
     EXPECT_EQ(World->ZE_NumActors(), 2); // the world settings and the killer
 }
 
-TEST_F(ActorTest, DestroyDropsTheActorsTimers)
+TEST_F(Actor, DestroyDropsTheActorsTimers)
 {
     StartWorld();
     AWtTickActor* Actor = Spawn<AWtTickActor>();
@@ -151,7 +151,7 @@ TEST_F(ActorTest, DestroyDropsTheActorsTimers)
     EXPECT_EQ(World->GetTimerManager().ZE_NumTimers(), 0);
 }
 
-TEST_F(ActorTest, IteratorsFollowTheActorListAndSkipDestroyedActors)
+TEST_F(Actor, IteratorsFollowTheActorListAndSkipDestroyedActors)
 {
     StartWorld();
     AWtTickActor* A = Spawn<AWtTickActor>();
@@ -175,7 +175,7 @@ TEST_F(ActorTest, IteratorsFollowTheActorListAndSkipDestroyedActors)
     EXPECT_EQ(All, (TArray<AActor*>{World->GetWorldSettings(), A, B, D}));
 }
 
-TEST_F(ActorTest, TransformsGoThroughTheRootAndFailWithoutOne)
+TEST_F(Actor, TransformsGoThroughTheRootAndFailWithoutOne)
 {
     StartWorld();
     AActor* Bare = World->SpawnActor<AActor>();
@@ -191,7 +191,7 @@ TEST_F(ActorTest, TransformsGoThroughTheRootAndFailWithoutOne)
     EXPECT_TRUE(Rooted->GetActorForwardVector().Equals(FVector(0, 1, 0), 1e-6));
 }
 
-TEST_F(ActorTest, AComponentRegisteredOnAnActorInPlayBeginsPlayAtOnce)
+TEST_F(Actor, AComponentRegisteredOnAnActorInPlayBeginsPlayAtOnce)
 {
     StartWorld();
     AWtLifecycleActor* Actor = Spawn<AWtLifecycleActor>(FVector::ZeroVector, FName(TEXT("A")));
@@ -212,7 +212,7 @@ TEST_F(ActorTest, AComponentRegisteredOnAnActorInPlayBeginsPlayAtOnce)
     EXPECT_EQ(Logs.Num(), 1);
 }
 
-TEST_F(ActorTest, SpawnNamesAreKeptWhenFreeAndMadeUniqueWhenTaken)
+TEST_F(Actor, SpawnNamesAreKeptWhenFreeAndMadeUniqueWhenTaken)
 {
     StartWorld();
     AActor* First = Spawn<AWtTickActor>(FVector::ZeroVector, FName(TEXT("Named")));

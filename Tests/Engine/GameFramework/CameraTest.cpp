@@ -54,7 +54,7 @@ ZE_END_REFLECT()
 ZE_BEGIN_REFLECT(AGfCameraGameMode, nullptr, CLASS_None)
 ZE_END_REFLECT()
 
-class CameraTest : public ZE::FEngineTest
+class Camera : public ZE::FEngineTest
 {
 protected:
     void SetUp() override
@@ -88,7 +88,7 @@ protected:
     APlayerCameraManager* Manager = nullptr;
 };
 
-TEST_F(CameraTest, ArmSocketFollowsTheArmRotation)
+TEST_F(Camera, ArmSocketFollowsTheArmRotation)
 {
     struct FCase
     {
@@ -119,7 +119,7 @@ TEST_F(CameraTest, ArmSocketFollowsTheArmRotation)
     }
 }
 
-TEST_F(CameraTest, ManagerTakesTheViewFromTheActiveCamera)
+TEST_F(Camera, ManagerTakesTheViewFromTheActiveCamera)
 {
     Pawn->SetActorLocationAndRotation(FVector(0, 0, 100), FRotator(0, 90, 0));
     Engine().StepFrame();
@@ -140,7 +140,7 @@ TEST_F(CameraTest, ManagerTakesTheViewFromTheActiveCamera)
     EXPECT_FLOAT_EQ(Manager->GetFOVAngle(), Manager->DefaultFOV);
 }
 
-TEST_F(CameraTest, ArmWithPawnControlRotationFollowsTheController)
+TEST_F(Camera, ArmWithPawnControlRotationFollowsTheController)
 {
     Pawn->Arm->bUsePawnControlRotation = true;
     PC->SetControlRotation(FRotator(0, 180, 0));
@@ -150,7 +150,7 @@ TEST_F(CameraTest, ArmWithPawnControlRotationFollowsTheController)
     EXPECT_NEAR(Pawn->GetActorRotation().Yaw, 0.0, 1e-6);
 }
 
-TEST_F(CameraTest, ArmLagTrailsAMoveAndCatchesUp)
+TEST_F(Camera, ArmLagTrailsAMoveAndCatchesUp)
 {
     Pawn->Arm->bEnableCameraLag = true;
     Pawn->Arm->CameraLagSpeed = 10.f;
@@ -168,7 +168,7 @@ TEST_F(CameraTest, ArmLagTrailsAMoveAndCatchesUp)
     EXPECT_TRUE(Pawn->Camera->GetComponentLocation().Equals(Rest + FVector(0, 1000, 0), 1e-2));
 }
 
-TEST_F(CameraTest, BlendsToANewViewTargetOverTheBlendTime)
+TEST_F(Camera, BlendsToANewViewTargetOverTheBlendTime)
 {
     Pawn->Camera->Deactivate();
     Pawn->SetActorLocation(FVector::ZeroVector);
@@ -184,7 +184,7 @@ TEST_F(CameraTest, BlendsToANewViewTargetOverTheBlendTime)
     EXPECT_TRUE(Manager->GetCameraLocation().Equals(FVector(600, 0, 0), 1e-3));
 }
 
-TEST_F(CameraTest, ProjectionRoundTripsThroughTheView)
+TEST_F(Camera, ProjectionRoundTripsThroughTheView)
 {
     ViewFrom(FVector(100, 0, 50), FRotator(0, 90, 0));
     int32 SizeX = 0;
@@ -216,7 +216,7 @@ TEST_F(CameraTest, ProjectionRoundTripsThroughTheView)
     }
 }
 
-TEST_F(CameraTest, ProjectionFailsBehindOrOnTheCameraPlane)
+TEST_F(Camera, ProjectionFailsBehindOrOnTheCameraPlane)
 {
     ViewFrom(FVector::ZeroVector, FRotator::ZeroRotator);
     const FVector Points[] = {FVector(-10, 0, 0), FVector(0, 300, 40), FVector(-1000, -5, 5)};
@@ -227,7 +227,7 @@ TEST_F(CameraTest, ProjectionFailsBehindOrOnTheCameraPlane)
     }
 }
 
-TEST_F(CameraTest, DeprojectingTheMouseNeedsACursor)
+TEST_F(Camera, DeprojectingTheMouseNeedsACursor)
 {
     ViewFrom(FVector::ZeroVector, FRotator::ZeroRotator);
     FVector Origin;

@@ -43,7 +43,7 @@ ZE_END_REFLECT()
 ZE_BEGIN_REFLECT(AGfCustomCharacter, nullptr, CLASS_None)
 ZE_END_REFLECT()
 
-class CharacterMovementTest : public ZE::FEngineTest
+class CharacterMovement : public ZE::FEngineTest
 {
 protected:
     void SetUp() override
@@ -73,7 +73,7 @@ protected:
     UCharacterMovementComponent* Move = nullptr;
 };
 
-TEST_F(CharacterMovementTest, HasTheCharacterShapeAndDefaults)
+TEST_F(CharacterMovement, HasTheCharacterShapeAndDefaults)
 {
     EXPECT_EQ(Character->GetRootComponent(), Character->GetCapsuleComponent());
     EXPECT_EQ(Character->GetCapsuleComponent()->GetFName(), ACharacter::CapsuleComponentName);
@@ -88,7 +88,7 @@ TEST_F(CharacterMovementTest, HasTheCharacterShapeAndDefaults)
     EXPECT_TRUE(Move->IsMovingOnGround());
 }
 
-TEST_F(CharacterMovementTest, SubclassCanSwapTheMovementClass)
+TEST_F(CharacterMovement, SubclassCanSwapTheMovementClass)
 {
     AGfCustomCharacter* Custom = GetWorld()->SpawnActor<AGfCustomCharacter>();
     ASSERT_NE(Custom, nullptr);
@@ -97,7 +97,7 @@ TEST_F(CharacterMovementTest, SubclassCanSwapTheMovementClass)
     EXPECT_EQ(Custom->GetCharacterMovement()->UpdatedComponent, Custom->GetCapsuleComponent());
 }
 
-TEST_F(CharacterMovementTest, AcceleratesUpToTheSpeedTheInputAllows)
+TEST_F(CharacterMovement, AcceleratesUpToTheSpeedTheInputAllows)
 {
     struct FCase
     {
@@ -126,7 +126,7 @@ TEST_F(CharacterMovementTest, AcceleratesUpToTheSpeedTheInputAllows)
     }
 }
 
-TEST_F(CharacterMovementTest, BrakesToAStopWithoutReversing)
+TEST_F(CharacterMovement, BrakesToAStopWithoutReversing)
 {
     Walk(120, FVector(1, 0, 0));
     ASSERT_NEAR(Move->Velocity.X, 600.0, 1e-3);
@@ -147,7 +147,7 @@ TEST_F(CharacterMovementTest, BrakesToAStopWithoutReversing)
     EXPECT_EQ(Character->GetActorLocation(), Stopped);
 }
 
-TEST_F(CharacterMovementTest, SnapsToZeroBelowTenCentimetresPerSecond)
+TEST_F(CharacterMovement, SnapsToZeroBelowTenCentimetresPerSecond)
 {
     struct FCase
     {
@@ -164,7 +164,7 @@ TEST_F(CharacterMovementTest, SnapsToZeroBelowTenCentimetresPerSecond)
     }
 }
 
-TEST_F(CharacterMovementTest, TurnsTowardTheInputAtTheRotationRate)
+TEST_F(CharacterMovement, TurnsTowardTheInputAtTheRotationRate)
 {
     Move->bOrientRotationToMovement = true;
     Move->RotationRate = FRotator(0, 360, 0);
@@ -182,7 +182,7 @@ TEST_F(CharacterMovementTest, TurnsTowardTheInputAtTheRotationRate)
     EXPECT_NEAR(Character->GetActorRotation().Yaw, 90.0, 1e-3);
 }
 
-TEST_F(CharacterMovementTest, OverrideForceSetsTheVelocityThenClampsWhenItEnds)
+TEST_F(CharacterMovement, OverrideForceSetsTheVelocityThenClampsWhenItEnds)
 {
     TSharedPtr<FRootMotionSource_ConstantForce> Dash = MakeForce(TEXT("Dash"), FVector(1200, 0, 0), 0.25f);
     Dash->FinishVelocityParams.Mode = ERootMotionFinishVelocityMode::ClampVelocity;
@@ -206,7 +206,7 @@ TEST_F(CharacterMovementTest, OverrideForceSetsTheVelocityThenClampsWhenItEnds)
     EXPECT_LE(Move->Velocity.Size(), 100.0 + 1e-6);
 }
 
-TEST_F(CharacterMovementTest, HighestPriorityOverrideWins)
+TEST_F(CharacterMovement, HighestPriorityOverrideWins)
 {
     Move->ApplyRootMotionSource(MakeForce(TEXT("Low"), FVector(0, 500, 0), 1.f, 1));
     Move->ApplyRootMotionSource(MakeForce(TEXT("High"), FVector(800, 0, 0), 0.1f, 5));
@@ -221,7 +221,7 @@ TEST_F(CharacterMovementTest, HighestPriorityOverrideWins)
     EXPECT_EQ(Move->Velocity, FVector(0, 500, 0));
 }
 
-TEST_F(CharacterMovementTest, RemovingASourceAppliesItsFinishMode)
+TEST_F(CharacterMovement, RemovingASourceAppliesItsFinishMode)
 {
     TSharedPtr<FRootMotionSource_ConstantForce> Push = MakeForce(TEXT("Push"), FVector(700, 0, 0), -1.f);
     Push->FinishVelocityParams.Mode = ERootMotionFinishVelocityMode::SetVelocity;
@@ -235,7 +235,7 @@ TEST_F(CharacterMovementTest, RemovingASourceAppliesItsFinishMode)
     EXPECT_EQ(Move->Velocity, FVector(0, 50, 0));
 }
 
-TEST_F(CharacterMovementTest, DisabledMovementIgnoresInputAndVelocity)
+TEST_F(CharacterMovement, DisabledMovementIgnoresInputAndVelocity)
 {
     Move->Velocity = FVector(300, 0, 0);
     Move->DisableMovement();
@@ -251,7 +251,7 @@ TEST_F(CharacterMovementTest, DisabledMovementIgnoresInputAndVelocity)
     EXPECT_GT(Character->GetActorLocation().X, Start.X);
 }
 
-TEST_F(CharacterMovementTest, MovesOnTheDilatedDelta)
+TEST_F(CharacterMovement, MovesOnTheDilatedDelta)
 {
     Character->CustomTimeDilation = 0.5f;
     Walk(1, FVector(1, 0, 0));

@@ -54,7 +54,7 @@ private:
     TArray<int32> Ids;
 };
 
-class EngineLoopTest : public ZE::FEngineTest
+class EngineLoop : public ZE::FEngineTest
 {
 protected:
     void ConfigureEngine(ZE::FEngineFixtureOptions& Options) override
@@ -86,7 +86,7 @@ protected:
     FScopedLoopHooks Hooks;
 };
 
-TEST_F(EngineLoopTest, AFrameRunsItsStepsInOrder)
+TEST_F(EngineLoop, AFrameRunsItsStepsInOrder)
 {
     Hooks.AddRecorder(ZE::EFrameStep::InputRouting, TEXT("Input"));
     Hooks.AddRecorder(ZE::EFrameStep::UI, TEXT("UI"));
@@ -116,7 +116,7 @@ TEST_F(EngineLoopTest, AFrameRunsItsStepsInOrder)
     EXPECT_LT(Events().IndexOfByKey(FString(TEXT("AsyncDone"))), Events().IndexOfByKey(FString(TEXT("UI"))));
 }
 
-TEST_F(EngineLoopTest, TheCoreTickerRunsWhilePausedAndAcrossALevelChange)
+TEST_F(EngineLoop, TheCoreTickerRunsWhilePausedAndAcrossALevelChange)
 {
     TArray<float> Deltas;
     FTSTicker::GetCoreTicker().AddTicker(TEXT("Count"), 0.f,
@@ -144,7 +144,7 @@ TEST_F(EngineLoopTest, TheCoreTickerRunsWhilePausedAndAcrossALevelChange)
     EXPECT_EQ(Deltas.Num(), 5);
 }
 
-TEST_F(EngineLoopTest, AnExitRequestEndsTheLoopAfterTheFrame)
+TEST_F(EngineLoop, AnExitRequestEndsTheLoopAfterTheFrame)
 {
     bool bRequested = false;
     Hooks.Add(ZE::EFrameStep::UI,
@@ -153,7 +153,7 @@ TEST_F(EngineLoopTest, AnExitRequestEndsTheLoopAfterTheFrame)
                   if (!bRequested)
                   {
                       bRequested = true;
-                      FPlatformMisc::RequestExit(false, TEXT("EngineLoopTest"));
+                      FPlatformMisc::RequestExit(false, TEXT("EngineLoop"));
                   }
               });
     Hooks.AddRecorder(ZE::EFrameStep::Screenshots, TEXT("Screenshots"));
@@ -166,10 +166,10 @@ TEST_F(EngineLoopTest, AnExitRequestEndsTheLoopAfterTheFrame)
     }
     EXPECT_EQ(Frames, 1);
     EXPECT_EQ(Events().Last(), TEXT("Screenshots")) << "the frame that asked still finishes";
-    EXPECT_EQ(ZE::FExitHooks::GetCallSite(), TEXT("EngineLoopTest"));
+    EXPECT_EQ(ZE::FExitHooks::GetCallSite(), TEXT("EngineLoop"));
 }
 
-TEST_F(EngineLoopTest, ExitEndsPlayAndFreesTheWorld)
+TEST_F(EngineLoop, ExitEndsPlayAndFreesTheWorld)
 {
     TWeakObjectPtr<UWorld> World(GetWorld());
     Engine().Teardown();
@@ -178,7 +178,7 @@ TEST_F(EngineLoopTest, ExitEndsPlayAndFreesTheWorld)
     EXPECT_EQ(GEngine, nullptr);
 }
 
-TEST_F(EngineLoopTest, TheVirtualClockMovesOneStepPerFrame)
+TEST_F(EngineLoop, TheVirtualClockMovesOneStepPerFrame)
 {
     Engine().SetStep(1.f / 30.f);
     const double RealStart = FPlatformTime::Seconds();
@@ -192,7 +192,7 @@ TEST_F(EngineLoopTest, TheVirtualClockMovesOneStepPerFrame)
     EXPECT_EQ(GFrameCounter - FrameStart, 90u);
 }
 
-TEST_F(EngineLoopTest, TheLevelTransitionHookRunsBetweenTheWorlds)
+TEST_F(EngineLoop, TheLevelTransitionHookRunsBetweenTheWorlds)
 {
     const int32 Id =
         ZE::FEngineLoopHooks::AddLevelTransitionHook([](UWorld& Old) { Record(TEXT("Transition(") + Old.GetName() + TEXT(")")); });

@@ -123,7 +123,7 @@ const char* const TaggedLevel = R"({"level": {
   ]}})";
 } // namespace
 
-class GameModeTest : public ZE::FEngineTest
+class GameMode : public ZE::FEngineTest
 {
 protected:
     void ConfigureEngine(ZE::FEngineFixtureOptions& Options) override { Options.bTemporaryContentRoot = true; }
@@ -136,7 +136,7 @@ protected:
     }
 };
 
-TEST_F(GameModeTest, LogsInSpawnsAndPossessesBeforeAnyBeginPlay)
+TEST_F(GameMode, LogsInSpawnsAndPossessesBeforeAnyBeginPlay)
 {
     UWorld* World = Engine().CreateWorld<AGfLoginGameMode>();
     ASSERT_NE(World, nullptr);
@@ -156,7 +156,7 @@ TEST_F(GameModeTest, LogsInSpawnsAndPossessesBeforeAnyBeginPlay)
     EXPECT_TRUE(World->GetAuthGameMode()->HasMatchStarted());
 }
 
-TEST_F(GameModeTest, SpawnsThePawnAtTheOriginWithoutAPlayerStart)
+TEST_F(GameMode, SpawnsThePawnAtTheOriginWithoutAPlayerStart)
 {
     UWorld* World = Engine().CreateWorld<AGfCharacterGameMode>();
     ASSERT_NE(World, nullptr);
@@ -165,7 +165,7 @@ TEST_F(GameModeTest, SpawnsThePawnAtTheOriginWithoutAPlayerStart)
     EXPECT_EQ(Pawn->GetActorLocation(), FVector::ZeroVector);
 }
 
-TEST_F(GameModeTest, SpawnsAtTheFirstPlayerStartStandingUpright)
+TEST_F(GameMode, SpawnsAtTheFirstPlayerStartStandingUpright)
 {
     UWorld* World = Engine().OpenLevel(TEXT("L_GfStarts"));
     ASSERT_NE(World, nullptr);
@@ -176,7 +176,7 @@ TEST_F(GameModeTest, SpawnsAtTheFirstPlayerStartStandingUpright)
     EXPECT_NEAR(Pawn->GetController()->GetControlRotation().Yaw, 90.0, 1e-3);
 }
 
-TEST_F(GameModeTest, SecondLocalPlayerGetsItsOwnControllerAndPawn)
+TEST_F(GameMode, SecondLocalPlayerGetsItsOwnControllerAndPawn)
 {
     UWorld* World = Engine().OpenLevel(TEXT("L_GfStarts"));
     ASSERT_NE(World, nullptr);
@@ -201,7 +201,7 @@ TEST_F(GameModeTest, SecondLocalPlayerGetsItsOwnControllerAndPawn)
     EXPECT_EQ(World->GetAuthGameMode()->GetNumPlayers(), 1);
 }
 
-TEST_F(GameModeTest, PortalPicksTheTaggedPlayerStart)
+TEST_F(GameMode, PortalPicksTheTaggedPlayerStart)
 {
     ASSERT_NE(Engine().OpenLevel(TEXT("L_GfTagged")), nullptr);
     EXPECT_TRUE(UGameplayStatics::GetPlayerPawn(GetWorld(), 0)->GetActorLocation().Equals(FVector(1, 0, 0)));
@@ -210,7 +210,7 @@ TEST_F(GameModeTest, PortalPicksTheTaggedPlayerStart)
     EXPECT_TRUE(UGameplayStatics::GetPlayerPawn(GetWorld(), 0)->GetActorLocation().Equals(FVector(2, 0, 0)));
 }
 
-TEST_F(GameModeTest, PossessingAnotherPawnReleasesTheFirst)
+TEST_F(GameMode, PossessingAnotherPawnReleasesTheFirst)
 {
     UWorld* World = Engine().CreateWorld<AGfCharacterGameMode>();
     APlayerController* PC = UGameplayStatics::GetPlayerController(World, 0);

@@ -64,7 +64,7 @@ ZE_END_REFLECT()
 ZE_BEGIN_REFLECT(AGfStaticsGameMode, nullptr, CLASS_None)
 ZE_END_REFLECT()
 
-class GameplayStaticsTest : public ZE::FEngineTest
+class GameplayStatics : public ZE::FEngineTest
 {
 protected:
     void SetUp() override
@@ -77,7 +77,7 @@ protected:
     UWorld* World = nullptr;
 };
 
-TEST_F(GameplayStaticsTest, PauseStopsGameTimeAtOnceButNotThePlayerTick)
+TEST_F(GameplayStatics, PauseStopsGameTimeAtOnceButNotThePlayerTick)
 {
     Engine().StepFrames(2);
     AGfTickCounter* Counter = World->SpawnActor<AGfTickCounter>();
@@ -103,7 +103,7 @@ TEST_F(GameplayStaticsTest, PauseStopsGameTimeAtOnceButNotThePlayerTick)
     EXPECT_EQ(Counter->Ticks, 1);
 }
 
-TEST_F(GameplayStaticsTest, TimeDilationIsClampedAndScalesGameTime)
+TEST_F(GameplayStatics, TimeDilationIsClampedAndScalesGameTime)
 {
     struct FCase
     {
@@ -124,13 +124,13 @@ TEST_F(GameplayStaticsTest, TimeDilationIsClampedAndScalesGameTime)
     EXPECT_NEAR(UGameplayStatics::GetWorldDeltaSeconds(World), Engine().GetStep() * 0.5, 1e-6);
 }
 
-TEST_F(GameplayStaticsTest, CurrentLevelNameIsTheLevelFileName)
+TEST_F(GameplayStatics, CurrentLevelNameIsTheLevelFileName)
 {
     EXPECT_EQ(UGameplayStatics::GetCurrentLevelName(World), TEXT("L_Cube"));
     EXPECT_EQ(UGameplayStatics::GetCurrentLevelName(World, false), TEXT("L_Cube"));
 }
 
-TEST_F(GameplayStaticsTest, OpenLevelRecordsTheTravelForTheNextFrame)
+TEST_F(GameplayStatics, OpenLevelRecordsTheTravelForTheNextFrame)
 {
     UGameplayStatics::OpenLevel(World, TEXT("L_Next"), true, TEXT("Mode=Hard"));
     const FWorldContext* Context = GEngine->GetWorldContextFromWorld(World);
@@ -144,7 +144,7 @@ TEST_F(GameplayStaticsTest, OpenLevelRecordsTheTravelForTheNextFrame)
     EXPECT_EQ(Context->TravelType, uint8(TRAVEL_Relative));
 }
 
-TEST_F(GameplayStaticsTest, FindsActorsOfAClassInListOrderSkippingDestroyed)
+TEST_F(GameplayStatics, FindsActorsOfAClassInListOrderSkippingDestroyed)
 {
     AGfTickCounter* A = World->SpawnActor<AGfTickCounter>();
     AGfTickCounter* B = World->SpawnActor<AGfTickCounter>();
@@ -159,7 +159,7 @@ TEST_F(GameplayStaticsTest, FindsActorsOfAClassInListOrderSkippingDestroyed)
     EXPECT_EQ(UGameplayStatics::GetActorOfClass(World, nullptr), nullptr);
 }
 
-TEST_F(GameplayStaticsTest, DeferredSpawnLetsPropertiesInBeforeBeginPlay)
+TEST_F(GameplayStatics, DeferredSpawnLetsPropertiesInBeforeBeginPlay)
 {
     const FTransform Where(FRotator(0, 30, 0), FVector(10, 20, 30));
     auto* Actor = Cast<AGfTickCounter>(UGameplayStatics::BeginDeferredActorSpawnFromClass(World, AGfTickCounter::StaticClass(), Where));
@@ -173,7 +173,7 @@ TEST_F(GameplayStaticsTest, DeferredSpawnLetsPropertiesInBeforeBeginPlay)
     EXPECT_TRUE(Actor->GetActorLocation().Equals(FVector(10, 20, 30)));
 }
 
-TEST_F(GameplayStaticsTest, PlayerGettersFollowLocalPlayerOrder)
+TEST_F(GameplayStatics, PlayerGettersFollowLocalPlayerOrder)
 {
     APlayerController* First = UGameplayStatics::GetPlayerController(World, 0);
     ASSERT_NE(First, nullptr);
@@ -187,7 +187,7 @@ TEST_F(GameplayStaticsTest, PlayerGettersFollowLocalPlayerOrder)
     EXPECT_EQ(UGameplayStatics::GetPlayerController(First->GetPawn(), 0), First);
 }
 
-TEST_F(GameplayStaticsTest, QuitGameRecordsAnExitRequest)
+TEST_F(GameplayStatics, QuitGameRecordsAnExitRequest)
 {
     ZE::FExitHooks::Reset();
     UKismetSystemLibrary::QuitGame(World, nullptr, EQuitPreference::Quit, false);

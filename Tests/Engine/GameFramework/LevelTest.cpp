@@ -31,7 +31,7 @@ const char* const SecondLevel = R"({"level": {
   "gameMode": "/Script/Zimble.LtGameMode",
   "actors": [{"class": "/Script/Zimble.LtProp", "name": "PropC"}]}})";
 
-class LevelTest : public ZE::FEngineTest
+class Level : public ZE::FEngineTest
 {
 protected:
     void ConfigureEngine(ZE::FEngineFixtureOptions& Options) override { Options.bTemporaryContentRoot = true; }
@@ -64,7 +64,7 @@ protected:
     }
 };
 
-TEST_F(LevelTest, OpensALevelFileWithItsOverridesApplied)
+TEST_F(Level, OpensALevelFileWithItsOverridesApplied)
 {
     UWorld* World = Engine().OpenLevel(TEXT("L_Overrides"));
     ASSERT_NE(World, nullptr);
@@ -103,7 +103,7 @@ TEST_F(LevelTest, OpensALevelFileWithItsOverridesApplied)
     EXPECT_TRUE(ZE::FContentRegistry::Get().GetErrors().IsEmpty());
 }
 
-TEST_F(LevelTest, StartsPlayInOrderAfterPossessionAndBeforePostLoad)
+TEST_F(Level, StartsPlayInOrderAfterPossessionAndBeforePostLoad)
 {
     FCoreUObjectDelegates::PostLoadMapWithWorld.AddLambda([](UWorld* World) { LoopTests::Record(TEXT("PostLoadMapWithWorld")); });
     ASSERT_NE(Engine().OpenLevel(TEXT("L_Overrides")), nullptr);
@@ -127,7 +127,7 @@ TEST_F(LevelTest, StartsPlayInOrderAfterPossessionAndBeforePostLoad)
     EXPECT_GT(PostLoad, FMath::Max(PropB, PawnBegin));
 }
 
-TEST_F(LevelTest, OpenLevelRunsAtTheStartOfTheNextFrame)
+TEST_F(Level, OpenLevelRunsAtTheStartOfTheNextFrame)
 {
     UWorld* First = Engine().OpenLevel(TEXT("L_Overrides"));
     ASSERT_NE(First, nullptr);
@@ -185,7 +185,7 @@ struct FTravelFailureCase
     const TCHAR* ErrorText;
 };
 
-TEST_F(LevelTest, AFailedTravelKeepsTheWorldRunning)
+TEST_F(Level, AFailedTravelKeepsTheWorldRunning)
 {
     const FTravelFailureCase Cases[] = {
         {"missing", nullptr, TEXT("L_Nowhere"), ETravelFailure::PackageMissing, TEXT("no level L_Nowhere")},
@@ -234,7 +234,7 @@ TEST_F(LevelTest, AFailedTravelKeepsTheWorldRunning)
     EXPECT_TRUE(FindActor<ALtProp>(TEXT("PropC")));
 }
 
-TEST_F(LevelTest, TheFailSwitchFailsOnlyTheNextTravel)
+TEST_F(Level, TheFailSwitchFailsOnlyTheNextTravel)
 {
     UWorld* World = Engine().OpenLevel(TEXT("L_Second"));
     ASSERT_NE(World, nullptr);
@@ -246,7 +246,7 @@ TEST_F(LevelTest, TheFailSwitchFailsOnlyTheNextTravel)
     EXPECT_EQ(GetWorld()->GetMapName(), TEXT("L_Overrides"));
 }
 
-TEST_F(LevelTest, AnUnsettablePropertyIsRecordedAndTheLevelStillOpens)
+TEST_F(Level, AnUnsettablePropertyIsRecordedAndTheLevelStillOpens)
 {
     ASSERT_TRUE(Engine().WriteContentFile(TEXT("Maps/L_Loose.json"), R"({"level": {"actors": [
         {"class": "/Script/Zimble.LtProp", "name": "Loose", "properties": {"NoSuchMember": 1}, "components": {"Nope": {}}}]}})"));
@@ -259,7 +259,7 @@ TEST_F(LevelTest, AnUnsettablePropertyIsRecordedAndTheLevelStillOpens)
     EXPECT_NE(World->GetAuthGameMode(), nullptr);
 }
 
-TEST_F(LevelTest, TravelRecordsRequestsLoadsAndPostLoads)
+TEST_F(Level, TravelRecordsRequestsLoadsAndPostLoads)
 {
     ASSERT_NE(Engine().OpenLevel(TEXT("L_Second")), nullptr);
     ZE::FTravel::ClearRecords();

@@ -8,7 +8,7 @@ namespace WorldTests
 {
 namespace
 {
-class SceneComponentTest : public FWorldFixture
+class SceneComponent : public FWorldFixture
 {
 protected:
     void SetUp() override
@@ -45,7 +45,7 @@ struct FTurnCase
     FVector ExpectedGrandchild;
 };
 
-TEST_F(SceneComponentTest, WorldTransformsFollowATurningParentDownTheWholeChain)
+TEST_F(SceneComponent, WorldTransformsFollowATurningParentDownTheWholeChain)
 {
     USceneComponent* Child = MakeChild(Parent, FVector(100, 0, 0));
     USceneComponent* Grandchild = MakeChild(Child, FVector(0, 50, 0));
@@ -67,7 +67,7 @@ TEST_F(SceneComponentTest, WorldTransformsFollowATurningParentDownTheWholeChain)
     }
 }
 
-TEST_F(SceneComponentTest, AbsoluteFlagsMakeThatPartAWorldValue)
+TEST_F(SceneComponent, AbsoluteFlagsMakeThatPartAWorldValue)
 {
     Owner->SetActorLocation(FVector(10, 0, 0));
     Parent->SetRelativeRotation(FRotator(0, 90, 0));
@@ -86,7 +86,7 @@ TEST_F(SceneComponentTest, AbsoluteFlagsMakeThatPartAWorldValue)
     ExpectNear(Child->GetComponentScale(), FVector(1));
 }
 
-TEST_F(SceneComponentTest, WorldSettersUnderATurnedScaledParentLandWhereAsked)
+TEST_F(SceneComponent, WorldSettersUnderATurnedScaledParentLandWhereAsked)
 {
     Owner->SetActorLocation(FVector(10, 20, 0));
     Parent->SetRelativeRotation(FRotator(0, 90, 0));
@@ -113,7 +113,7 @@ struct FAttachCase
     FVector ExpectedScale;
 };
 
-TEST_F(SceneComponentTest, QuaternionRotationsNearStraightUpKeepTheirPrecision)
+TEST_F(SceneComponent, QuaternionRotationsNearStraightUpKeepTheirPrecision)
 {
     // A rotator pins the pitch to 90 degrees within a small band; a rotation set as a quaternion
     // must come back as that quaternion, through the relative and the world setters alike.
@@ -136,7 +136,7 @@ TEST_F(SceneComponentTest, QuaternionRotationsNearStraightUpKeepTheirPrecision)
     ExpectNear(Child->GetComponentQuat().RotateVector(FVector(1, 0, 0)), FVector(0, 1, 0));
 }
 
-TEST_F(SceneComponentTest, AttachmentRulesDecideWhatIsKept)
+TEST_F(SceneComponent, AttachmentRulesDecideWhatIsKept)
 {
     Owner->SetActorLocation(FVector(100, 0, 0));
     Parent->SetRelativeScale3D(FVector(2));
@@ -159,7 +159,7 @@ TEST_F(SceneComponentTest, AttachmentRulesDecideWhatIsKept)
     }
 }
 
-TEST_F(SceneComponentTest, AttachingIntoItsOwnSubtreeIsRefused)
+TEST_F(SceneComponent, AttachingIntoItsOwnSubtreeIsRefused)
 {
     USceneComponent* Child = MakeChild(Parent, FVector::ZeroVector);
     ZE::FLogCapture Quiet(true);
@@ -168,7 +168,7 @@ TEST_F(SceneComponentTest, AttachingIntoItsOwnSubtreeIsRefused)
     EXPECT_EQ(Parent->GetAttachParent(), nullptr);
 }
 
-TEST_F(SceneComponentTest, DetachingOrDestroyingTheParentKeepsChildrenWhereTheyAre)
+TEST_F(SceneComponent, DetachingOrDestroyingTheParentKeepsChildrenWhereTheyAre)
 {
     USceneComponent* Middle = MakeChild(Parent, FVector(100, 0, 0));
     USceneComponent* Leaf = MakeChild(Middle, FVector(10, 0, 0));
@@ -188,7 +188,7 @@ TEST_F(SceneComponentTest, DetachingOrDestroyingTheParentKeepsChildrenWhereTheyA
     EXPECT_TRUE(Children.IsEmpty());
 }
 
-TEST_F(SceneComponentTest, VisibilityPropagatesOnlyWhenAskedAndTheOwnerCanHide)
+TEST_F(SceneComponent, VisibilityPropagatesOnlyWhenAskedAndTheOwnerCanHide)
 {
     USceneComponent* Child = MakeChild(Parent, FVector::ZeroVector);
     Parent->SetVisibility(false);
@@ -205,7 +205,7 @@ TEST_F(SceneComponentTest, VisibilityPropagatesOnlyWhenAskedAndTheOwnerCanHide)
     EXPECT_FALSE(Child->ShouldRender());
 }
 
-TEST_F(SceneComponentTest, CapsuleValuesScaleByTheSmallestWorldAxis)
+TEST_F(SceneComponent, CapsuleValuesScaleByTheSmallestWorldAxis)
 {
     AActor* Actor = World->SpawnActor<AActor>();
     UCapsuleComponent* Capsule = NewObject<UCapsuleComponent>(Actor);

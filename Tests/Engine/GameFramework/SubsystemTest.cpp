@@ -164,7 +164,7 @@ ZE_END_REFLECT()
 
 namespace
 {
-class SubsystemTest : public FWorldFixture
+class Subsystem : public FWorldFixture
 {
 protected:
     TArray<UClass*> AlphaBravoCharlie() const
@@ -186,7 +186,7 @@ protected:
     }
 };
 
-TEST_F(SubsystemTest, CreatedInClassPathOrderWithDependenciesFirstAndEndedInReverse)
+TEST_F(Subsystem, CreatedInClassPathOrderWithDependenciesFirstAndEndedInReverse)
 {
     MakeWorld(AlphaBravoCharlie());
     EXPECT_EQ(EventsStartingWith(TEXT("Init.")), (TArray<FString>{TEXT("Init.Charlie"), TEXT("Init.Alpha"), TEXT("Init.Bravo")}));
@@ -206,7 +206,7 @@ TEST_F(SubsystemTest, CreatedInClassPathOrderWithDependenciesFirstAndEndedInReve
     World = nullptr;
 }
 
-TEST_F(SubsystemTest, WorldTypeAndShouldCreateSubsystemDecideWhichExist)
+TEST_F(Subsystem, WorldTypeAndShouldCreateSubsystemDecideWhichExist)
 {
     struct FCase
     {
@@ -235,7 +235,7 @@ TEST_F(SubsystemTest, WorldTypeAndShouldCreateSubsystemDecideWhichExist)
     }
 }
 
-TEST_F(SubsystemTest, AFakeSubclassStandsInForGetSubsystemAndDependencies)
+TEST_F(Subsystem, AFakeSubclassStandsInForGetSubsystemAndDependencies)
 {
     MakeWorld({UWtFakeService::StaticClass(), UWtServiceUser::StaticClass()});
     UWtService* Service = World->GetSubsystem<UWtService>();
@@ -245,7 +245,7 @@ TEST_F(SubsystemTest, AFakeSubclassStandsInForGetSubsystemAndDependencies)
     EXPECT_EQ(World->GetSubsystemArrayCopy<UWorldSubsystem>().Num(), 2);
 }
 
-TEST_F(SubsystemTest, TickableSubsystemsTickAfterActorsAndTimersOnDilatedTimeAndNotWhilePaused)
+TEST_F(Subsystem, TickableSubsystemsTickAfterActorsAndTimersOnDilatedTimeAndNotWhilePaused)
 {
     MakeWorld(AlphaBravoCharlie());
     World->BeginPlay();
@@ -270,7 +270,7 @@ TEST_F(SubsystemTest, TickableSubsystemsTickAfterActorsAndTimersOnDilatedTimeAnd
     EXPECT_EQ(Bravo->Ticks, 1);
 }
 
-TEST_F(SubsystemTest, WorldBeginPlayRunsSubsystemsThenStartPlayThenActors)
+TEST_F(Subsystem, WorldBeginPlayRunsSubsystemsThenStartPlayThenActors)
 {
     MakeWorld(AlphaBravoCharlie());
     Spawn<AWtLifecycleActor>(FVector::ZeroVector, FName(TEXT("A")));
@@ -284,7 +284,7 @@ TEST_F(SubsystemTest, WorldBeginPlayRunsSubsystemsThenStartPlayThenActors)
     EXPECT_EQ(Events()[2], FString(TEXT("A.BeginPlay.Before")));
 }
 
-TEST_F(SubsystemTest, GameInstanceAndLocalPlayerSubsystemsLiveWithTheirOwners)
+TEST_F(Subsystem, GameInstanceAndLocalPlayerSubsystemsLiveWithTheirOwners)
 {
     MakeWorld({UWtGameSubsystem::StaticClass(), UWtPlayerSubsystem::StaticClass()});
     ASSERT_NE(GameInstance->GetSubsystem<UWtGameSubsystem>(), nullptr);

@@ -7,7 +7,7 @@ namespace WorldTests
 {
 namespace
 {
-class TickTest : public FWorldFixture
+class Tick : public FWorldFixture
 {
 protected:
     // Spawns T0..T(n-1) into the running world, ticking in the given groups.
@@ -48,7 +48,7 @@ struct FOrderCase
     bool bExpectCycleWarning = false;
 };
 
-TEST_F(TickTest, GroupsRunInOrderWithPrerequisitesFirstThenRegistrationOrder)
+TEST_F(Tick, GroupsRunInOrderWithPrerequisitesFirstThenRegistrationOrder)
 {
     const TArray<FOrderCase> Cases = {
         {"registration order",
@@ -109,7 +109,7 @@ TEST_F(TickTest, GroupsRunInOrderWithPrerequisitesFirstThenRegistrationOrder)
     }
 }
 
-TEST_F(TickTest, ActorTicksBeforeItsComponentsAndTheTraceShowsTheFrameSteps)
+TEST_F(Tick, ActorTicksBeforeItsComponentsAndTheTraceShowsTheFrameSteps)
 {
     StartWorld();
     AWtTickActor* Actor = Spawn<AWtTickActor>(FVector::ZeroVector, FName(TEXT("A")));
@@ -128,7 +128,7 @@ TEST_F(TickTest, ActorTicksBeforeItsComponentsAndTheTraceShowsTheFrameSteps)
     EXPECT_EQ(FString(Trace[2].Step), FString(TEXT("Timers")));
 }
 
-TEST_F(TickTest, TickFunctionsRegisteredDuringAFrameStartNextFrame)
+TEST_F(Tick, TickFunctionsRegisteredDuringAFrameStartNextFrame)
 {
     StartWorld();
     AWtTickActor* Spawner = Spawn<AWtTickActor>(FVector::ZeroVector, FName(TEXT("Spawner")));
@@ -152,7 +152,7 @@ TEST_F(TickTest, TickFunctionsRegisteredDuringAFrameStartNextFrame)
     EXPECT_EQ(Spawned->TickCount, 1);
 }
 
-TEST_F(TickTest, PauseStopsGameTimeTimersAndWorldTicksButNotPauseTickersOrTheCoreTicker)
+TEST_F(Tick, PauseStopsGameTimeTimersAndWorldTicksButNotPauseTickersOrTheCoreTicker)
 {
     StartWorld();
     AWtTickActor* Normal = Spawn<AWtTickActor>(FVector::ZeroVector, FName(TEXT("Normal")));
@@ -185,7 +185,7 @@ TEST_F(TickTest, PauseStopsGameTimeTimersAndWorldTicksButNotPauseTickersOrTheCor
     FTSTicker::RemoveTicker(Ticker);
 }
 
-TEST_F(TickTest, PausingDuringATickTakesEffectNextFrame)
+TEST_F(Tick, PausingDuringATickTakesEffectNextFrame)
 {
     StartWorld();
     AWtTickActor* Pauser = Spawn<AWtTickActor>(FVector::ZeroVector, FName(TEXT("Pauser")));
@@ -213,7 +213,7 @@ struct FDilationCase
     float ExpectedDelta;
 };
 
-TEST_F(TickTest, DilationScalesGameTimeWithinItsBoundsAndTheFrameClamp)
+TEST_F(Tick, DilationScalesGameTimeWithinItsBoundsAndTheFrameClamp)
 {
     const TArray<FDilationCase> Cases = {
         {1.f, 0.1f, 0.1f},     {0.5f, 0.1f, 0.05f}, {2.f, 0.1f, 0.2f}, {100.f, 0.1f, 2.f}, // clamped to 20
@@ -237,7 +237,7 @@ TEST_F(TickTest, DilationScalesGameTimeWithinItsBoundsAndTheFrameClamp)
     }
 }
 
-TEST_F(TickTest, CustomTimeDilationScalesTheActorAndItsComponentsOnly)
+TEST_F(Tick, CustomTimeDilationScalesTheActorAndItsComponentsOnly)
 {
     StartWorld();
     AWtLifecycleActor* Slow = Spawn<AWtLifecycleActor>(FVector::ZeroVector, FName(TEXT("Slow")));
@@ -254,7 +254,7 @@ TEST_F(TickTest, CustomTimeDilationScalesTheActorAndItsComponentsOnly)
     EXPECT_NEAR(World->GetTimeSeconds(), 0.2, 1e-6);
 }
 
-TEST_F(TickTest, DisabledAndIntervalTicks)
+TEST_F(Tick, DisabledAndIntervalTicks)
 {
     StartWorld();
     AWtTickActor* Disabled = Spawn<AWtTickActor>();

@@ -277,11 +277,11 @@ TEST(TimerManager, ClearAllTimersForObjectLeavesOthers)
     ZE::PurgeGarbage();
 }
 
-class TimerWorldTest : public FWorldFixture
+class TimerWorld : public FWorldFixture
 {
 };
 
-TEST_F(TimerWorldTest, TimersRunOnDilatedGameTime)
+TEST_F(TimerWorld, TimersRunOnDilatedGameTime)
 {
     StartWorld();
     World->GetWorldSettings()->SetTimeDilation(0.5f);

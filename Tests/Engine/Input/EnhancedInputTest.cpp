@@ -7,7 +7,7 @@
 
 namespace
 {
-using FInputActionsTest = FInputTest;
+using InputActions = FInputTest;
 
 // W/S/A/D as the content authors them: one key per direction onto one 2-D action.
 UInputMappingContext* MakeWasdContext(UInputAction* Move)
@@ -22,7 +22,7 @@ UInputMappingContext* MakeWasdContext(UInputAction* Move)
     return Context;
 }
 
-TEST_F(FInputActionsTest, HeldKeysReachAMoveActionThroughSwizzleAndNegate)
+TEST_F(InputActions, HeldKeysReachAMoveActionThroughSwizzleAndNegate)
 {
     UInputAction* Move = MakeAction(EInputActionValueType::Axis2D);
     Subsystem()->AddMappingContext(MakeWasdContext(Move), 0);
@@ -63,7 +63,7 @@ TEST_F(FInputActionsTest, HeldKeysReachAMoveActionThroughSwizzleAndNegate)
     }
 }
 
-TEST_F(FInputActionsTest, ValuesOfOneActionSumWhenCumulative)
+TEST_F(InputActions, ValuesOfOneActionSumWhenCumulative)
 {
     UInputAction* Move = MakeAction(EInputActionValueType::Axis2D);
     Move->AccumulationBehavior = EInputActionAccumulationBehavior::Cumulative;
@@ -76,7 +76,7 @@ TEST_F(FInputActionsTest, ValuesOfOneActionSumWhenCumulative)
     EXPECT_EQ(Input->GetActionValue(Move).Get<FVector2D>(), FVector2D(1, 0));
 }
 
-TEST_F(FInputActionsTest, TriggersShapeTheEventSequence)
+TEST_F(InputActions, TriggersShapeTheEventSequence)
 {
     struct FCase
     {
@@ -114,7 +114,7 @@ TEST_F(FInputActionsTest, TriggersShapeTheEventSequence)
     }
 }
 
-TEST_F(FInputActionsTest, AKeyTappedWithinOneFrameStillStartsAndCompletes)
+TEST_F(InputActions, AKeyTappedWithinOneFrameStillStartsAndCompletes)
 {
     UInputAction* Dash = MakeAction();
     UInputMappingContext* Context = MakeContext();
@@ -127,7 +127,7 @@ TEST_F(FInputActionsTest, AKeyTappedWithinOneFrameStillStartsAndCompletes)
     EXPECT_EQ(Log.Frames, "ST C");
 }
 
-TEST_F(FInputActionsTest, AKeyInAHigherContextIsHiddenFromLowerOnes)
+TEST_F(InputActions, AKeyInAHigherContextIsHiddenFromLowerOnes)
 {
     UInputAction* High = MakeAction();
     UInputAction* Low = MakeAction();
@@ -163,7 +163,7 @@ TEST_F(FInputActionsTest, AKeyInAHigherContextIsHiddenFromLowerOnes)
     EXPECT_EQ(LowCount, 2);
 }
 
-TEST_F(FInputActionsTest, ARemappedDuplicateTakesEffectWhenAdded)
+TEST_F(InputActions, ARemappedDuplicateTakesEffectWhenAdded)
 {
     UInputAction* Move = MakeAction(EInputActionValueType::Axis2D);
     UInputAction* Dash = MakeAction();
@@ -233,7 +233,7 @@ TEST(UInputMappingContext, UnmapKeyRemovesTheFirstMatchOnlyAndKeepsOrder)
     EXPECT_EQ(Context->GetMappings()[0].Action, Special);
 }
 
-TEST_F(FInputActionsTest, GamepadOneReachesOnlyTheSecondLocalPlayer)
+TEST_F(InputActions, GamepadOneReachesOnlyTheSecondLocalPlayer)
 {
     APlayerController* Second = UGameplayStatics::CreatePlayer(World, 1, true);
     ASSERT_NE(Second, nullptr);
@@ -265,7 +265,7 @@ TEST_F(FInputActionsTest, GamepadOneReachesOnlyTheSecondLocalPlayer)
     EXPECT_FALSE(ZE::GetPlayerInput(Second)->IsInputKeyDown(EKeys::Gamepad_FaceButton_Bottom));
 }
 
-TEST_F(FInputActionsTest, WhilePausedOnlyActionsThatTriggerWhenPausedFire)
+TEST_F(InputActions, WhilePausedOnlyActionsThatTriggerWhenPausedFire)
 {
     UInputAction* Normal = MakeAction();
     UInputAction* PauseMenu = MakeAction();
@@ -292,7 +292,7 @@ TEST_F(FInputActionsTest, WhilePausedOnlyActionsThatTriggerWhenPausedFire)
     EXPECT_EQ(NormalCount, 1);
 }
 
-TEST_F(FInputActionsTest, KeysHeldWhenAContextArrivesCountOnlyAfterRelease)
+TEST_F(InputActions, KeysHeldWhenAContextArrivesCountOnlyAfterRelease)
 {
     struct FCase
     {
@@ -332,7 +332,7 @@ TEST_F(FInputActionsTest, KeysHeldWhenAContextArrivesCountOnlyAfterRelease)
     }
 }
 
-TEST_F(FInputActionsTest, BindActionHandsValueInstanceOrNothing)
+TEST_F(InputActions, BindActionHandsValueInstanceOrNothing)
 {
     UInputAction* Dash = MakeAction();
     UInputMappingContext* Context = MakeContext();
@@ -364,7 +364,7 @@ TEST_F(FInputActionsTest, BindActionHandsValueInstanceOrNothing)
     EXPECT_EQ(UInTestReceiver::ActionCountAllReceivers, CountBefore);
 }
 
-TEST_F(FInputActionsTest, AStickGoesThroughItsDeadZone)
+TEST_F(InputActions, AStickGoesThroughItsDeadZone)
 {
     UInputAction* Move = MakeAction(EInputActionValueType::Axis2D);
     UInputMappingContext* Context = MakeContext();

@@ -8,9 +8,9 @@
 
 namespace
 {
-using FKeyBindingsTest = FInputTest;
+using KeyBindings = FInputTest;
 
-TEST_F(FKeyBindingsTest, AConsumedKeyStopsAtTheComponentThatHandledIt)
+TEST_F(KeyBindings, AConsumedKeyStopsAtTheComponentThatHandledIt)
 {
     AActor* Door = World->SpawnActor<AActor>(AActor::StaticClass());
     Door->EnableInput(Controller());
@@ -59,7 +59,7 @@ TEST_F(FKeyBindingsTest, AConsumedKeyStopsAtTheComponentThatHandledIt)
     EXPECT_EQ(Order, "cp");
 }
 
-TEST_F(FKeyBindingsTest, KeyEventsReachTheirBindingsWithTheirChords)
+TEST_F(KeyBindings, KeyEventsReachTheirBindingsWithTheirChords)
 {
     std::string Fired;
     UInputComponent* IC = PawnInput();
@@ -99,7 +99,7 @@ TEST_F(FKeyBindingsTest, KeyEventsReachTheirBindingsWithTheirChords)
     }
 }
 
-TEST_F(FKeyBindingsTest, WhilePausedOnlyBindingsThatExecuteWhenPausedFire)
+TEST_F(KeyBindings, WhilePausedOnlyBindingsThatExecuteWhenPausedFire)
 {
     UInTestReceiver* Receiver = NewObject<UInTestReceiver>(GetTransientPackage());
     // As a pause menu binds its keys: on the controller, executing while paused.
@@ -123,7 +123,7 @@ TEST_F(FKeyBindingsTest, WhilePausedOnlyBindingsThatExecuteWhenPausedFire)
     EXPECT_EQ(Receiver->KeyCount, 1);
 }
 
-TEST_F(FKeyBindingsTest, KeyStateAndTheMouseFollowTheFrame)
+TEST_F(KeyBindings, KeyStateAndTheMouseFollowTheFrame)
 {
     UPlayerInput* Input = ZE::GetPlayerInput(Controller());
     UInTestReceiver* Receiver = NewObject<UInTestReceiver>(GetTransientPackage());

@@ -9,9 +9,9 @@ namespace
 {
 const TCHAR* const DefaultContext = TEXT("/Game/00-Zimble/01-Core/Inputs/IMC_Default.IMC_Default");
 
-using FShippedInputTest = FInputTest;
+using ShippedInput = FInputTest;
 
-TEST_F(FShippedInputTest, TheDefaultContextMovesDashesAndCastsFromKeysAndPads)
+TEST_F(ShippedInput, TheDefaultContextMovesDashesAndCastsFromKeysAndPads)
 {
     const UInputMappingContext* Context = LoadObject<UInputMappingContext>(nullptr, DefaultContext);
     ASSERT_NE(Context, nullptr);
@@ -73,13 +73,13 @@ TEST_F(FShippedInputTest, TheDefaultContextMovesDashesAndCastsFromKeysAndPads)
     EXPECT_EQ(Input->GetActionValue(ActionNamed(TEXT("IA_Move"))).Get<FVector2D>(), FVector2D(0, 1));
 }
 
-class FInputContentFilesTest : public FInputTest
+class InputContentFiles : public FInputTest
 {
 protected:
     void ConfigureEngine(ZE::FEngineFixtureOptions& Options) override { Options.bTemporaryContentRoot = true; }
 };
 
-TEST_F(FInputContentFilesTest, KeysAreWrittenByNameAndAMisspeltOneIsAnError)
+TEST_F(InputContentFiles, KeysAreWrittenByNameAndAMisspeltOneIsAnError)
 {
     ASSERT_TRUE(Engine().WriteContentFile(TEXT("In/IA_Jump.json"), R"({"class": "InputAction", "properties": {}})"));
     ASSERT_TRUE(Engine().WriteContentFile(TEXT("In/IMC_Good.json"), R"({"class": "InputMappingContext", "properties": {"Mappings": [
@@ -110,7 +110,7 @@ TEST_F(FInputContentFilesTest, KeysAreWrittenByNameAndAMisspeltOneIsAnError)
     EXPECT_EQ(KeyProperty->ImportText_Direct(TEXT("Escap"), &Read, nullptr, PPF_None), nullptr);
 }
 
-TEST(FKey, DisplayNamesComeFromOneEnglishTable)
+TEST(Key, DisplayNamesComeFromOneEnglishTable)
 {
     struct FCase
     {

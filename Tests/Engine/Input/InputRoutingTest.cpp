@@ -4,7 +4,7 @@
 
 namespace
 {
-class FInputRoutingTest : public FInputTest
+class InputRouting : public FInputTest
 {
 protected:
     void TearDown() override
@@ -15,7 +15,7 @@ protected:
     UPlayerInput* Input() const { return ZE::GetPlayerInput(Controller()); }
 };
 
-TEST_F(FInputRoutingTest, TheUISeesEventsFirstAndKeepsWhatItHandles)
+TEST_F(InputRouting, TheUISeesEventsFirstAndKeepsWhatItHandles)
 {
     static TArray<FKey> SeenByUI;
     SeenByUI.Reset();
@@ -33,7 +33,7 @@ TEST_F(FInputRoutingTest, TheUISeesEventsFirstAndKeepsWhatItHandles)
     EXPECT_TRUE(Inject::IsKeyDown(EKeys::Enter)) << "the device still holds it";
 }
 
-TEST_F(FInputRoutingTest, UIOnlyModeKeepsPressesButLetsReleasesThrough)
+TEST_F(InputRouting, UIOnlyModeKeepsPressesButLetsReleasesThrough)
 {
     Inject::KeyDown(EKeys::W);
     Engine().StepFrame();
@@ -51,7 +51,7 @@ TEST_F(FInputRoutingTest, UIOnlyModeKeepsPressesButLetsReleasesThrough)
     EXPECT_TRUE(Input()->IsInputKeyDown(EKeys::Q));
 }
 
-TEST_F(FInputRoutingTest, LosingActivationFlushesHeldKeysWhenTheControllerAsks)
+TEST_F(InputRouting, LosingActivationFlushesHeldKeysWhenTheControllerAsks)
 {
     for (const bool bFlush : {true, false})
     {
@@ -69,7 +69,7 @@ TEST_F(FInputRoutingTest, LosingActivationFlushesHeldKeysWhenTheControllerAsks)
     }
 }
 
-TEST_F(FInputRoutingTest, SticksPressTheirDirectionKeysPastHalfDeflection)
+TEST_F(InputRouting, SticksPressTheirDirectionKeysPastHalfDeflection)
 {
     struct FCase
     {
@@ -89,7 +89,7 @@ TEST_F(FInputRoutingTest, SticksPressTheirDirectionKeysPastHalfDeflection)
     EXPECT_EQ(Input()->GetInputVectorKeyState(EKeys::Gamepad_Left2D), FVector::ZeroVector);
 }
 
-TEST_F(FInputRoutingTest, TheCursorIsKnownOnceTheMouseMoved)
+TEST_F(InputRouting, TheCursorIsKnownOnceTheMouseMoved)
 {
     float X = 0.f, Y = 0.f;
     EXPECT_FALSE(Controller()->GetMousePosition(X, Y));

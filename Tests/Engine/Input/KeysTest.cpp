@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-TEST(FKey, KnowsWhatKindOfKeyItIs)
+TEST(Key, KnowsWhatKindOfKeyItIs)
 {
     struct FCase
     {

@@ -30,8 +30,8 @@ struct FConfigTestPair
     bool operator==(const FConfigTestPair& Other) const { return A == Other.A && B == Other.B; }
 };
 ZE_BEGIN_REFLECT_STRUCT(FConfigTestPair)
-    ZE_PROPERTY(A)
-    ZE_PROPERTY(B)
+ZE_PROPERTY(A)
+ZE_PROPERTY(B)
 ZE_END_REFLECT()
 
 UCLASS(config = Game)
@@ -60,15 +60,15 @@ public:
     float notConfig = 5.0f;
 };
 ZE_BEGIN_REFLECT(UConfigTestSettings, "Game", CLASS_None)
-    ZE_PROPERTY_EX(lives, CPF_Config, "")
-    ZE_PROPERTY_EX(greeting, CPF_Config, "")
-    ZE_PROPERTY_EX(pair, CPF_Config, "")
-    ZE_PROPERTY_EX(steps, CPF_Config, "")
-    ZE_PROPERTY_EX(words, CPF_Config, "")
-    ZE_PROPERTY_EX(labels, CPF_Config, "")
-    ZE_PROPERTY_EX(tags, CPF_Config, "")
-    ZE_PROPERTY_EX(mood, CPF_Config, "")
-    ZE_PROPERTY(notConfig)
+ZE_PROPERTY_EX(lives, CPF_Config, "")
+ZE_PROPERTY_EX(greeting, CPF_Config, "")
+ZE_PROPERTY_EX(pair, CPF_Config, "")
+ZE_PROPERTY_EX(steps, CPF_Config, "")
+ZE_PROPERTY_EX(words, CPF_Config, "")
+ZE_PROPERTY_EX(labels, CPF_Config, "")
+ZE_PROPERTY_EX(tags, CPF_Config, "")
+ZE_PROPERTY_EX(mood, CPF_Config, "")
+ZE_PROPERTY(notConfig)
 ZE_END_REFLECT()
 
 // Config category inherited from UDeveloperSettings.
@@ -84,8 +84,8 @@ public:
     FString motto;
 };
 ZE_BEGIN_REFLECT(UConfigTestProjectSettings, nullptr, CLASS_None)
-    ZE_PROPERTY_EX(difficulty, CPF_Config, "")
-    ZE_PROPERTY_EX(motto, CPF_Config, "")
+ZE_PROPERTY_EX(difficulty, CPF_Config, "")
+ZE_PROPERTY_EX(motto, CPF_Config, "")
 ZE_END_REFLECT()
 
 UCLASS()
@@ -98,7 +98,7 @@ public:
     float speed = 1.0f;
 };
 ZE_BEGIN_REFLECT(UConfigTestProjectSettingsChild, nullptr, CLASS_None)
-    ZE_PROPERTY_EX(speed, CPF_Config, "")
+ZE_PROPERTY_EX(speed, CPF_Config, "")
 ZE_END_REFLECT()
 
 namespace
@@ -106,7 +106,7 @@ namespace
 const TCHAR* const Section = TEXT("/Script/Zimble.ConfigTestSettings");
 const std::string SectionHeader = "[/Script/Zimble.ConfigTestSettings]\n";
 
-class ConfigTest : public SaveTestDirs
+class Config : public SaveTestDirs
 {
 protected:
     void SetUp() override
@@ -127,7 +127,7 @@ protected:
 };
 } // namespace
 
-TEST_F(ConfigTest, ProjectDefaultsAreOverlaidByTheUserFile)
+TEST_F(Config, ProjectDefaultsAreOverlaidByTheUserFile)
 {
     Write("project/Config/DefaultGame.ini",
           SectionHeader + "lives=5\ngreeting=from the project\npair=(A=4,B=0.5)\n+words=alpha\n+words=beta\n");
@@ -157,7 +157,7 @@ TEST_F(ConfigTest, ProjectDefaultsAreOverlaidByTheUserFile)
     }
 }
 
-TEST_F(ConfigTest, ListLinesFollowTheirOperatorsAcrossBothFiles)
+TEST_F(Config, ListLinesFollowTheirOperatorsAcrossBothFiles)
 {
     struct FCase
     {
@@ -185,7 +185,7 @@ TEST_F(ConfigTest, ListLinesFollowTheirOperatorsAcrossBothFiles)
     }
 }
 
-TEST_F(ConfigTest, SaveConfigRewritesItsSectionInTheUserFileOnly)
+TEST_F(Config, SaveConfigRewritesItsSectionInTheUserFileOnly)
 {
     const std::string Project = SectionHeader + "lives=5\n";
     Write("project/Config/DefaultGame.ini", Project);
@@ -236,7 +236,7 @@ TEST_F(ConfigTest, SaveConfigRewritesItsSectionInTheUserFileOnly)
     EXPECT_TRUE(Loaded()->steps.IsEmpty());
 }
 
-TEST_F(ConfigTest, BadLinesAreSkippedWithAWarningAndTheFileIsKept)
+TEST_F(Config, BadLinesAreSkippedWithAWarningAndTheFileIsKept)
 {
     const std::string User = "stray=before any section\n" + SectionHeader +
                              "this line has no equals sign\n"
@@ -261,7 +261,7 @@ TEST_F(ConfigTest, BadLinesAreSkippedWithAWarningAndTheFileIsKept)
     EXPECT_EQ(Listing("data/Config"), (std::vector<std::string>{"Game.ini"}));
 }
 
-TEST_F(ConfigTest, AnUnreadableUserFileIsKeptAsideAndDefaultsStayInForce)
+TEST_F(Config, AnUnreadableUserFileIsKeptAsideAndDefaultsStayInForce)
 {
     Write("project/Config/DefaultGame.ini", SectionHeader + "lives=5\n");
     const std::string Garbage = SectionHeader + "lives=\xFF\xFE" + std::string(1, '\0') + "\n";
@@ -281,7 +281,7 @@ TEST_F(ConfigTest, AnUnreadableUserFileIsKeptAsideAndDefaultsStayInForce)
     EXPECT_EQ(Loaded()->lives, 6);
 }
 
-TEST_F(ConfigTest, ALineThatIsNotUtf8IsSkippedAndTheOriginalIsKeptBeforeTheFirstRewrite)
+TEST_F(Config, ALineThatIsNotUtf8IsSkippedAndTheOriginalIsKeptBeforeTheFirstRewrite)
 {
     // A Latin-1 "é" in a hand-edited comment and in a value.
     const std::string User = SectionHeader + "lives=7\n"
@@ -314,7 +314,7 @@ TEST_F(ConfigTest, ALineThatIsNotUtf8IsSkippedAndTheOriginalIsKeptBeforeTheFirst
     EXPECT_EQ(Listing("data/Config"), (std::vector<std::string>{"Game.ini", "Game.ini.corrupt.1"}));
 }
 
-TEST_F(ConfigTest, SettersChangeTheCacheAndFlushWritesTheUserFile)
+TEST_F(Config, SettersChangeTheCacheAndFlushWritesTheUserFile)
 {
     GConfig->SetString(TEXT("S"), TEXT("name"), TEXT("  padded \"q\" "), GGameIni);
     GConfig->SetInt(TEXT("S"), TEXT("count"), -4, GGameIni);
@@ -345,7 +345,7 @@ TEST_F(ConfigTest, SettersChangeTheCacheAndFlushWritesTheUserFile)
     EXPECT_EQ(List, (TArray<FString>{TEXT("a"), TEXT("a"), TEXT("b")}));
 }
 
-TEST_F(ConfigTest, EmptySectionHidesTheProjectDefaultsToo)
+TEST_F(Config, EmptySectionHidesTheProjectDefaultsToo)
 {
     Write("project/Config/DefaultGame.ini", "[S]\na=1\n+b=2\n");
     Write("data/Config/Game.ini", "[S]\nc=3\n");
@@ -361,7 +361,7 @@ TEST_F(ConfigTest, EmptySectionHidesTheProjectDefaultsToo)
     EXPECT_EQ(Read("project/Config/DefaultGame.ini"), "[S]\na=1\n+b=2\n");
 }
 
-TEST_F(ConfigTest, DeveloperSettingsDefaultObjectsReadTheirSections)
+TEST_F(Config, DeveloperSettingsDefaultObjectsReadTheirSections)
 {
     Write("project/Config/DefaultGame.ini", "[/Script/Zimble.ConfigTestProjectSettings]\ndifficulty=2\nmotto=Bon appétit\n"
                                             "[/Script/Zimble.ConfigTestProjectSettingsChild]\nspeed=1.5\n");

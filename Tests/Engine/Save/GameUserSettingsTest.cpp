@@ -5,7 +5,7 @@
 
 namespace
 {
-class GameUserSettingsTest : public SaveTestDirs
+class GameUserSettings : public SaveTestDirs
 {
 protected:
     // The console variables install their hook at start-up; tests that replace it put it back.
@@ -34,7 +34,7 @@ protected:
 };
 } // namespace
 
-TEST_F(GameUserSettingsTest, DefaultsWithNoConfig)
+TEST_F(GameUserSettings, DefaultsWithNoConfig)
 {
     UGameUserSettings* Settings = UGameUserSettings::GetGameUserSettings();
     ASSERT_NE(Settings, nullptr);
@@ -59,7 +59,7 @@ TEST_F(GameUserSettingsTest, DefaultsWithNoConfig)
                                               FIntPoint(3840, 2160)}));
 }
 
-TEST_F(GameUserSettingsTest, ApplySettingsSetsConsoleVariablesAndPersists)
+TEST_F(GameUserSettings, ApplySettingsSetsConsoleVariablesAndPersists)
 {
     Applied = 0;
     ZE::FGameUserSettingsHooks::ApplyToConsoleVariables = [](const UGameUserSettings& Settings)
@@ -91,7 +91,7 @@ TEST_F(GameUserSettingsTest, ApplySettingsSetsConsoleVariablesAndPersists)
     EXPECT_FLOAT_EQ(Reopened->GetResolutionScaleNormalized(), 0.5f);
 }
 
-TEST_F(GameUserSettingsTest, ScalabilityLevelsClampAndTheBenchmarkGivesThree)
+TEST_F(GameUserSettings, ScalabilityLevelsClampAndTheBenchmarkGivesThree)
 {
     UGameUserSettings* Settings = UGameUserSettings::GetGameUserSettings();
     Settings->SetOverallScalabilityLevel(7);
@@ -117,7 +117,7 @@ TEST_F(GameUserSettingsTest, ScalabilityLevelsClampAndTheBenchmarkGivesThree)
     EXPECT_EQ(Settings->GetResolutionScaleNormalized(), 1.0f);
 }
 
-TEST_F(GameUserSettingsTest, ProjectDefaultsApplyUnderTheUserFile)
+TEST_F(GameUserSettings, ProjectDefaultsApplyUnderTheUserFile)
 {
     Write("project/Config/DefaultGameUserSettings.ini", "[/Script/Engine.GameUserSettings]\nbUseVSync=True\nFrameRateLimit=60\n");
     Write("data/Config/GameUserSettings.ini", "[/Script/Engine.GameUserSettings]\nFrameRateLimit=30\n");

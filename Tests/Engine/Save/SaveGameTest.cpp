@@ -41,9 +41,9 @@ struct FSaveTestEntry
     bool operator==(const FSaveTestEntry& Other) const { return id == Other.id && count == Other.count && where == Other.where; }
 };
 ZE_BEGIN_REFLECT_STRUCT(FSaveTestEntry)
-    ZE_PROPERTY(id)
-    ZE_PROPERTY(count)
-    ZE_PROPERTY(where)
+ZE_PROPERTY(id)
+ZE_PROPERTY(count)
+ZE_PROPERTY(where)
 ZE_END_REFLECT()
 
 UCLASS()
@@ -76,17 +76,17 @@ public:
     int32 scratch = 7;
 };
 ZE_BEGIN_REFLECT(USaveTestGame, nullptr, CLASS_None)
-    ZE_PROPERTY(version)
-    ZE_PROPERTY(title)
-    ZE_PROPERTY(hero)
-    ZE_PROPERTY(runTime)
-    ZE_PROPERTY(mood)
-    ZE_PROPERTY(banner)
-    ZE_PROPERTY(entries)
-    ZE_PROPERTY(levels)
-    ZE_PROPERTY(seen)
-    ZE_PROPERTY(savedAt)
-    ZE_PROPERTY_EX(scratch, CPF_Transient, "")
+ZE_PROPERTY(version)
+ZE_PROPERTY(title)
+ZE_PROPERTY(hero)
+ZE_PROPERTY(runTime)
+ZE_PROPERTY(mood)
+ZE_PROPERTY(banner)
+ZE_PROPERTY(entries)
+ZE_PROPERTY(levels)
+ZE_PROPERTY(seen)
+ZE_PROPERTY(savedAt)
+ZE_PROPERTY_EX(scratch, CPF_Transient, "")
 ZE_END_REFLECT()
 
 UCLASS()
@@ -100,7 +100,7 @@ ZE_END_REFLECT()
 
 namespace
 {
-class SaveGameTest : public SaveTestDirs
+class SaveGame : public SaveTestDirs
 {
 protected:
     USaveTestGame* NewSave() const { return Cast<USaveTestGame>(UGameplayStatics::CreateSaveGameObject(USaveTestGame::StaticClass())); }
@@ -114,7 +114,7 @@ protected:
 };
 } // namespace
 
-TEST_F(SaveGameTest, RoundTripKeepsEveryPropertyButTransientOnes)
+TEST_F(SaveGame, RoundTripKeepsEveryPropertyButTransientOnes)
 {
     USaveTestGame* Save = NewSave();
     ASSERT_NE(Save, nullptr);
@@ -160,7 +160,7 @@ TEST_F(SaveGameTest, RoundTripKeepsEveryPropertyButTransientOnes)
     EXPECT_EQ(Loaded->scratch, 7);
 }
 
-TEST_F(SaveGameTest, LoadSetsWhatIsPresentIgnoresUnknownNamesAndKeepsDefaults)
+TEST_F(SaveGame, LoadSetsWhatIsPresentIgnoresUnknownNamesAndKeepsDefaults)
 {
     ZE::FLogCapture Log(true);
     Write("data/SaveGames/Old.sav", R"({"class": ")" + ClassPath() + R"(", "properties": {
@@ -181,7 +181,7 @@ TEST_F(SaveGameTest, LoadSetsWhatIsPresentIgnoresUnknownNamesAndKeepsDefaults)
     EXPECT_TRUE(ZE::FSaveGameSlots::FindCorruptCopies(TEXT("Old"), 0).IsEmpty());
 }
 
-TEST_F(SaveGameTest, DatesReadTheSameIso8601TextFromConfigTextAndJson)
+TEST_F(SaveGame, DatesReadTheSameIso8601TextFromConfigTextAndJson)
 {
     const FDateTime Stamp(2024, 6, 1, 12, 34, 56, 789);
     const FDateTime Untouched(1999, 12, 31);
@@ -221,7 +221,7 @@ TEST_F(SaveGameTest, DatesReadTheSameIso8601TextFromConfigTextAndJson)
     EXPECT_EQ(ZE::PropertyValueToJson(Property, &Stamp), ZE::FJsonValue("2024-06-01T12:34:56.789Z"));
 }
 
-TEST_F(SaveGameTest, RefusedSlotNamesNeverTouchTheDisk)
+TEST_F(SaveGame, RefusedSlotNamesNeverTouchTheDisk)
 {
     ZE::FLogCapture Log(true);
     USaveTestGame* Save = NewSave();
@@ -243,7 +243,7 @@ TEST_F(SaveGameTest, RefusedSlotNamesNeverTouchTheDisk)
     EXPECT_TRUE(ZE::FSaveGameSlots::IsValidSlotName(TEXT("Run-2_b.final")));
 }
 
-TEST_F(SaveGameTest, EachUserHasItsOwnFile)
+TEST_F(SaveGame, EachUserHasItsOwnFile)
 {
     struct FCase
     {
@@ -268,7 +268,7 @@ TEST_F(SaveGameTest, EachUserHasItsOwnFile)
     EXPECT_FALSE(UGameplayStatics::DoesSaveGameExist(TEXT("Run"), 2));
 }
 
-TEST_F(SaveGameTest, AFileThatCannotBeReadIsMovedAsideAndTheSlotIsAbsent)
+TEST_F(SaveGame, AFileThatCannotBeReadIsMovedAsideAndTheSlotIsAbsent)
 {
     const std::string Cases[] = {
         "{\"class\": ",
@@ -305,7 +305,7 @@ TEST_F(SaveGameTest, AFileThatCannotBeReadIsMovedAsideAndTheSlotIsAbsent)
     EXPECT_EQ(ZE::FSaveGameSlots::FindCorruptCopies(TEXT("Broken"), 0).Num(), Copies.Num());
 }
 
-TEST_F(SaveGameTest, AFailedWriteLeavesTheOldSave)
+TEST_F(SaveGame, AFailedWriteLeavesTheOldSave)
 {
     USaveTestGame* Save = NewSave();
     Save->version = 1;
@@ -335,7 +335,7 @@ TEST_F(SaveGameTest, AFailedWriteLeavesTheOldSave)
     EXPECT_TRUE(Load(TEXT("Run"))->title.Equals(TEXT("untitled")));
 }
 
-TEST_F(SaveGameTest, DeleteRemovesOnlyThatSlotsFile)
+TEST_F(SaveGame, DeleteRemovesOnlyThatSlotsFile)
 {
     ASSERT_TRUE(UGameplayStatics::SaveGameToSlot(NewSave(), TEXT("Run"), 0));
     ASSERT_TRUE(UGameplayStatics::SaveGameToSlot(NewSave(), TEXT("Run"), 1));
@@ -346,7 +346,7 @@ TEST_F(SaveGameTest, DeleteRemovesOnlyThatSlotsFile)
     EXPECT_TRUE(UGameplayStatics::DoesSaveGameExist(TEXT("Run"), 1));
 }
 
-TEST_F(SaveGameTest, CreateSaveGameObjectNeedsAConcreteSubclass)
+TEST_F(SaveGame, CreateSaveGameObjectNeedsAConcreteSubclass)
 {
     EXPECT_EQ(UGameplayStatics::CreateSaveGameObject(nullptr), nullptr);
     EXPECT_EQ(UGameplayStatics::CreateSaveGameObject(USaveGame::StaticClass()), nullptr);

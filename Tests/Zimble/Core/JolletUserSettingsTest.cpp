@@ -4,7 +4,7 @@
 
 namespace
 {
-using JolletUserSettingsTest = ProfileTest;
+using JolletUserSettings = ProfileTest;
 
 // A value other than the default in every field.
 void FillEveryField(UJolletUserSettings& S)
@@ -112,7 +112,7 @@ void ExpectEveryFieldFilled(const UJolletUserSettings& S)
 }
 } // namespace
 
-TEST_F(JolletUserSettingsTest, AFreshProfileHasTheDefaultsOfANewPlayer)
+TEST_F(JolletUserSettings, AFreshProfileHasTheDefaultsOfANewPlayer)
 {
     const UJolletUserSettings* S = UJolletUserSettings::Get();
     ASSERT_NE(S, nullptr);
@@ -139,7 +139,7 @@ TEST_F(JolletUserSettingsTest, AFreshProfileHasTheDefaultsOfANewPlayer)
     EXPECT_FALSE(UJolletUserSettings::HasAnyNewBadge());
 }
 
-TEST_F(JolletUserSettingsTest, EveryFieldRoundTripsThroughTheConfigFile)
+TEST_F(JolletUserSettings, EveryFieldRoundTripsThroughTheConfigFile)
 {
     UJolletUserSettings* S = UJolletUserSettings::Get();
     FillEveryField(*S);
@@ -160,7 +160,7 @@ TEST_F(JolletUserSettingsTest, EveryFieldRoundTripsThroughTheConfigFile)
     EXPECT_EQ(Reopened->gamepadBindings.Num(), 1);
 }
 
-TEST_F(JolletUserSettingsTest, AHandEditedFileLoadsWhatItCanAndReadersClamp)
+TEST_F(JolletUserSettings, AHandEditedFileLoadsWhatItCanAndReadersClamp)
 {
     const std::string Edited = ProfileSectionHeader + "hudScale=2.0\n"
                                                       "safeZone=-0.2\n"
@@ -232,7 +232,7 @@ TEST_F(JolletUserSettingsTest, AHandEditedFileLoadsWhatItCanAndReadersClamp)
     EXPECT_NE(ReadFile(UserFile).find("[/Script/Zimble.SomethingElse]\nkept=1"), std::string::npos);
 }
 
-TEST_F(JolletUserSettingsTest, AnUnreadableFileIsKeptAsideAndNeverOverwritten)
+TEST_F(JolletUserSettings, AnUnreadableFileIsKeptAsideAndNeverOverwritten)
 {
     const std::string Garbage = ProfileSectionHeader + "victories=\xFF\xFE" + std::string(1, '\0') + "\nbestRunKills=900\n";
     WriteUserFile(Garbage);
@@ -248,7 +248,7 @@ TEST_F(JolletUserSettingsTest, AnUnreadableFileIsKeptAsideAndNeverOverwritten)
     EXPECT_EQ(ReadFile(ConfigDir + "/GameUserSettings.ini.corrupt.1"), Garbage);
 }
 
-TEST_F(JolletUserSettingsTest, ALatin1ByteCostsOnlyItsLineAndTheOriginalIsKeptBeforeTheNextSave)
+TEST_F(JolletUserSettings, ALatin1ByteCostsOnlyItsLineAndTheOriginalIsKeptBeforeTheNextSave)
 {
     const std::string Edited = ProfileSectionHeader + "victories=6\n"
                                                       "bestRunKills=4321\n"
@@ -280,7 +280,7 @@ TEST_F(JolletUserSettingsTest, ALatin1ByteCostsOnlyItsLineAndTheOriginalIsKeptBe
     EXPECT_TRUE(UJolletUserSettings::HasAchievement(FName("FirstBlood")));
 }
 
-TEST_F(JolletUserSettingsTest, ClearNewBadgeRemovesEveryCopyAndSavesOnlyWhenOneWasThere)
+TEST_F(JolletUserSettings, ClearNewBadgeRemovesEveryCopyAndSavesOnlyWhenOneWasThere)
 {
     UJolletUserSettings* S = UJolletUserSettings::Get();
     S->newBadges = {FName("Candles"), FName("Character.DA_Character_Chef"), FName("Candles")};
@@ -299,7 +299,7 @@ TEST_F(JolletUserSettingsTest, ClearNewBadgeRemovesEveryCopyAndSavesOnlyWhenOneW
     EXPECT_TRUE(Restart()->newBadges.IsEmpty());
 }
 
-TEST_F(JolletUserSettingsTest, ResetBindingsEmptiesBothMapsAndSaves)
+TEST_F(JolletUserSettings, ResetBindingsEmptiesBothMapsAndSaves)
 {
     UJolletUserSettings* S = UJolletUserSettings::Get();
     S->keyboardBindings.Add(FName("Dash"), FKey("LeftShift"));
@@ -312,7 +312,7 @@ TEST_F(JolletUserSettingsTest, ResetBindingsEmptiesBothMapsAndSaves)
     EXPECT_TRUE(S->gamepadBindings.IsEmpty());
 }
 
-TEST_F(JolletUserSettingsTest, TvModeSetsItsPresetBothWaysAndLeavesTheSaveToTheCaller)
+TEST_F(JolletUserSettings, TvModeSetsItsPresetBothWaysAndLeavesTheSaveToTheCaller)
 {
     UJolletUserSettings* S = UJolletUserSettings::Get();
     S->hudScale = 0.9f;
@@ -335,7 +335,7 @@ TEST_F(JolletUserSettingsTest, TvModeSetsItsPresetBothWaysAndLeavesTheSaveToTheC
     EXPECT_FALSE(Restart()->bTvMode);
 }
 
-TEST_F(JolletUserSettingsTest, VolumesAreQuadraticPerCategory)
+TEST_F(JolletUserSettings, VolumesAreQuadraticPerCategory)
 {
     UJolletUserSettings* S = UJolletUserSettings::Get();
     S->masterVolume = 5;
@@ -357,7 +357,7 @@ TEST_F(JolletUserSettingsTest, VolumesAreQuadraticPerCategory)
     }
 }
 
-TEST_F(JolletUserSettingsTest, PartySpeedAndShuffleFollowTheirSwitches)
+TEST_F(JolletUserSettings, PartySpeedAndShuffleFollowTheirSwitches)
 {
     UJolletUserSettings* S = UJolletUserSettings::Get();
     struct FCase

@@ -44,7 +44,7 @@ bool IsMixPushed()
 }
 
 // The shipped mix and sound classes.
-class UserVolumesTest : public ProfileTest
+class UserVolumes : public ProfileTest
 {
 protected:
     void SetUp() override
@@ -58,14 +58,14 @@ protected:
 };
 
 // Only what each test writes.
-class UserVolumesMissingContentTest : public UserVolumesTest
+class UserVolumesMissingContent : public UserVolumes
 {
 protected:
     void ConfigureEngine(ZE::FEngineFixtureOptions& Options) override { Options.bTemporaryContentRoot = true; }
 };
 } // namespace
 
-TEST_F(UserVolumesTest, VolumesReachTheUserMixOfTheWorld)
+TEST_F(UserVolumes, VolumesReachTheUserMixOfTheWorld)
 {
     UJolletUserSettings* S = UJolletUserSettings::Get();
     S->masterVolume = 5;
@@ -114,7 +114,7 @@ TEST_F(UserVolumesTest, VolumesReachTheUserMixOfTheWorld)
     Sound->MarkAsGarbage();
 }
 
-TEST_F(UserVolumesTest, NothingIsPushedWithoutAWorld)
+TEST_F(UserVolumes, NothingIsPushedWithoutAWorld)
 {
     // The world's own start already applied the volumes once.
     const int32 Pushed = Device().ZE_GetPushedMixes().Num();
@@ -125,7 +125,7 @@ TEST_F(UserVolumesTest, NothingIsPushedWithoutAWorld)
     EXPECT_EQ(Device().ZE_GetClassOverrides().Num(), Overrides);
 }
 
-TEST_F(UserVolumesMissingContentTest, MissingAssetsLeaveOnlyTheirPartUndone)
+TEST_F(UserVolumesMissingContent, MissingAssetsLeaveOnlyTheirPartUndone)
 {
     constexpr const char* SoundClassJson = R"({"class": "/Script/Engine.SoundClass", "properties": {}})";
     ZE::FLogCapture Log(true);
@@ -145,7 +145,7 @@ TEST_F(UserVolumesMissingContentTest, MissingAssetsLeaveOnlyTheirPartUndone)
     EXPECT_EQ(Log.Count(ELogVerbosity::Warning) + Log.Count(ELogVerbosity::Error), 0);
 }
 
-TEST_F(UserVolumesTest, MotionBlurSetsItsConsoleVariable)
+TEST_F(UserVolumes, MotionBlurSetsItsConsoleVariable)
 {
     IConsoleVariable* Quality = IConsoleManager::Get().FindConsoleVariable(TEXT("r.MotionBlurQuality"));
     ASSERT_NE(Quality, nullptr);

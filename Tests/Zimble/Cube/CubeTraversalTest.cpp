@@ -177,12 +177,12 @@ TEST_F(CubeTraversal, ADashAtTheLineLeapsOverTheEdge)
     float ProgressAtHighest = 0.f;
     while (Traversal->IsTraversing())
     {
-        const float a = Cube->GetLinearRotationProgress();
+        const float Progress = Cube->GetLinearRotationProgress();
         const double Rise = Player->GetActorLocation().Z - (Cube->GetActorLocation().Z + Cube->GetHalfSize() + HalfHeight);
         if (Rise > Highest)
         {
             Highest = Rise;
-            ProgressAtHighest = a;
+            ProgressAtHighest = Progress;
         }
         Engine().StepFrame();
     }

@@ -1,6 +1,5 @@
 #include "CubeTestFixture.h"
 
-#include "GameFramework/ActorIterator.h"
 #include "GameFramework/StaticMeshComponent.h"
 #include "GameFramework/World.h"
 #include "Render/StaticMesh.h"
@@ -254,9 +253,8 @@ TEST_F(CubeLevel, PlacedCubeTakesItsPropertiesBeforeLayingOutTheFaces)
          "properties": {"halfSize": 2500, "rotationDuration": 0.5, "bHideBodyInGame": false}}]}})"));
     UWorld* World = Engine().OpenLevel(TEXT("L_SmallCube"));
     ASSERT_NE(World, nullptr);
-    TActorIterator<ACubeWorld> It(World);
-    ASSERT_TRUE(It);
-    ACubeWorld* Placed = *It;
+    ACubeWorld* Placed = ACubeWorld::Find(World);
+    ASSERT_NE(Placed, nullptr);
     EXPECT_TRUE(Placed->GetActorRotation().IsNearlyZero(1e-9));
     EXPECT_EQ(Placed->GetHalfSize(), 2500.f);
     EXPECT_EQ(Placed->GetRotationDuration(), 0.5f);

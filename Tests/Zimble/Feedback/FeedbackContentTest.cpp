@@ -2,15 +2,15 @@
 
 #include "Feedback/FeedbackConfig.h"
 #include "Feedback/VfxLibrary.h"
-#include "GameFramework/ActorIterator.h"
 #include "Render/NiagaraSystem.h"
 #include "UObject/UObjectGlobals.h"
 
-TEST_F(FFeedbackTest, EveryCueOfTheVocabularyResolvesInTheShippedLibraries)
+TEST_F(FeedbackSubsystem, EveryCueOfTheVocabularyResolvesInTheShippedLibraries)
 {
     USoundLibrary* Sounds = LoadObject<USoundLibrary>(nullptr, TEXT("/Game/00-Zimble/01-Core/Data/DA_SoundLibrary.DA_SoundLibrary"));
     UVfxLibrary* Effects = LoadObject<UVfxLibrary>(nullptr, TEXT("/Game/00-Zimble/01-Core/Data/DA_VfxLibrary.DA_VfxLibrary"));
-    UFeedbackConfig* Config = LoadObject<UFeedbackConfig>(nullptr, TEXT("/Game/00-Zimble/01-Core/Data/DA_FeedbackConfig.DA_FeedbackConfig"));
+    UFeedbackConfig* Config =
+        LoadObject<UFeedbackConfig>(nullptr, TEXT("/Game/00-Zimble/01-Core/Data/DA_FeedbackConfig.DA_FeedbackConfig"));
     for (const ZE::FContentError& Error : ZE::FContentRegistry::Get().GetErrors())
     {
         ADD_FAILURE() << ZE::ToUtf8(Error.ToString());
@@ -52,7 +52,7 @@ TEST_F(FFeedbackTest, EveryCueOfTheVocabularyResolvesInTheShippedLibraries)
     EXPECT_TRUE(Menu->SoundClassOverride->GetPathName().Equals(ZimbleAudio::SoundClassUIPath));
 }
 
-TEST_F(FFeedbackTest, AnAbsentEffectCueGivesNothingAtScaleOne)
+TEST_F(FeedbackSubsystem, AnAbsentEffectCueGivesNothingAtScaleOne)
 {
     UVfxLibrary* Effects = NewObject<UVfxLibrary>(Feedback);
     FVfxEntry& Wrong = Effects->effects.Add(TEXT("Player.NotAnEffect"));
@@ -69,22 +69,17 @@ TEST_F(FFeedbackTest, AnAbsentEffectCueGivesNothingAtScaleOne)
     EXPECT_FLOAT_EQ(Scale, 2.f);
 }
 
-class FFeedbackLevelTest : public ZE::FEngineTest
+class FeedbackLevel : public ZE::FEngineTest
 {
 };
 
-TEST_F(FFeedbackLevelTest, TheRunLevelCubeIsFoundAtWorldStartAndGivesTheGroundHeight)
+TEST_F(FeedbackLevel, TheRunLevelCubeIsFoundAtWorldStartAndGivesTheGroundHeight)
 {
     UWorld* World = Engine().OpenLevel(TEXT("L_Cube"));
     ASSERT_NE(World, nullptr);
     UFeedbackSubsystem* Feedback = World->GetSubsystem<UFeedbackSubsystem>();
     ASSERT_NE(Feedback, nullptr);
-    ACubeWorld* Cube = nullptr;
-    for (TActorIterator<ACubeWorld> It(World); It; ++It)
-    {
-        Cube = *It;
-        break;
-    }
+    ACubeWorld* Cube = ACubeWorld::Find(World);
     ASSERT_NE(Cube, nullptr);
     EXPECT_EQ(Feedback->cubeWorld.Get(), Cube);
     Engine().StepFrame();

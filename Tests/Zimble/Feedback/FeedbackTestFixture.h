@@ -6,22 +6,22 @@
 #include "Audio/AudioDevice.h"
 #include "Audio/SoundBase.h"
 #include "Audio/SoundClass.h"
-#include "GameFramework/GameplayStatics.h"
-#include "Shared/ContentLoaders.h"
-#include "UObject/AssetRegistry.h"
 #include "Core/JolletUserSettings.h"
 #include "Core/PlatformTime.h"
 #include "Cube/CubeWorld.h"
 #include "Feedback/FeedbackSubsystem.h"
 #include "Feedback/SoundLibrary.h"
+#include "GameFramework/GameplayStatics.h"
 #include "GameFramework/World.h"
+#include "Shared/ContentLoaders.h"
 #include "Testing/EngineTest.h"
+#include "UObject/AssetRegistry.h"
 
 inline constexpr const TCHAR* ToneA = TEXT("/Game/00-Zimble/03-Assets/Audio/Cues/S_Player_Dash.S_Player_Dash");
 inline constexpr const TCHAR* ToneB = TEXT("/Game/00-Zimble/03-Assets/Audio/Cues/S_Enemy_Pop.S_Enemy_Pop");
 inline constexpr const TCHAR* MissingTone = TEXT("/Game/00-Zimble/03-Assets/Audio/Cues/S_Nowhere.S_Nowhere");
 
-class FFeedbackTest : public ZE::FEngineTest
+class FeedbackSubsystem : public ZE::FEngineTest
 {
 protected:
     void ConfigureEngine(ZE::FEngineFixtureOptions& Options) override { Options.bAdvanceClockWithFrames = true; }

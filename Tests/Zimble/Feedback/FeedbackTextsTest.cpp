@@ -22,13 +22,16 @@ struct FTextRecorder
 
     void Bind(UFeedbackSubsystem& Feedback)
     {
-        Feedback.FloatingTextDelegate.AddLambda([this](const FVector& L, const FText& T, EFeedbackTextStyle S) { texts.Add({L, T.ToString(), S}); });
+        Feedback.FloatingTextDelegate.AddLambda(
+            [this](const FVector& L, const FText& T, EFeedbackTextStyle S) {
+                texts.Add({L, T.ToString(), S});
+            });
         Feedback.DamageNumberDelegate.AddLambda([this](const FVector& L, float A, bool B, int32 K) { numbers.Add({L, A, B, K}); });
     }
 };
 } // namespace
 
-TEST_F(FFeedbackTest, FloatingTextsAndDamageNumbersReachTheLayerOnlyFromTheStandingTopFace)
+TEST_F(FeedbackSubsystem, FloatingTextsAndDamageNumbersReachTheLayerOnlyFromTheStandingTopFace)
 {
     FTextRecorder Recorder;
     Recorder.Bind(*Feedback);
@@ -63,7 +66,7 @@ TEST_F(FFeedbackTest, FloatingTextsAndDamageNumbersReachTheLayerOnlyFromTheStand
     EXPECT_EQ(Recorder.numbers.Num(), 1) << "no cube, no face point";
 }
 
-TEST_F(FFeedbackTest, CaptionsMergeNearbyRepeatsAndExpire)
+TEST_F(FeedbackSubsystem, CaptionsMergeNearbyRepeatsAndExpire)
 {
     Feedback->RecordSoundCue(TEXT("Enemy.Telegraph"), FVector(0.0, 0.0, 0.0));
     AdvanceRealTime(1.0);
@@ -88,10 +91,10 @@ TEST_F(FFeedbackTest, CaptionsMergeNearbyRepeatsAndExpire)
     EXPECT_EQ(Feedback->GetCaptions().Num(), 1);
 }
 
-TEST_F(FFeedbackTest, AFullCaptionListDropsTheOldestByTime)
+TEST_F(FeedbackSubsystem, AFullCaptionListDropsTheOldestByTime)
 {
-    const TCHAR* Cues[] = {TEXT("Enemy.BossSpawn"), TEXT("Enemy.Elite"), TEXT("Enemy.Charge"), TEXT("Enemy.Blast"),
-                           TEXT("Enemy.Enrage"),    TEXT("World.WallWarning")};
+    const TCHAR* Cues[] = {TEXT("Enemy.BossSpawn"), TEXT("Enemy.Elite"),  TEXT("Enemy.Charge"),
+                           TEXT("Enemy.Blast"),     TEXT("Enemy.Enrage"), TEXT("World.WallWarning")};
     for (const TCHAR* Cue : Cues)
     {
         Feedback->RecordSoundCue(Cue, FVector::ZeroVector);
@@ -114,14 +117,14 @@ TEST_F(FFeedbackTest, AFullCaptionListDropsTheOldestByTime)
     EXPECT_FALSE(bElite);
 }
 
-TEST_F(FFeedbackTest, ACaptionIsRecordedEvenWhenItsSoundIsRefused)
+TEST_F(FeedbackSubsystem, ACaptionIsRecordedEvenWhenItsSoundIsRefused)
 {
     EXPECT_EQ(Feedback->PlaySoundAtLocation(TEXT("World.MerchantArrive"), FVector(50.0, 0.0, 0.0)), nullptr);
     ASSERT_EQ(Feedback->GetCaptions().Num(), 1);
     EXPECT_TRUE(Feedback->GetCaptions()[0].text.ToString().Equals(TEXT("Marchand")));
 }
 
-TEST_F(FFeedbackTest, TheFeedKeepsTheFiveLatestLinesWithTheirWorldTime)
+TEST_F(FeedbackSubsystem, TheFeedKeepsTheFiveLatestLinesWithTheirWorldTime)
 {
     Engine().StepGameTime(2.0);
     Feedback->PostFeed(FText::GetEmpty(), FLinearColor::Red);

@@ -39,7 +39,7 @@ TEST(FeedbackCategory, AutoFollowsTheCueGroupAndExplicitCategoriesStand)
     }
 }
 
-TEST_F(FFeedbackTest, PlaySoundIsTwoDimensionalWithTheEntrySettingsAndClass)
+TEST_F(FeedbackSubsystem, PlaySoundIsTwoDimensionalWithTheEntrySettingsAndClass)
 {
     FSoundEntry& Dash = AddSound(TEXT("Player.Dash"));
     Dash.volume = 0.5f;
@@ -73,7 +73,7 @@ TEST_F(FFeedbackTest, PlaySoundIsTwoDimensionalWithTheEntrySettingsAndClass)
     EXPECT_TRUE(ClassPathOf(Feedback->PlaySound(TEXT("Music.Sting"))).Equals(ZimbleAudio::SoundClassMusicPath));
 }
 
-TEST_F(FFeedbackTest, RefusedRequestsPlayNothingAndLeaveNoTrace)
+TEST_F(FeedbackSubsystem, RefusedRequestsPlayNothingAndLeaveNoTrace)
 {
     AddSound(TEXT("Player.Dash"));
     AddSound(TEXT("Player.Empty"), TEXT(""));
@@ -93,7 +93,7 @@ TEST_F(FFeedbackTest, RefusedRequestsPlayNothingAndLeaveNoTrace)
     EXPECT_TRUE(Device().ZE_GetStartHistory().Num() == 1);
 }
 
-TEST_F(FFeedbackTest, EachCueWaitsItsIntervalOnTheRealTimeClock)
+TEST_F(FeedbackSubsystem, EachCueWaitsItsIntervalOnTheRealTimeClock)
 {
     AddSound(TEXT("Enemy.Pop"));
     AddSound(TEXT("Enemy.Heal")).minInterval = 0.5f;
@@ -117,7 +117,7 @@ TEST_F(FFeedbackTest, EachCueWaitsItsIntervalOnTheRealTimeClock)
     EXPECT_NE(Feedback->PlaySound(TEXT("Enemy.Pop")), nullptr);
 }
 
-TEST_F(FFeedbackTest, EffectSoundsAreCappedPerQuarterSecondButInterfaceSoundsAreNot)
+TEST_F(FeedbackSubsystem, EffectSoundsAreCappedPerQuarterSecondButInterfaceSoundsAreNot)
 {
     for (int32 Index = 0; Index < 22; ++Index)
     {
@@ -140,7 +140,7 @@ TEST_F(FFeedbackTest, EffectSoundsAreCappedPerQuarterSecondButInterfaceSoundsAre
     EXPECT_NE(Feedback->PlaySound(TEXT("Enemy.Hit20")), nullptr) << "the first starts left the window";
 }
 
-TEST_F(FFeedbackTest, AnEffectWhoseAssetFailsDoesNotUseUpTheCap)
+TEST_F(FeedbackSubsystem, AnEffectWhoseAssetFailsDoesNotUseUpTheCap)
 {
     AddSound(TEXT("Enemy.Broken"), MissingTone);
     for (int32 Index = 0; Index < 20; ++Index)
@@ -157,7 +157,7 @@ TEST_F(FFeedbackTest, AnEffectWhoseAssetFailsDoesNotUseUpTheCap)
     }
 }
 
-TEST_F(FFeedbackTest, AFailedLoadIsCachedAndNotRetried)
+TEST_F(FeedbackSubsystem, AFailedLoadIsCachedAndNotRetried)
 {
     AddSound(TEXT("Enemy.Broken"), MissingTone);
     EXPECT_EQ(Feedback->PlaySound(TEXT("Enemy.Broken")), nullptr);
@@ -170,7 +170,7 @@ TEST_F(FFeedbackTest, AFailedLoadIsCachedAndNotRetried)
     EXPECT_EQ(ZE::FContentRegistry::Get().GetErrors().Num(), Errors) << "no second load attempt";
 }
 
-TEST_F(FFeedbackTest, ANameInBothSoundsAndMusicKeepsBothAssets)
+TEST_F(FeedbackSubsystem, ANameInBothSoundsAndMusicKeepsBothAssets)
 {
     FSoundEntry& Sound = AddSound(TEXT("Music.Boss"), ToneA);
     FMusicEntry& Music = Library->music.Add(TEXT("Music.Boss"));
@@ -184,7 +184,7 @@ TEST_F(FFeedbackTest, ANameInBothSoundsAndMusicKeepsBothAssets)
     EXPECT_EQ(Feedback->MakeSoundAsset(TEXT("Music.Boss"), Sound), AsSound);
 }
 
-TEST_F(FFeedbackTest, PitchVarianceStaysInItsRangeAndNeverReachesZero)
+TEST_F(FeedbackSubsystem, PitchVarianceStaysInItsRangeAndNeverReachesZero)
 {
     struct FCase
     {
@@ -212,7 +212,7 @@ TEST_F(FFeedbackTest, PitchVarianceStaysInItsRangeAndNeverReachesZero)
     }
 }
 
-TEST_F(FFeedbackTest, LocatedSoundsUseTheSharedScaledAttenuation)
+TEST_F(FeedbackSubsystem, LocatedSoundsUseTheSharedScaledAttenuation)
 {
     AddSound(TEXT("Enemy.Blast")).distanceScale = 2.f;
     AddSound(TEXT("Player.Flat")).bSpatialized = false;
@@ -242,7 +242,7 @@ TEST_F(FFeedbackTest, LocatedSoundsUseTheSharedScaledAttenuation)
     EXPECT_DOUBLE_EQ(Feedback->GetAttenuation(1.f)->Attenuation.AttenuationShapeExtents.X, 900.0);
 }
 
-TEST_F(FFeedbackTest, FacePointSoundsAreLocatedOnlyOnTheStandingTopFace)
+TEST_F(FeedbackSubsystem, FacePointSoundsAreLocatedOnlyOnTheStandingTopFace)
 {
     AddSound(TEXT("Enemy.Telegraph"));
     ACubeWorld* Cube = AddCube();
@@ -256,7 +256,8 @@ TEST_F(FFeedbackTest, FacePointSoundsAreLocatedOnlyOnTheStandingTopFace)
     ASSERT_EQ(Feedback->GetCaptions().Num(), 1);
 
     AdvanceRealTime(4.0);
-    UAudioComponent* Side = Feedback->PlaySoundAtFacePoint(TEXT("Enemy.Telegraph"), FFacePoint(ECubeSide::North, FVector2D(0.0, 0.0)), 50.f);
+    UAudioComponent* Side =
+        Feedback->PlaySoundAtFacePoint(TEXT("Enemy.Telegraph"), FFacePoint(ECubeSide::North, FVector2D(0.0, 0.0)), 50.f);
     ASSERT_NE(Side, nullptr);
     EXPECT_FALSE(Side->bAllowSpatialization);
     EXPECT_FALSE(Side->bIsUISound);
@@ -275,7 +276,7 @@ TEST_F(FFeedbackTest, FacePointSoundsAreLocatedOnlyOnTheStandingTopFace)
     }
 }
 
-TEST_F(FFeedbackTest, AttachedSoundsHangFromTheirParent)
+TEST_F(FeedbackSubsystem, AttachedSoundsHangFromTheirParent)
 {
     AddSound(TEXT("Chest.Spawn"));
     AActor* Gift = World->SpawnActor<AActor>();
@@ -298,7 +299,7 @@ TEST_F(FFeedbackTest, AttachedSoundsHangFromTheirParent)
     EXPECT_FALSE(Orphan->bAllowSpatialization) << "no parent falls back to a 2-D play";
 }
 
-TEST_F(FFeedbackTest, LoopsReplayUntilStopped)
+TEST_F(FeedbackSubsystem, LoopsReplayUntilStopped)
 {
     FSoundEntry& Aura = AddSound(TEXT("Chest.AuraLoop"));
     Aura.bLoop = true;
@@ -329,7 +330,7 @@ TEST_F(FFeedbackTest, LoopsReplayUntilStopped)
     EXPECT_FALSE(WeakLoop.IsValid() && WeakLoop->IsPlaying());
 }
 
-TEST_F(FFeedbackTest, StopSoundFadesByTheCueOrStopsAtOnce)
+TEST_F(FeedbackSubsystem, StopSoundFadesByTheCueOrStopsAtOnce)
 {
     AddSound(TEXT("Player.Snap")).fadeOutTime = 0.f;
     AddSound(TEXT("Player.Hum"));

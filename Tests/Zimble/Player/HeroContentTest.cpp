@@ -1,5 +1,4 @@
 #include "Cube/CubeWorld.h"
-#include "GameFramework/ActorIterator.h"
 #include "GameFramework/CharacterMovementComponent.h"
 #include "GameFramework/PlayerController.h"
 #include "GameFramework/World.h"
@@ -74,8 +73,8 @@ TEST_F(HeroContent, TheCubeLevelSpawnsTheHeroOnTheTopFaceAndItWalksOnTheDefaultK
     ASSERT_NE(Controller, nullptr);
     APlayerCharacter* Hero = Cast<APlayerCharacter>(Controller->GetPawn());
     ASSERT_NE(Hero, nullptr);
-    TActorIterator<ACubeWorld> Cube(World);
-    ASSERT_TRUE(Cube);
+    ACubeWorld* Cube = ACubeWorld::Find(World);
+    ASSERT_NE(Cube, nullptr);
     EXPECT_NE(Hero->moveAction, nullptr);
     EXPECT_NE(Hero->dashAction, nullptr);
 

@@ -24,8 +24,8 @@ TEST_F(PlayerCamera, FollowsThePawnAndLooksAheadOfItsMotion)
         Engine().StepFrame();
     }
     const FVector Ahead = Player->cameraFocus - Player->GetActorLocation();
-    const double a = 1.0 - std::exp(-9.0 / 60.0);
-    EXPECT_NEAR(Ahead.Y, 180.0 - 600.0 / 60.0 * (1.0 - a) / a, 1.0);
+    const double Catch = 1.0 - std::exp(-9.0 / 60.0);
+    EXPECT_NEAR(Ahead.Y, 180.0 - 600.0 / 60.0 * (1.0 - Catch) / Catch, 1.0);
     EXPECT_NEAR(Ahead.X, 0.0, 1e-3);
     EXPECT_NEAR(Ahead.Z, 0.0, 1e-6);
 

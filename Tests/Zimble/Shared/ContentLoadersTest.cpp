@@ -12,14 +12,14 @@ namespace
 constexpr const char* SoundClassJson = R"({"class": "/Script/Engine.SoundClass", "properties": {}})";
 constexpr const char* TextureJson = R"({"class": "/Script/Engine.Texture2D", "properties": {"SizeX": 32, "SizeY": 32}})";
 
-class ContentLoadersTest : public ZE::FEngineTest
+class ContentLoaders : public ZE::FEngineTest
 {
 protected:
     void ConfigureEngine(ZE::FEngineFixtureOptions& Options) override { Options.bTemporaryContentRoot = true; }
 };
 } // namespace
 
-TEST_F(ContentLoadersTest, ASoundClassSlotLoadsOnceAndKeepsWhatItHolds)
+TEST_F(ContentLoaders, ASoundClassSlotLoadsOnceAndKeepsWhatItHolds)
 {
     const TCHAR* const First = TEXT("/Game/Audio/SC_First.SC_First");
     const TCHAR* const Second = TEXT("/Game/Audio/SC_Second.SC_Second");
@@ -38,7 +38,7 @@ TEST_F(ContentLoadersTest, ASoundClassSlotLoadsOnceAndKeepsWhatItHolds)
     EXPECT_EQ(LoadCachedSoundClass(Slot, Second), Loaded);
 }
 
-TEST_F(ContentLoadersTest, IconsLoadByNameAndAnythingElseGivesNull)
+TEST_F(ContentLoaders, IconsLoadByNameAndAnythingElseGivesNull)
 {
     ASSERT_TRUE(Engine().WriteContentFile(TEXT("00-Zimble/03-Assets/UI/Icons/T_Icon_Skull.json"), TextureJson));
     ASSERT_TRUE(Engine().WriteContentFile(TEXT("00-Zimble/03-Assets/UI/Icons/T_Icon_Bell.json"), SoundClassJson));

@@ -84,12 +84,7 @@ constexpr int32 MaxVolume = 10;
 constexpr int32 MaxDifficulty = 2;
 } // namespace
 
-UJolletUserSettings::UJolletUserSettings()
-{
-    // A key's short text form ("LeftShift") is known only once its struct has linked, and the
-    // class defaults read the saved bindings right after this constructor.
-    FKey::StaticStruct()->ZE_EnsureLinked();
-}
+UJolletUserSettings::UJolletUserSettings() = default;
 
 UJolletUserSettings* UJolletUserSettings::Get()
 {

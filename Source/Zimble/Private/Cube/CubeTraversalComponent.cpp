@@ -1,13 +1,11 @@
 #include "Cube/CubeTraversalComponent.h"
 
 #include "Cube/CubeWorld.h"
-#include "GameFramework/ActorIterator.h"
 #include "GameFramework/CapsuleComponent.h"
 #include "GameFramework/Character.h"
 #include "GameFramework/CharacterMovementComponent.h"
 #include "GameFramework/SceneComponent.h"
 #include "GameFramework/World.h"
-#include "Player/DashComponent.h"
 
 ZE_BEGIN_REFLECT(UCubeTraversalComponent, nullptr, CLASS_None)
 ZE_PROPERTY(edgeTriggerMargin)
@@ -17,7 +15,6 @@ ZE_PROPERTY(minimumCrossingSpeedRatio)
 ZE_PROPERTY(leapSpeedRatio)
 ZE_PROPERTY(leapHeight)
 ZE_PROPERTY(cubeWorld)
-ZE_PROPERTY(dash)
 ZE_PROPERTY(ownerCharacter)
 ZE_FUNCTION(HandleRotationFinished)
 ZE_FUNCTION(IsTraversing)
@@ -26,10 +23,15 @@ ZE_END_REFLECT()
 
 namespace
 {
-float SignOf(double v)
+float SignOf(double Value)
 {
-    return v < 0.0 ? -1.f : 1.f;
+    return Value < 0.0 ? -1.f : 1.f;
 }
+
+// Any speed above this on one axis counts as moving when a corner picks its edge.
+constexpr double CornerMovingSpeed = 1.0;
+// The hero's walk speed when it has no movement component.
+constexpr float FallbackWalkSpeed = 600.f;
 } // namespace
 
 UCubeTraversalComponent::UCubeTraversalComponent()
@@ -41,18 +43,8 @@ UCubeTraversalComponent::UCubeTraversalComponent()
 void UCubeTraversalComponent::BeginPlay()
 {
     Super::BeginPlay();
-    AActor* owner = GetOwner();
-    ownerCharacter = Cast<ACharacter>(owner);
-    dash = owner ? owner->FindComponentByClass<UDashComponent>() : nullptr;
-    cubeWorld = nullptr;
-    if (UWorld* world = GetWorld())
-    {
-        for (TActorIterator<ACubeWorld> it(world); it; ++it)
-        {
-            cubeWorld = *it;
-            break;
-        }
-    }
+    ownerCharacter = Cast<ACharacter>(GetOwner());
+    cubeWorld = ACubeWorld::Find(GetWorld());
     if (!cubeWorld)
     {
         SetComponentTickEnabled(false);
@@ -94,34 +86,42 @@ void UCubeTraversalComponent::TickComponent(float DeltaTime, ELevelTick TickType
 
 void UCubeTraversalComponent::DetectEdges()
 {
-    const FVector c = cubeWorld->GetCubeCenter();
-    const FVector location = ownerCharacter->GetActorLocation();
-    const FVector p = location - c;
-    const double L = cubeWorld->GetHalfSize() - edgeTriggerMargin;
-
-    const FVector2D e = CheckEdgeCrossing(FVector2D(p.X, p.Y));
-    if (!e.IsZero())
+    const FVector Relative = ownerCharacter->GetActorLocation() - cubeWorld->GetCubeCenter();
+    const FVector2D Edge = CheckEdgeCrossing(FVector2D(Relative.X, Relative.Y));
+    if (!Edge.IsZero())
     {
-        StartCrossing(p, e);
+        StartCrossing(Relative, Edge);
         return;
     }
+    HoldAtLockedEdge(Relative);
+}
 
-    FVector2D blocked;
-    if (FMath::Abs(p.X) > L)
+void UCubeTraversalComponent::HoldAtLockedEdge(const FVector& relativeLocation)
+{
+    const double Limit = GetTriggerLimit();
+    FVector2D Blocked;
+    if (FMath::Abs(relativeLocation.X) > Limit)
     {
-        blocked = FVector2D(SignOf(p.X), 0.0);
+        Blocked = FVector2D(SignOf(relativeLocation.X), 0.0);
     }
-    else if (FMath::Abs(p.Y) > L)
+    else if (FMath::Abs(relativeLocation.Y) > Limit)
     {
-        blocked = FVector2D(0.0, SignOf(p.Y));
+        Blocked = FVector2D(0.0, SignOf(relativeLocation.Y));
     }
     else
     {
         return;
     }
-    cubeWorld->NotifyFaceListeners(cubeWorld->GetFaceInWorldDirection(blocked));
-    const FVector held(c.X + FMath::Clamp(p.X, -L, L), c.Y + FMath::Clamp(p.Y, -L, L), location.Z);
-    ownerCharacter->SetActorLocation(held, false, nullptr, ETeleportType::None);
+    cubeWorld->NotifyFaceListeners(cubeWorld->GetFaceInWorldDirection(Blocked));
+    const FVector Center = cubeWorld->GetCubeCenter();
+    const FVector Held(Center.X + FMath::Clamp(relativeLocation.X, -Limit, Limit),
+                       Center.Y + FMath::Clamp(relativeLocation.Y, -Limit, Limit), ownerCharacter->GetActorLocation().Z);
+    ownerCharacter->SetActorLocation(Held, false, nullptr, ETeleportType::None);
+}
+
+double UCubeTraversalComponent::GetTriggerLimit() const
+{
+    return cubeWorld->GetHalfSize() - edgeTriggerMargin;
 }
 
 FVector2D UCubeTraversalComponent::CheckEdgeCrossing(const FVector2D& relativePosition) const
@@ -130,116 +130,115 @@ FVector2D UCubeTraversalComponent::CheckEdgeCrossing(const FVector2D& relativePo
     {
         return FVector2D::ZeroVector;
     }
-    const double x = relativePosition.X;
-    const double y = relativePosition.Y;
-    const double L = cubeWorld->GetHalfSize() - edgeTriggerMargin;
-    const bool bPastX = FMath::Abs(x) > L;
-    const bool bPastY = FMath::Abs(y) > L;
+    const double Limit = GetTriggerLimit();
+    const bool bPastX = FMath::Abs(relativePosition.X) > Limit;
+    const bool bPastY = FMath::Abs(relativePosition.Y) > Limit;
     if (!bPastX && !bPastY)
     {
         return FVector2D::ZeroVector;
     }
-    const FVector2D alongX(SignOf(x), 0.0);
-    const FVector2D alongY(0.0, SignOf(y));
-    FVector2D primary = bPastX ? alongX : alongY;
+    const FVector2D AlongX(SignOf(relativePosition.X), 0.0);
+    const FVector2D AlongY(0.0, SignOf(relativePosition.Y));
+    FVector2D Primary = bPastX ? AlongX : AlongY;
     bool bHasSecondary = false;
-    FVector2D secondary = FVector2D::ZeroVector;
+    FVector2D Secondary = FVector2D::ZeroVector;
     if (bPastX && bPastY)
     {
-        const FVector v = ownerCharacter ? ownerCharacter->GetVelocity() : FVector::ZeroVector;
-        bool bPickY;
-        if (FMath::Abs(v.X) > 1.0 || FMath::Abs(v.Y) > 1.0 || FMath::Abs(v.Z) > 1.0)
-        {
-            bPickY = FMath::Abs(v.Y) > FMath::Abs(v.X);
-        }
-        else
-        {
-            bPickY = FMath::Abs(y) > FMath::Abs(x);
-        }
-        primary = bPickY ? alongY : alongX;
-        secondary = bPickY ? alongX : alongY;
+        const bool bPickY = IsCornerAlongY(relativePosition);
+        Primary = bPickY ? AlongY : AlongX;
+        Secondary = bPickY ? AlongX : AlongY;
         bHasSecondary = true;
     }
-    if (cubeWorld->IsFaceLocked(cubeWorld->GetFaceInWorldDirection(primary)))
+    if (cubeWorld->IsFaceLocked(cubeWorld->GetFaceInWorldDirection(Primary)))
     {
-        if (bHasSecondary && !cubeWorld->IsFaceLocked(cubeWorld->GetFaceInWorldDirection(secondary)))
+        if (bHasSecondary && !cubeWorld->IsFaceLocked(cubeWorld->GetFaceInWorldDirection(Secondary)))
         {
-            return secondary;
+            return Secondary;
         }
         return FVector2D::ZeroVector;
     }
-    return primary;
+    return Primary;
 }
 
-void UCubeTraversalComponent::StartCrossing(const FVector& p, const FVector2D& e)
+bool UCubeTraversalComponent::IsCornerAlongY(const FVector2D& relativePosition) const
 {
-    if (!cubeWorld || !ownerCharacter || !cubeWorld->RequestEdgeCrossing(e))
+    // A moving hero crosses the way it goes; a standing one toward the nearer edge.
+    const FVector Velocity = ownerCharacter ? ownerCharacter->GetVelocity() : FVector::ZeroVector;
+    if (FMath::Abs(Velocity.X) > CornerMovingSpeed || FMath::Abs(Velocity.Y) > CornerMovingSpeed ||
+        FMath::Abs(Velocity.Z) > CornerMovingSpeed)
+    {
+        return FMath::Abs(Velocity.Y) > FMath::Abs(Velocity.X);
+    }
+    return FMath::Abs(relativePosition.Y) > FMath::Abs(relativePosition.X);
+}
+
+void UCubeTraversalComponent::StartCrossing(const FVector& relativeLocation, const FVector2D& edgeDirection)
+{
+    if (!cubeWorld || !ownerCharacter || !cubeWorld->RequestEdgeCrossing(edgeDirection))
     {
         return;
     }
-    const double H = cubeWorld->GetHalfSize();
-    walkDirection = FVector(e.X, e.Y, 0.0);
-    crossStart = FVector(e.X != 0.0 ? e.X * H : p.X, e.Y != 0.0 ? e.Y * H : p.Y, H);
-    const double limit = FMath::Max(H - landingInset, 0.0);
-    crossEnd = crossStart;
-    if (e.X != 0.0)
-    {
-        crossEnd.Y = FMath::Clamp(crossEnd.Y, -limit, limit);
-    }
-    else
-    {
-        crossEnd.X = FMath::Clamp(crossEnd.X, -limit, limit);
-    }
-    distanceToEdge = float(FMath::Max(H - FVector::DotProduct(walkDirection, p), 0.0));
-
-    UCharacterMovementComponent* movement = ownerCharacter->GetCharacterMovement();
-    float maxWalk = 600.f;
-    float forward = 0.f;
-    if (movement)
-    {
-        maxWalk = FMath::Max(movement->MaxWalkSpeed, 1.f);
-        forward = float(FMath::Max(FVector::DotProduct(walkDirection, ownerCharacter->GetVelocity()), 0.0));
-    }
-    if (dash && dash->IsDashing())
-    {
-        bLeap = true;
-        crossingSpeed = maxWalk * leapSpeedRatio;
-    }
-    else
-    {
-        bLeap = false;
-        crossingSpeed = FMath::Max(maxWalk * minimumCrossingSpeedRatio, FMath::Min(forward, maxWalk));
-    }
-    travelPastEdge = FMath::Max(landingInset, cubeWorld->GetRotationDuration() * crossingSpeed * crossingSpeedFactor - distanceToEdge);
-
+    PlanCrossingPath(relativeLocation, edgeDirection);
+    PickCrossingSpeed();
     bTraversing = true;
-    if (movement)
+    if (UCharacterMovementComponent* Movement = ownerCharacter->GetCharacterMovement())
     {
-        movement->StopMovementImmediately();
-        movement->DisableMovement();
+        Movement->StopMovementImmediately();
+        Movement->DisableMovement();
     }
     OnCrossingStarted.Broadcast(bLeap);
 }
 
+void UCubeTraversalComponent::PlanCrossingPath(const FVector& relativeLocation, const FVector2D& edgeDirection)
+{
+    const double HalfSize = cubeWorld->GetHalfSize();
+    walkDirection = FVector(edgeDirection.X, edgeDirection.Y, 0.0);
+    crossStart = FVector(edgeDirection.X != 0.0 ? edgeDirection.X * HalfSize : relativeLocation.X,
+                         edgeDirection.Y != 0.0 ? edgeDirection.Y * HalfSize : relativeLocation.Y, HalfSize);
+    const double Limit = FMath::Max(HalfSize - landingInset, 0.0);
+    crossEnd = crossStart;
+    if (edgeDirection.X != 0.0)
+    {
+        crossEnd.Y = FMath::Clamp(crossEnd.Y, -Limit, Limit);
+    }
+    else
+    {
+        crossEnd.X = FMath::Clamp(crossEnd.X, -Limit, Limit);
+    }
+    distanceToEdge = float(FMath::Max(HalfSize - FVector::DotProduct(walkDirection, relativeLocation), 0.0));
+}
+
+void UCubeTraversalComponent::PickCrossingSpeed()
+{
+    float MaxWalk = FallbackWalkSpeed;
+    float Forward = 0.f;
+    if (const UCharacterMovementComponent* Movement = ownerCharacter->GetCharacterMovement())
+    {
+        MaxWalk = FMath::Max(Movement->MaxWalkSpeed, 1.f);
+        Forward = float(FMath::Max(FVector::DotProduct(walkDirection, ownerCharacter->GetVelocity()), 0.0));
+    }
+    bLeap = IsOwnerDashing.IsBound() && IsOwnerDashing.Execute();
+    crossingSpeed = bLeap ? MaxWalk * leapSpeedRatio : FMath::Max(MaxWalk * minimumCrossingSpeedRatio, FMath::Min(Forward, MaxWalk));
+    travelPastEdge = FMath::Max(landingInset, cubeWorld->GetRotationDuration() * crossingSpeed * crossingSpeedFactor - distanceToEdge);
+}
+
 void UCubeTraversalComponent::Carry()
 {
-    const FVector c = cubeWorld->GetCubeCenter();
-    const float a = cubeWorld->GetLinearRotationProgress();
-    const FQuat R = cubeWorld->GetRollRotation();
-    const FVector k = cubeWorld->GetRollAxis();
+    const float Progress = cubeWorld->GetLinearRotationProgress();
+    const float Smooth = Progress * Progress * (3.f - 2.f * Progress);
+    const FVector OnEdge =
+        cubeWorld->GetCubeCenter() + cubeWorld->GetRollRotation().RotateVector(crossStart + (crossEnd - crossStart) * Smooth);
+    // Negative while still short of the edge, positive once past it.
+    const float Travel = (distanceToEdge + travelPastEdge) * Progress - distanceToEdge;
+    const ECubeSide Face = Travel < 0.f ? cubeWorld->GetTopFace() : cubeWorld->GetNextTopFace();
+    const FVector TowardFace = GetAnchorDirection(Face, OnEdge, cubeWorld->GetRollAxis());
+    const float Hop = bLeap ? FMath::Sin(UE_PI * Progress) * leapHeight : 0.f;
 
-    const float smooth = a * a * (3.f - 2.f * a);
-    const FVector q = c + R.RotateVector(crossStart + (crossEnd - crossStart) * smooth);
-    const float s = (distanceToEdge + travelPastEdge) * a - distanceToEdge;
-    const ECubeSide face = s < 0.f ? cubeWorld->GetTopFace() : cubeWorld->GetNextTopFace();
-    const FVector u = GetAnchorDirection(face, q, k);
-    const float hop = bLeap ? FMath::Sin(UE_PI * a) * leapHeight : 0.f;
-
-    ownerCharacter->SetActorLocation(q + u * FMath::Abs(s) + FVector(0.0, 0.0, GetOwnerHalfHeight() + hop), false, nullptr,
-                                     ETeleportType::TeleportPhysics);
-    if (UCharacterMovementComponent* movement = ownerCharacter->GetCharacterMovement())
+    ownerCharacter->SetActorLocation(OnEdge + TowardFace * FMath::Abs(Travel) + FVector(0.0, 0.0, GetOwnerHalfHeight() + Hop), false,
+                                     nullptr, ETeleportType::TeleportPhysics);
+    if (UCharacterMovementComponent* Movement = ownerCharacter->GetCharacterMovement())
     {
-        movement->Velocity = walkDirection * (crossingSpeed * crossingSpeedFactor);
+        Movement->Velocity = walkDirection * (crossingSpeed * crossingSpeedFactor);
     }
 }
 
@@ -253,38 +252,36 @@ void UCubeTraversalComponent::HandleRotationFinished(ECubeSide newTopFace)
     bTraversing = false;
     bLeap = false;
 
-    const double H = cubeWorld->GetHalfSize();
-    const FVector c = cubeWorld->GetCubeCenter();
-    ownerCharacter->SetActorLocation(c + crossEnd - walkDirection * (2.0 * H) + walkDirection * travelPastEdge +
-                                         FVector(0.0, 0.0, GetOwnerHalfHeight()),
-                                     false, nullptr, ETeleportType::TeleportPhysics);
+    const double HalfSize = cubeWorld->GetHalfSize();
+    const FVector Landing = cubeWorld->GetCubeCenter() + crossEnd - walkDirection * (2.0 * HalfSize) + walkDirection * travelPastEdge;
+    ownerCharacter->SetActorLocation(Landing + FVector(0.0, 0.0, GetOwnerHalfHeight()), false, nullptr, ETeleportType::TeleportPhysics);
     pendingCameraShift -= cubeWorld->GetLastRollOffset();
-    if (UCharacterMovementComponent* movement = ownerCharacter->GetCharacterMovement())
+    if (UCharacterMovementComponent* Movement = ownerCharacter->GetCharacterMovement())
     {
-        movement->SetMovementMode(MOVE_Walking);
-        movement->Velocity = walkDirection * (crossingSpeed * crossingSpeedFactor);
+        Movement->SetMovementMode(MOVE_Walking);
+        Movement->Velocity = walkDirection * (crossingSpeed * crossingSpeedFactor);
     }
     OnCrossingFinished.Broadcast(bWasLeap);
 }
 
 FVector UCubeTraversalComponent::GetAnchorDirection(ECubeSide face, const FVector& point, const FVector& axis) const
 {
-    USceneComponent* anchor = cubeWorld ? cubeWorld->GetFaceAnchor(face) : nullptr;
-    if (!anchor)
+    USceneComponent* Anchor = cubeWorld ? cubeWorld->GetFaceAnchor(face) : nullptr;
+    if (!Anchor)
     {
         return walkDirection;
     }
-    FVector d = anchor->GetComponentLocation() - point;
-    d -= axis * FVector::DotProduct(d, axis);
-    if (d.Size() < 1e-8)
+    FVector Toward = Anchor->GetComponentLocation() - point;
+    Toward -= axis * FVector::DotProduct(Toward, axis);
+    if (Toward.Size() < 1e-8)
     {
         return walkDirection;
     }
-    return d.GetSafeNormal();
+    return Toward.GetSafeNormal();
 }
 
 float UCubeTraversalComponent::GetOwnerHalfHeight() const
 {
-    UCapsuleComponent* capsule = ownerCharacter ? ownerCharacter->GetCapsuleComponent() : nullptr;
-    return capsule ? capsule->GetScaledCapsuleHalfHeight() : 0.f;
+    UCapsuleComponent* Capsule = ownerCharacter ? ownerCharacter->GetCapsuleComponent() : nullptr;
+    return Capsule ? Capsule->GetScaledCapsuleHalfHeight() : 0.f;
 }

@@ -4,6 +4,7 @@
 // the hero at the line. Component of the player character; ticks post-physics after the cube.
 #pragma once
 
+#include "Core/Delegate.h"
 #include "Core/MulticastDelegate.h"
 #include "CoreMinimal.h"
 #include "GameFramework/ActorComponent.h"
@@ -11,9 +12,9 @@
 
 class ACharacter;
 class ACubeWorld;
-class UDashComponent;
 
 DECLARE_MULTICAST_DELEGATE_OneParam(FOnCubeCrossing, bool /*bLeap*/);
+DECLARE_DELEGATE_RetVal(bool, FIsOwnerDashing);
 
 UCLASS(ClassGroup = (Zimble), meta = (BlueprintSpawnableComponent))
 class UCubeTraversalComponent : public UActorComponent
@@ -42,6 +43,8 @@ public:
 
     FOnCubeCrossing OnCrossingStarted;
     FOnCubeCrossing OnCrossingFinished;
+    // Bound by the owner: a crossing started while it holds is a leap.
+    FIsOwnerDashing IsOwnerDashing;
 
     UPROPERTY(EditAnywhere, BlueprintReadOnly)
     float edgeTriggerMargin = 40.f;
@@ -58,8 +61,6 @@ public:
 
     UPROPERTY(Transient)
     TObjectPtr<ACubeWorld> cubeWorld;
-    UPROPERTY(Transient)
-    TObjectPtr<UDashComponent> dash;
     bool bLeap = false;
     UPROPERTY(Transient)
     TObjectPtr<ACharacter> ownerCharacter;
@@ -74,6 +75,13 @@ public:
     FVector pendingCameraShift = FVector::ZeroVector;
 
 private:
+    // The tick's two modes, each with its steps in the order they run.
     void DetectEdges();
+    void HoldAtLockedEdge(const FVector& relativeLocation);
+    double GetTriggerLimit() const;
+    // At a corner past both lines: whether the hero crosses the Y edge rather than the X one.
+    bool IsCornerAlongY(const FVector2D& relativePosition) const;
+    void PlanCrossingPath(const FVector& relativeLocation, const FVector2D& edgeDirection);
+    void PickCrossingSpeed();
     void Carry();
 };

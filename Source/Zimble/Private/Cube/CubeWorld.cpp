@@ -53,7 +53,7 @@ struct FFaceBasis
 };
 
 // Right-handed rows (n = X x Y); on the four side faces Y points toward Top.
-constexpr FFaceBasis FaceBasis[6] = {
+constexpr FFaceBasis FaceBasis[NumCubeSides] = {
     {FVector(0, 0, 1), FVector(1, 0, 0), FVector(0, 1, 0)},   // Top
     {FVector(0, 0, -1), FVector(1, 0, 0), FVector(0, -1, 0)}, // Bottom
     {FVector(1, 0, 0), FVector(0, 1, 0), FVector(0, 0, 1)},   // North
@@ -62,20 +62,18 @@ constexpr FFaceBasis FaceBasis[6] = {
     {FVector(0, -1, 0), FVector(1, 0, 0), FVector(0, 0, 1)},  // West
 };
 
-constexpr const TCHAR* AnchorNames[6] = {TEXT("FaceTop"),   TEXT("FaceBottom"), TEXT("FaceNorth"),
-                                         TEXT("FaceSouth"), TEXT("FaceEast"),   TEXT("FaceWest")};
-
-constexpr int32 NumFaces = 6;
+constexpr const TCHAR* AnchorNames[NumCubeSides] = {TEXT("FaceTop"),   TEXT("FaceBottom"), TEXT("FaceNorth"),
+                                                    TEXT("FaceSouth"), TEXT("FaceEast"),   TEXT("FaceWest")};
 
 const FFaceBasis& BasisOf(ECubeSide Face)
 {
     const uint8 Index = static_cast<uint8>(Face);
-    return FaceBasis[Index < NumFaces ? Index : NumFaces - 1];
+    return FaceBasis[Index < NumCubeSides ? Index : NumCubeSides - 1];
 }
 
 bool IsFaceIndex(ECubeSide Face)
 {
-    return static_cast<uint8>(Face) < NumFaces;
+    return static_cast<uint8>(Face) < NumCubeSides;
 }
 
 // Ties go to z before x and x before y; a zero component counts as positive.
@@ -147,8 +145,8 @@ ACubeWorld::ACubeWorld()
     }
     cubeMesh->SetCollisionProfileName(TEXT("BlockAll"));
 
-    faceAnchors.Reserve(NumFaces);
-    for (int32 Face = 0; Face < NumFaces; ++Face)
+    faceAnchors.Reserve(NumCubeSides);
+    for (int32 Face = 0; Face < NumCubeSides; ++Face)
     {
         USceneComponent* Anchor = CreateDefaultSubobject<USceneComponent>(AnchorNames[Face]);
         Anchor->SetupAttachment(cubePivot);
@@ -300,7 +298,7 @@ void ACubeWorld::LayoutFaceAnchors()
         // The engine cube is 100 units wide, so the body spans 2H.
         cubeMesh->SetRelativeScale3D(FVector(double(halfSize) * 0.02));
     }
-    for (int32 Face = 0; Face < faceAnchors.Num() && Face < NumFaces; ++Face)
+    for (int32 Face = 0; Face < faceAnchors.Num() && Face < NumCubeSides; ++Face)
     {
         if (USceneComponent* Anchor = faceAnchors[Face])
         {
@@ -475,7 +473,7 @@ void ACubeWorld::ApplyFaceStates()
     // Folding is a play-time look; the editor shows the plain cube.
     const UWorld* World = GetWorld();
     const bool bFold = bFoldNeighbourFaces && World && World->IsGameWorld();
-    for (int32 Face = 0; Face < faceAnchors.Num() && Face < NumFaces; ++Face)
+    for (int32 Face = 0; Face < faceAnchors.Num() && Face < NumCubeSides; ++Face)
     {
         USceneComponent* Anchor = faceAnchors[Face];
         if (!Anchor)

@@ -5,11 +5,11 @@
 // runs, and the hero's traversal takes it as a tick prerequisite so the roll advances first.
 #pragma once
 
-#include "Core/DynamicDelegate.h"
 #include "CoreMinimal.h"
 #include "GameFramework/Actor.h"
 #include "Shared/CubeSide.h"
 #include "Shared/FacePoint.h"
+#include "UObject/DynamicDelegate.h"
 
 class UCurveFloat;
 class USceneComponent;
@@ -133,21 +133,6 @@ public:
     ECubeSide topFace = ECubeSide::Top;
     UPROPERTY(VisibleInstanceOnly, BlueprintReadOnly)
     bool bIsRotating = false;
-
-protected:
-    void BeginPlay() override;
-
-private:
-    float rollElapsed = 0.f;
-    FVector rollAxis = FVector::ZeroVector;
-    FQuat rollStartRotation = FQuat::Identity;
-    float rollProgress = 0.f;
-    FVector rollPivotPoint = FVector::ZeroVector;
-    FVector rollOffset = FVector::ZeroVector;
-    FVector lastRollOffset = FVector::ZeroVector;
-    TStaticArray<bool, 6> lockedFaces;
-
-public:
     UPROPERTY(EditAnywhere, BlueprintReadOnly)
     float foldAngle = -30.f;
     UPROPERTY(EditAnywhere, BlueprintReadOnly)
@@ -155,11 +140,22 @@ public:
     UPROPERTY(EditAnywhere, BlueprintReadOnly)
     bool bHideBodyInGame = true;
 
-private:
-    ECubeSide nextTopFace = ECubeSide::Top;
-    TStaticArray<bool, 6> wrappedFaces;
+protected:
+    void BeginPlay() override;
 
+private:
     void SetPivotRotation(const FQuat& Rotation);
     void SetPivotOffset(const FVector& Offset);
     void FinishRoll();
+
+    float rollElapsed = 0.f;
+    FVector rollAxis = FVector::ZeroVector;
+    FQuat rollStartRotation = FQuat::Identity;
+    float rollProgress = 0.f;
+    FVector rollPivotPoint = FVector::ZeroVector;
+    FVector rollOffset = FVector::ZeroVector;
+    FVector lastRollOffset = FVector::ZeroVector;
+    TStaticArray<bool, NumCubeSides> lockedFaces;
+    ECubeSide nextTopFace = ECubeSide::Top;
+    TStaticArray<bool, NumCubeSides> wrappedFaces;
 };

@@ -4,7 +4,7 @@
 #include "GameFramework/InstancedStaticMeshComponent.h"
 #include "Render/MaterialInterface.h"
 #include "Render/StaticMesh.h"
-#include "UObject/UObjectGlobals.h"
+#include "Shared/InstancedMeshSetup.h"
 
 #include <cstring>
 
@@ -13,11 +13,6 @@ ZE_PROPERTY(visualMeshes)
 ZE_PROPERTY(visualMaterials)
 ZE_PROPERTY(components)
 ZE_END_REFLECT()
-
-namespace
-{
-constexpr int32 NumFaces = int32(ECubeSide::Count);
-}
 
 int32 FFaceInstanceRenderer::RegisterVisual(UStaticMesh* mesh, UMaterialInterface* material, bool bCastShadow, int32 customDataCount,
                                             uint8 stencil)
@@ -38,7 +33,7 @@ int32 FFaceInstanceRenderer::RegisterVisual(UStaticMesh* mesh, UMaterialInterfac
     visualCastShadow.Add(bCastShadow);
     visualCustomDataCounts.Add(FMath::Max(customDataCount, 0));
     visualStencils.Add(stencil);
-    for (int32 Face = 0; Face < NumFaces; ++Face)
+    for (int32 Face = 0; Face < NumCubeSides; ++Face)
     {
         components.Add(nullptr);
         bucketTransforms.AddDefaulted();
@@ -62,27 +57,18 @@ UInstancedStaticMeshComponent* FFaceInstanceRenderer::GetOrCreateComponent(ACube
     {
         return nullptr;
     }
-    UInstancedStaticMeshComponent* Component = NewObject<UInstancedStaticMeshComponent>(cube);
-    Component->SetMobility(EComponentMobility::Movable);
-    Component->SetStaticMesh(visualMeshes[visual]);
-    if (UMaterialInterface* Material = visualMaterials[visual])
+    FInstancedMeshSetup Setup;
+    Setup.mesh = visualMeshes[visual];
+    Setup.material = visualMaterials[visual];
+    Setup.bCastShadow = visualCastShadow[visual];
+    Setup.numCustomFloats = visualCustomDataCounts[visual];
+    Setup.stencil = visualStencils[visual];
+    UInstancedStaticMeshComponent* Component = CreateInstancedMesh(cube, Anchor, Setup);
+    if (!Component)
     {
-        Component->SetMaterial(0, Material);
+        return nullptr;
     }
-    Component->SetCollisionEnabled(ECollisionEnabled::NoCollision);
-    Component->SetGenerateOverlapEvents(false);
-    Component->SetCanEverAffectNavigation(false);
-    Component->SetCastShadow(visualCastShadow[visual]);
-    Component->SetNumCustomDataFloats(visualCustomDataCounts[visual]);
-    if (const uint8 Stencil = visualStencils[visual])
-    {
-        Component->SetRenderCustomDepth(true);
-        Component->SetCustomDepthStencilValue(Stencil);
-    }
-    Component->AttachToComponent(Anchor, FAttachmentTransformRules::KeepRelativeTransform);
-    Component->RegisterComponent();
     Component->SetVisibility(face != hiddenFace, true);
-    cube->AddInstanceComponent(Component);
     components[Slot] = Component;
     return Component;
 }
@@ -105,10 +91,10 @@ void FFaceInstanceRenderer::Flush(ACubeWorld* cube, const TArray<bool>& faceMask
     {
         return;
     }
-    const bool bMasked = faceMask.Num() >= NumFaces;
+    const bool bMasked = faceMask.Num() >= NumCubeSides;
     for (int32 Slot = 0; Slot < bucketTransforms.Num(); ++Slot)
     {
-        const ECubeSide Face = static_cast<ECubeSide>(Slot % NumFaces);
+        const ECubeSide Face = static_cast<ECubeSide>(Slot % NumCubeSides);
         // A skipped face keeps whatever instances it had.
         if (Face == hiddenFace || (bMasked && !faceMask[int32(Face)]))
         {
@@ -120,8 +106,8 @@ void FFaceInstanceRenderer::Flush(ACubeWorld* cube, const TArray<bool>& faceMask
 
 void FFaceInstanceRenderer::FlushSlot(ACubeWorld& cube, int32 slot, ECubeSide hiddenFace)
 {
-    const int32 Visual = slot / NumFaces;
-    const ECubeSide Face = static_cast<ECubeSide>(slot % NumFaces);
+    const int32 Visual = slot / NumCubeSides;
+    const ECubeSide Face = static_cast<ECubeSide>(slot % NumCubeSides);
     const TArray<FTransform>& Wanted = bucketTransforms[slot];
     UInstancedStaticMeshComponent* Component = components[slot];
     if (!Component)
@@ -184,7 +170,7 @@ void FFaceInstanceRenderer::HideFace(ECubeSide face)
     {
         if (UInstancedStaticMeshComponent* Component = components[Slot])
         {
-            Component->SetVisibility(static_cast<ECubeSide>(Slot % NumFaces) != face, true);
+            Component->SetVisibility(static_cast<ECubeSide>(Slot % NumCubeSides) != face, true);
         }
     }
 }

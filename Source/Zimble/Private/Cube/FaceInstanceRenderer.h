@@ -41,7 +41,7 @@ struct FFaceInstanceRenderer
     TArray<TObjectPtr<UStaticMesh>> visualMeshes;
     UPROPERTY()
     TArray<TObjectPtr<UMaterialInterface>> visualMaterials;
-    // visual x 6 + face; null until first needed.
+    // visual x NumCubeSides + face; null until first needed.
     UPROPERTY()
     TArray<TObjectPtr<UInstancedStaticMeshComponent>> components;
     TArray<bool> visualCastShadow;
@@ -54,6 +54,6 @@ struct FFaceInstanceRenderer
     TArray<int32> scratchIndices;
 
 private:
-    static int32 SlotOf(int32 visual, ECubeSide face) { return visual * int32(ECubeSide::Count) + int32(face); }
+    static int32 SlotOf(int32 visual, ECubeSide face) { return visual * NumCubeSides + int32(face); }
     void FlushSlot(ACubeWorld& cube, int32 slot, ECubeSide hiddenFace);
 };

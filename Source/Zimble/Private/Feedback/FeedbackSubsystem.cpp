@@ -10,16 +10,15 @@
 #include "Feedback/SoundLibrary.h"
 #include "Feedback/VfxLibrary.h"
 #include "GameFramework/Actor.h"
-#include "GameFramework/ActorIterator.h"
 #include "GameFramework/AudioComponent.h"
 #include "GameFramework/InstancedStaticMeshComponent.h"
 #include "GameFramework/SceneComponent.h"
 #include "GameFramework/World.h"
-#include "Render/ConsoleManager.h"
 #include "Render/MaterialInterface.h"
 #include "Render/NiagaraSystem.h"
 #include "Render/StaticMesh.h"
 #include "Shared/ContentLoaders.h"
+#include "Shared/InstancedMeshSetup.h"
 #include "UObject/StreamableManager.h"
 
 ZE_BEGIN_REFLECT(UFeedbackSubsystem, nullptr, CLASS_None)
@@ -69,6 +68,31 @@ constexpr float MinPitch = 0.05f;
 bool StartsWithIgnoringCase(const FString& Text, const TCHAR* Prefix)
 {
     return Text.StartsWith(Prefix, ESearchCase::IgnoreCase);
+}
+
+template <typename T> T* LoadSoftNow(const TSoftObjectPtr<T>& Soft)
+{
+    if (Soft.IsNull())
+    {
+        return nullptr;
+    }
+    if (T* Resident = Soft.Get())
+    {
+        return Resident;
+    }
+    return Soft.LoadSynchronous();
+}
+
+// A failed load is cached as null too, so a broken cue is tried once.
+template <typename T> T* FindOrLoad(TMap<FName, TObjectPtr<T>>& Cache, FName Cue, const TSoftObjectPtr<T>& Soft)
+{
+    if (const TObjectPtr<T>* Cached = Cache.Find(Cue))
+    {
+        return Cached->Get();
+    }
+    T* Asset = LoadSoftNow(Soft);
+    Cache.Add(Cue, Asset);
+    return Asset;
 }
 } // namespace
 
@@ -123,37 +147,17 @@ USoundClass* UFeedbackSubsystem::GetSoundClass(EZMSoundCategory category)
 
 USoundBase* UFeedbackSubsystem::MakeSoundFromSoftPtr(const TSoftObjectPtr<USoundBase>& sound)
 {
-    if (sound.IsNull())
-    {
-        return nullptr;
-    }
-    if (USoundBase* Resident = sound.Get())
-    {
-        return Resident;
-    }
-    return sound.LoadSynchronous();
+    return LoadSoftNow(sound);
 }
 
 USoundBase* UFeedbackSubsystem::MakeSoundAsset(FName cue, const FSoundEntry& entry)
 {
-    if (const TObjectPtr<USoundBase>* Cached = loadedSounds.Find(cue))
-    {
-        return Cached->Get();
-    }
-    USoundBase* Asset = MakeSoundFromSoftPtr(entry.sound);
-    loadedSounds.Add(cue, Asset);
-    return Asset;
+    return FindOrLoad(loadedSounds, cue, entry.sound);
 }
 
 USoundBase* UFeedbackSubsystem::MakeSoundAsset(FName cue, const FMusicEntry& entry)
 {
-    if (const TObjectPtr<USoundBase>* Cached = loadedMusic.Find(cue))
-    {
-        return Cached->Get();
-    }
-    USoundBase* Asset = MakeSoundFromSoftPtr(entry.sound);
-    loadedMusic.Add(cue, Asset);
-    return Asset;
+    return FindOrLoad(loadedMusic, cue, entry.sound);
 }
 
 UNiagaraSystem* UFeedbackSubsystem::GetVfx(FName cue, float& scale)
@@ -169,21 +173,7 @@ UNiagaraSystem* UFeedbackSubsystem::GetVfx(FName cue, float& scale)
         return nullptr;
     }
     scale = Entry->scale;
-    if (const TObjectPtr<UNiagaraSystem>* Cached = loadedVfx.Find(cue))
-    {
-        return Cached->Get();
-    }
-    UNiagaraSystem* System = nullptr;
-    if (!Entry->system.IsNull())
-    {
-        System = Entry->system.Get();
-        if (!System)
-        {
-            System = Entry->system.LoadSynchronous();
-        }
-    }
-    loadedVfx.Add(cue, System);
-    return System;
+    return FindOrLoad(loadedVfx, cue, Entry->system);
 }
 
 void UFeedbackSubsystem::PreloadAssets()
@@ -214,7 +204,7 @@ void UFeedbackSubsystem::PreloadAssets()
     if (Paths.Num() > 0)
     {
         preloadHandle = UAssetManager::GetStreamableManager().RequestAsyncLoad(MoveTemp(Paths), FStreamableDelegate(),
-                                                                              FStreamableManager::AsyncLoadHighPriority);
+                                                                               FStreamableManager::AsyncLoadHighPriority);
     }
 }
 
@@ -232,16 +222,9 @@ void UFeedbackSubsystem::OnWorldBeginPlay(UWorld& InWorld)
     Super::OnWorldBeginPlay(InWorld);
 
     UJolletUserSettings::ApplyVolumes(&InWorld);
-    if (IConsoleVariable* MotionBlur = IConsoleManager::Get().FindConsoleVariable(TEXT("r.MotionBlurQuality")))
-    {
-        MotionBlur->Set(UJolletUserSettings::Get()->bMotionBlur ? TEXT("4") : TEXT("0"));
-    }
+    UJolletUserSettings::Get()->ApplyMotionBlur();
 
-    for (TActorIterator<ACubeWorld> It(&InWorld); It; ++It)
-    {
-        cubeWorld = *It;
-        break;
-    }
+    cubeWorld = ACubeWorld::Find(&InWorld);
 
     // The run game mode hands over feedbackConfig, vfxLibrary and soundLibrary here, and the menu
     // game mode its sound library (then "Music.Menu" and MenuShown, and nothing more). Until
@@ -263,38 +246,15 @@ void UFeedbackSubsystem::OnWorldBeginPlay(UWorld& InWorld)
         Carrier->SetRootComponent(Root);
         Root->RegisterComponent();
         effectActor = Carrier;
-        particleMesh = CreateInstancedMesh(Carrier, config->particleMesh, config->particleMaterial, 4);
-        ringMesh = CreateInstancedMesh(Carrier, config->ringMesh, config->ringMaterial, 4);
-        circleMesh = CreateInstancedMesh(Carrier, config->summonCircleMesh, config->ringMaterial, 4);
-        signMesh = CreateInstancedMesh(Carrier, config->warningMesh, nullptr, 0);
-        barrierMesh = CreateInstancedMesh(Carrier, config->particleMesh, config->ringMaterial, 4);
+        particleMesh = CreateInstancedMesh(Carrier, Root, {config->particleMesh, config->particleMaterial, false, 4});
+        ringMesh = CreateInstancedMesh(Carrier, Root, {config->ringMesh, config->ringMaterial, false, 4});
+        circleMesh = CreateInstancedMesh(Carrier, Root, {config->summonCircleMesh, config->ringMaterial, false, 4});
+        signMesh = CreateInstancedMesh(Carrier, Root, {config->warningMesh, nullptr, false, 0});
+        barrierMesh = CreateInstancedMesh(Carrier, Root, {config->particleMesh, config->ringMaterial, false, 4});
     }
 
     // The locked-edge barrier binds to the cube's OnLockedFaceBumped here; then "Music.Gameplay"
     // starts and RunStarted is fired.
-}
-
-UInstancedStaticMeshComponent* UFeedbackSubsystem::CreateInstancedMesh(AActor* owner, UStaticMesh* mesh, UMaterialInterface* material,
-                                                                       int32 numCustomFloats)
-{
-    if (!owner || !mesh)
-    {
-        return nullptr;
-    }
-    UInstancedStaticMeshComponent* Component = NewObject<UInstancedStaticMeshComponent>(owner);
-    Component->SetMobility(EComponentMobility::Movable);
-    Component->SetStaticMesh(mesh);
-    if (material)
-    {
-        Component->SetMaterial(0, material);
-    }
-    Component->SetCollisionEnabled(ECollisionEnabled::NoCollision);
-    Component->SetCastShadow(false);
-    Component->SetNumCustomDataFloats(numCustomFloats);
-    Component->AttachToComponent(owner->GetRootComponent(), FAttachmentTransformRules::KeepRelativeTransform);
-    Component->RegisterComponent();
-    owner->AddInstanceComponent(Component);
-    return Component;
 }
 
 void UFeedbackSubsystem::Tick(float DeltaTime)
@@ -396,45 +356,19 @@ const FSoundEntry* UFeedbackSubsystem::PrepareSound(FName cue, float volumeScale
 UAudioComponent* UFeedbackSubsystem::StartCueAudio(FName cue, const FSoundEntry& entry, USoundBase* asset, float volumeScale, bool bUI,
                                                    bool b3D, USceneComponent* attachParent, const FVector& location)
 {
-    UWorld* World = GetWorld();
-    if (!World)
+    // Refused before the pitch draw, so a play that cannot start leaves the random sequence alone.
+    if (!GetWorld())
     {
         return nullptr;
     }
-    AActor* ParentOwner = attachParent ? attachParent->GetOwner() : nullptr;
-    UAudioComponent* Audio = ParentOwner ? NewObject<UAudioComponent>(ParentOwner) : NewObject<UAudioComponent>(World);
-    Audio->SetSound(asset);
-    Audio->bAutoDestroy = !entry.bLoop;
-    Audio->bIsUISound = b3D ? false : bUI;
-    const EZMSoundCategory Category = (bUI && !b3D && entry.category == EZMSoundCategory::Auto) ? EZMSoundCategory::Interface
-                                                                                                 : ResolveCategory(entry.category, cue);
-    Audio->SoundClassOverride = GetSoundClass(Category);
+    const bool bInterface = bUI && !b3D;
+    const EZMSoundCategory Category =
+        (bInterface && entry.category == EZMSoundCategory::Auto) ? EZMSoundCategory::Interface : ResolveCategory(entry.category, cue);
     const bool bSpatial = b3D && entry.bSpatialized;
-    Audio->bAllowSpatialization = bSpatial;
-    if (bSpatial)
-    {
-        Audio->AttenuationSettings = GetAttenuation(entry.distanceScale);
-    }
-    Audio->SetVolumeMultiplier(volumeScale * entry.volume);
     const float Variance = entry.pitchVariance * (2.f * FMath::FRand() - 1.f);
-    Audio->SetPitchMultiplier(FMath::Max(entry.pitch * (1.f + Variance), MinPitch));
-
-    if (ParentOwner)
-    {
-        Audio->AttachToComponent(attachParent, FAttachmentTransformRules::KeepRelativeTransform);
-        Audio->RegisterComponent();
-    }
-    else
-    {
-        Audio->SetWorldLocation(location);
-        Audio->RegisterComponentWithWorld(World);
-    }
-    if (entry.bLoop)
-    {
-        BindLoop(Audio);
-    }
-    Audio->Play(0.f);
-    return Audio;
+    const float Pitch = FMath::Max(entry.pitch * (1.f + Variance), MinPitch);
+    return StartAudio(asset, volumeScale * entry.volume, Pitch, entry.bLoop, bSpatial, entry.distanceScale, attachParent, location,
+                      bInterface, Category);
 }
 
 void UFeedbackSubsystem::BindLoop(UAudioComponent* audio)
@@ -538,8 +472,9 @@ void UFeedbackSubsystem::HandleLoopFinished(UAudioComponent* audio)
     }
 }
 
-UAudioComponent* UFeedbackSubsystem::StartAudio(USoundBase* asset, float volume, float pitch, bool bLoop, bool bSpatial, float distanceScale,
-                                                USceneComponent* attachParent, FVector location, bool bUI, EZMSoundCategory category)
+UAudioComponent* UFeedbackSubsystem::StartAudio(USoundBase* asset, float volume, float pitch, bool bLoop, bool bSpatial,
+                                                float distanceScale, USceneComponent* attachParent, FVector location, bool bUI,
+                                                EZMSoundCategory category)
 {
     UWorld* World = GetWorld();
     if (!asset || !World)

@@ -23,14 +23,12 @@ class FStreamableHandle;
 class UAudioComponent;
 class UFeedbackConfig;
 class UInstancedStaticMeshComponent;
-class UMaterialInterface;
 class UNiagaraSystem;
 class USceneComponent;
 class USoundAttenuation;
 class USoundBase;
 class USoundClass;
 class USoundLibrary;
-class UStaticMesh;
 class UVfxLibrary;
 struct FMusicEntry;
 struct FSoundEntry;
@@ -101,7 +99,10 @@ public:
     UAudioComponent* PlaySoundAttached(FName cue, USceneComponent* parent, float volumeScale = 1.f);
     UFUNCTION(BlueprintCallable)
     void StopSound(FName cue, UAudioComponent* audio);
-    // The component builder of the music operations: no variance, no gate.
+    // Restarts a looping sound when its voice ends, unless it was stopped.
+    UFUNCTION()
+    void HandleLoopFinished(UAudioComponent* audio);
+    // The one component builder of every play, cue or music: no variance, no gate.
     UAudioComponent* StartAudio(USoundBase* asset, float volume, float pitch, bool bLoop, bool bSpatial, float distanceScale,
                                 USceneComponent* attachParent, FVector location, bool bUI, EZMSoundCategory category);
     USoundAttenuation* GetAttenuation(float distanceScale);
@@ -127,11 +128,6 @@ public:
     void Deinitialize() override;
     void Tick(float DeltaTime) override;
     TStatId GetStatId() const override { RETURN_QUICK_DECLARE_CYCLE_STAT(UFeedbackSubsystem, STATGROUP_Tickables); }
-
-protected:
-    bool DoesSupportWorldType(const EWorldType::Type WorldType) const override;
-
-public:
 
     // ---- Reflected state ----
     UPROPERTY(Transient)
@@ -187,19 +183,19 @@ public:
     float groundHeight = 0.f;
     bool bRotationCleared = false;
 
-    UFUNCTION()
-    void HandleLoopFinished(UAudioComponent* audio);
+protected:
+    bool DoesSupportWorldType(const EWorldType::Type WorldType) const override;
 
 private:
     // The gate and lookup shared by every play; null when refused.
     const FSoundEntry* PrepareSound(FName cue, float volumeScale, USoundBase*& outAsset);
+    // Works out the cue's volume, pitch, category and spatialisation, then starts it through StartAudio.
     UAudioComponent* StartCueAudio(FName cue, const FSoundEntry& entry, USoundBase* asset, float volumeScale, bool bUI, bool b3D,
                                    USceneComponent* attachParent, const FVector& location);
     void BindLoop(UAudioComponent* audio);
     // True and the world location when the point is on the standing cube's top face.
     bool FacePointOnTop(const FFacePoint& point, float height, FVector& outLocation) const;
     void PreloadAssets();
-    UInstancedStaticMeshComponent* CreateInstancedMesh(AActor* owner, UStaticMesh* mesh, UMaterialInterface* material, int32 numCustomFloats);
 
     TArray<FSoundCaption> captions;
     TArray<FFeedEntry> feed;

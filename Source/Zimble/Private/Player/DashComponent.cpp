@@ -17,6 +17,7 @@ ZE_PROPERTY(perfectDashInvulnerability)
 ZE_PROPERTY(perfectDashRefund)
 ZE_PROPERTY(character)
 ZE_PROPERTY(health)
+ZE_PROPERTY(traversal)
 ZE_PROPERTY(charges)
 ZE_PROPERTY(rechargeProgress)
 ZE_PROPERTY(dashTimer)
@@ -34,8 +35,8 @@ constexpr uint16 DashPriority = 5;
 
 int32 ClampCharges(int32 value, int32 maxCharges)
 {
-    const int32 clamped = FMath::Min(value, maxCharges);
-    return clamped < 1 ? 0 : clamped;
+    const int32 Clamped = FMath::Min(value, maxCharges);
+    return Clamped < 1 ? 0 : Clamped;
 }
 } // namespace
 
@@ -65,11 +66,11 @@ bool UDashComponent::IsCrossingEdge() const
 
 bool UDashComponent::TryDash(FVector direction)
 {
-    FVector d(direction.X, direction.Y, 0.0);
-    d = d.SizeSquared() < 1e-8 ? FVector::ZeroVector : d.GetSafeNormal();
+    FVector D(direction.X, direction.Y, 0.0);
+    D = D.SizeSquared() < 1e-8 ? FVector::ZeroVector : D.GetSafeNormal();
 
-    UCharacterMovementComponent* movement = character ? character->GetCharacterMovement() : nullptr;
-    if (!movement || d.IsNearlyZero(1e-4) || charges <= 0 || IsDashing() || movement->MovementMode == MOVE_None || IsCrossingEdge() ||
+    UCharacterMovementComponent* Movement = character ? character->GetCharacterMovement() : nullptr;
+    if (!Movement || D.IsNearlyZero(1e-4) || charges <= 0 || IsDashing() || Movement->MovementMode == MOVE_None || IsCrossingEdge() ||
         (health && health->IsDead()))
     {
         return false;
@@ -81,26 +82,26 @@ bool UDashComponent::TryDash(FVector direction)
         rechargeProgress = 0.f;
     }
     --charges;
-    const float duration = GetEffectiveDuration();
-    dashTimer = duration;
+    const float Duration = GetEffectiveDuration();
+    dashTimer = Duration;
 
-    TSharedPtr<FRootMotionSource_ConstantForce> source = MakeShared<FRootMotionSource_ConstantForce>();
-    source->InstanceName = DashSourceName;
-    source->Priority = DashPriority;
-    source->AccumulateMode = ERootMotionAccumulateMode::Override;
-    source->Force = d * (dashDistance / duration);
-    source->Duration = duration;
+    TSharedPtr<FRootMotionSource_ConstantForce> Source = MakeShared<FRootMotionSource_ConstantForce>();
+    Source->InstanceName = DashSourceName;
+    Source->Priority = DashPriority;
+    Source->AccumulateMode = ERootMotionAccumulateMode::Override;
+    Source->Force = D * (dashDistance / Duration);
+    Source->Duration = Duration;
     // The hero leaves the dash no faster than it can walk.
-    source->FinishVelocityParams.Mode = ERootMotionFinishVelocityMode::ClampVelocity;
-    source->FinishVelocityParams.ClampVelocity = movement->MaxWalkSpeed;
-    movement->ApplyRootMotionSource(source);
+    Source->FinishVelocityParams.Mode = ERootMotionFinishVelocityMode::ClampVelocity;
+    Source->FinishVelocityParams.ClampVelocity = Movement->MaxWalkSpeed;
+    Movement->ApplyRootMotionSource(Source);
 
     if (health)
     {
         health->invulnerabilityTimer = FMath::Max(invulnerabilityTime, health->invulnerabilityTimer);
         health->perfectDashTimer = FMath::Max(perfectDashWindow, 0.f);
     }
-    OnDashed.Broadcast(d);
+    OnDashed.Broadcast(D);
     return true;
 }
 
@@ -132,10 +133,10 @@ void UDashComponent::HandlePerfectDashRefund()
 void UDashComponent::BeginPlay()
 {
     Super::BeginPlay();
-    AActor* owner = GetOwner();
-    character = Cast<ACharacter>(owner);
-    health = owner ? owner->FindComponentByClass<UHealthComponent>() : nullptr;
-    traversal = owner ? owner->FindComponentByClass<UCubeTraversalComponent>() : nullptr;
+    AActor* Owner = GetOwner();
+    character = Cast<ACharacter>(Owner);
+    health = Owner ? Owner->FindComponentByClass<UHealthComponent>() : nullptr;
+    traversal = Owner ? Owner->FindComponentByClass<UCubeTraversalComponent>() : nullptr;
     charges = maxCharges;
     if (health)
     {
@@ -162,9 +163,9 @@ void UDashComponent::TickComponent(float DeltaTime, ELevelTick TickType, FActorC
         if (IsCrossingEdge())
         {
             // A dash never carries over a cube roll.
-            if (UCharacterMovementComponent* movement = character ? character->GetCharacterMovement() : nullptr)
+            if (UCharacterMovementComponent* Movement = character ? character->GetCharacterMovement() : nullptr)
             {
-                movement->RemoveRootMotionSource(DashSourceName);
+                Movement->RemoveRootMotionSource(DashSourceName);
             }
             dashTimer = 0.f;
         }

@@ -72,6 +72,7 @@ public:
     TObjectPtr<ACharacter> character;
     UPROPERTY(Transient)
     TObjectPtr<UHealthComponent> health;
+    UPROPERTY(Transient)
     TObjectPtr<UCubeTraversalComponent> traversal;
 
     UPROPERTY(VisibleAnywhere, BlueprintReadOnly)

@@ -151,10 +151,10 @@ void UHealthComponent::ApplyDamage(float amount, bool bDodgeable)
         return;
     }
 
-    const float taken = amount * 100.f / (FMath::Max(armor, 0.f) + 100.f);
-    health = FMath::Max(health - taken, 0.f);
+    const float Taken = amount * 100.f / (FMath::Max(armor, 0.f) + 100.f);
+    health = FMath::Max(health - Taken, 0.f);
     onHealthChanged.Broadcast(health, maxHealth);
-    OnDamageTaken.Broadcast(taken, false);
+    OnDamageTaken.Broadcast(Taken, false);
     if (health <= 0.f)
     {
         HandleLethalHit();
@@ -191,10 +191,10 @@ void UHealthComponent::HandleLethalHit()
 
 void UHealthComponent::Heal(float amount)
 {
-    const float gained = RestoreHealth(amount);
-    if (gained > 0.f)
+    const float Gained = RestoreHealth(amount);
+    if (Gained > 0.f)
     {
-        OnHealed.Broadcast(gained);
+        OnHealed.Broadcast(Gained);
     }
 }
 
@@ -204,24 +204,24 @@ float UHealthComponent::RestoreHealth(float amount)
     {
         return 0.f;
     }
-    const float before = health;
+    const float Before = health;
     health = FMath::Min(health + amount, maxHealth);
     onHealthChanged.Broadcast(health, maxHealth);
-    return health - before;
+    return health - Before;
 }
 
 void UHealthComponent::SetMaxHealth(float newMaxHealth)
 {
-    const float newMax = FMath::Max(newMaxHealth, 1.f);
-    if (FMath::Abs(newMax - maxHealth) <= 1e-8f)
+    const float NewMax = FMath::Max(newMaxHealth, 1.f);
+    if (FMath::Abs(NewMax - maxHealth) <= 1e-8f)
     {
         return;
     }
     if (!bDead)
     {
-        health = newMax * (maxHealth > 0.f ? health / maxHealth : 0.f);
+        health = NewMax * (maxHealth > 0.f ? health / maxHealth : 0.f);
     }
-    maxHealth = newMax;
+    maxHealth = NewMax;
     onHealthChanged.Broadcast(health, maxHealth);
 }
 
@@ -323,10 +323,10 @@ void UHealthComponent::TickComponent(float DeltaTime, ELevelTick TickType, FActo
         }
     }
 
-    const float rate = regenerationPerSecond + (bPartyMode ? PartyRegenFractionPerSecond * maxHealth : 0.f);
-    if (rate > 0.f)
+    const float Rate = regenerationPerSecond + (bPartyMode ? PartyRegenFractionPerSecond * maxHealth : 0.f);
+    if (Rate > 0.f)
     {
-        RestoreHealth(rate * DeltaTime);
+        RestoreHealth(Rate * DeltaTime);
     }
 }
 

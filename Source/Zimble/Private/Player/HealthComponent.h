@@ -5,10 +5,10 @@
 #pragma once
 
 #include "Core/Delegate.h"
-#include "Core/DynamicDelegate.h"
 #include "Core/MulticastDelegate.h"
 #include "CoreMinimal.h"
 #include "GameFramework/ActorComponent.h"
+#include "UObject/DynamicDelegate.h"
 
 DECLARE_DYNAMIC_MULTICAST_DELEGATE_TwoParams(FOnHealthChanged, float, health, float, maxHealth);
 DECLARE_DYNAMIC_MULTICAST_DELEGATE(FOnDeath);

@@ -72,10 +72,15 @@ const TCHAR* const OutlineMaterialPath = TEXT("/Game/00-Zimble/03-Assets/Materia
 const TCHAR* const SpotlightMaterialPath = TEXT("/Game/00-Zimble/03-Assets/Materials/M_TutorialSpotlight.M_TutorialSpotlight");
 const TCHAR* const DefaultMappingContextPath = TEXT("/Game/00-Zimble/01-Core/Inputs/IMC_Default.IMC_Default");
 
-FVector Flatten(const FVector& v)
+// The hero's walk speed when it has no movement component.
+constexpr float DefaultWalkSpeed = 600.f;
+// The wide-view setting pulls the arm back this much.
+constexpr float WideViewArmScale = 1.22f;
+
+FVector Flatten(const FVector& Vector)
 {
-    const FVector flat(v.X, v.Y, 0.0);
-    return flat.SizeSquared() < 1e-8 ? FVector::ZeroVector : flat.GetSafeNormal();
+    const FVector Flat(Vector.X, Vector.Y, 0.0);
+    return Flat.SizeSquared() < 1e-8 ? FVector::ZeroVector : Flat.GetSafeNormal();
 }
 } // namespace
 
@@ -86,10 +91,10 @@ APlayerCharacter::APlayerCharacter(const FObjectInitializer& ObjectInitializer) 
     bUseControllerRotationYaw = false;
     bUseControllerRotationRoll = false;
 
-    UCapsuleComponent* capsule = GetCapsuleComponent();
+    UCapsuleComponent* Capsule = GetCapsuleComponent();
 
     cameraBoom = CreateDefaultSubobject<USpringArmComponent>(TEXT("CameraBoom"));
-    cameraBoom->SetupAttachment(capsule);
+    cameraBoom->SetupAttachment(Capsule);
     cameraBoom->SetUsingAbsoluteLocation(true);
     cameraBoom->SetUsingAbsoluteRotation(true);
     cameraBoom->SetRelativeRotation(FRotator(cameraPitch, 0.0, 0.0));
@@ -103,8 +108,8 @@ APlayerCharacter::APlayerCharacter(const FObjectInitializer& ObjectInitializer) 
     followCamera->SetFieldOfView(55.f);
 
     heroMesh = CreateDefaultSubobject<UStaticMeshComponent>(TEXT("HeroMesh"));
-    heroMesh->SetupAttachment(capsule);
-    heroMesh->SetRelativeLocation(FVector(0.0, 0.0, capsule ? -capsule->GetUnscaledCapsuleHalfHeight() : 0.0));
+    heroMesh->SetupAttachment(Capsule);
+    heroMesh->SetRelativeLocation(FVector(0.0, 0.0, Capsule ? -Capsule->GetUnscaledCapsuleHalfHeight() : 0.0));
     heroMesh->SetCollisionEnabled(ECollisionEnabled::NoCollision);
 
     cubeTraversal = CreateDefaultSubobject<UCubeTraversalComponent>(TEXT("CubeTraversal"));
@@ -114,12 +119,12 @@ APlayerCharacter::APlayerCharacter(const FObjectInitializer& ObjectInitializer) 
     walletComponent = CreateDefaultSubobject<UWalletComponent>(TEXT("Wallet"));
     feedbackComponent = CreateDefaultSubobject<UPlayerFeedbackComponent>(TEXT("Feedback"));
 
-    if (UCharacterMovementComponent* movement = GetCharacterMovement())
+    if (UCharacterMovementComponent* Movement = GetCharacterMovement())
     {
-        movement->bOrientRotationToMovement = true;
-        movement->RotationRate = FRotator(0.0, 720.0, 0.0);
-        movement->MaxWalkSpeed = 600.f;
-        movement->BrakingDecelerationWalking = 4000.f;
+        Movement->bOrientRotationToMovement = true;
+        Movement->RotationRate = FRotator(0.0, 720.0, 0.0);
+        Movement->MaxWalkSpeed = 600.f;
+        Movement->BrakingDecelerationWalking = 4000.f;
     }
 }
 
@@ -132,10 +137,14 @@ void APlayerCharacter::BeginPlay()
     if (cubeTraversal)
     {
         AddTickPrerequisiteComponent(cubeTraversal);
+        if (dashComponent)
+        {
+            cubeTraversal->IsOwnerDashing.BindUObject(dashComponent.Get(), &UDashComponent::IsDashing);
+        }
     }
-    if (UCharacterMovementComponent* movement = GetCharacterMovement())
+    if (UCharacterMovementComponent* Movement = GetCharacterMovement())
     {
-        AddTickPrerequisiteComponent(movement);
+        AddTickPrerequisiteComponent(Movement);
     }
     if (statsComponent)
     {
@@ -148,22 +157,9 @@ void APlayerCharacter::BeginPlay()
 
     if (characterData && statsComponent)
     {
-        for (const FCharacterStatBonus& bonus : characterData->statBonuses)
+        for (const FCharacterStatBonus& Bonus : characterData->statBonuses)
         {
-            const int32 index = int32(bonus.stat);
-            if (index < 0 || index >= NumPlayerStats)
-            {
-                continue;
-            }
-            if (IsMultiplicative(bonus.mode))
-            {
-                statsComponent->multiplicativeModifiers[index] += bonus.value;
-            }
-            else
-            {
-                statsComponent->additiveModifiers[index] += bonus.value;
-            }
-            statsComponent->RecalculateStats();
+            statsComponent->AddModifier(Bonus.stat, Bonus.mode, Bonus.value);
         }
     }
 
@@ -179,11 +175,11 @@ void APlayerCharacter::BeginPlay()
         heroMesh->SetRenderCustomDepth(true);
         heroMesh->SetCustomDepthStencilValue(1);
     }
-    if (UMaterialInterface* outline = LoadObject<UMaterialInterface>(nullptr, OutlineMaterialPath, nullptr, LOAD_NoWarn))
+    if (UMaterialInterface* Outline = LoadObject<UMaterialInterface>(nullptr, OutlineMaterialPath, nullptr, LOAD_NoWarn))
     {
         if (followCamera)
         {
-            followCamera->PostProcessSettings.AddBlendable(outline, 1.f);
+            followCamera->PostProcessSettings.AddBlendable(Outline, 1.f);
         }
     }
 }
@@ -213,25 +209,15 @@ void APlayerCharacter::ApplyStats()
     {
         return;
     }
-    if (UCharacterMovementComponent* movement = GetCharacterMovement())
+    if (UCharacterMovementComponent* Movement = GetCharacterMovement())
     {
-        movement->MaxWalkSpeed = statsComponent->GetStat(EPlayerStat::MoveSpeed);
+        Movement->MaxWalkSpeed = statsComponent->GetStat(EPlayerStat::MoveSpeed);
     }
     if (!healthComponent)
     {
         return;
     }
-    const float newMax = FMath::Max(statsComponent->GetStat(EPlayerStat::MaxHealth), 1.f);
-    const float oldMax = healthComponent->maxHealth;
-    if (FMath::Abs(newMax - oldMax) > 1e-8f)
-    {
-        if (!healthComponent->IsDead())
-        {
-            healthComponent->health = newMax * (oldMax > 0.f ? healthComponent->health / oldMax : 0.f);
-        }
-        healthComponent->maxHealth = newMax;
-        healthComponent->onHealthChanged.Broadcast(healthComponent->health, healthComponent->maxHealth);
-    }
+    healthComponent->SetMaxHealth(statsComponent->GetStat(EPlayerStat::MaxHealth));
     healthComponent->armor = statsComponent->GetStat(EPlayerStat::Armor);
     healthComponent->regenerationPerSecond = statsComponent->GetStat(EPlayerStat::HealthRegen);
 }
@@ -239,53 +225,53 @@ void APlayerCharacter::ApplyStats()
 void APlayerCharacter::SetupPlayerInputComponent(UInputComponent* PlayerInputComponent)
 {
     Super::SetupPlayerInputComponent(PlayerInputComponent);
-    UEnhancedInputComponent* input = Cast<UEnhancedInputComponent>(PlayerInputComponent);
-    if (!input)
+    UEnhancedInputComponent* Input = Cast<UEnhancedInputComponent>(PlayerInputComponent);
+    if (!Input)
     {
         return;
     }
     if (moveAction)
     {
-        input->BindAction(moveAction, ETriggerEvent::Triggered, this, &APlayerCharacter::Move);
+        Input->BindAction(moveAction, ETriggerEvent::Triggered, this, &APlayerCharacter::Move);
     }
     if (aimAction)
     {
-        input->BindAction(aimAction, ETriggerEvent::Triggered, this, &APlayerCharacter::Aim);
-        input->BindAction(aimAction, ETriggerEvent::Completed, this, &APlayerCharacter::StopAim);
+        Input->BindAction(aimAction, ETriggerEvent::Triggered, this, &APlayerCharacter::Aim);
+        Input->BindAction(aimAction, ETriggerEvent::Completed, this, &APlayerCharacter::StopAim);
     }
     if (dashAction)
     {
-        input->BindAction(dashAction, ETriggerEvent::Started, this, &APlayerCharacter::Dash);
+        Input->BindAction(dashAction, ETriggerEvent::Started, this, &APlayerCharacter::Dash);
     }
     if (specialAction)
     {
-        input->BindAction(specialAction, ETriggerEvent::Started, this, &APlayerCharacter::HandleSpecialInput);
+        Input->BindAction(specialAction, ETriggerEvent::Started, this, &APlayerCharacter::HandleSpecialInput);
     }
     if (ultimateAction)
     {
-        input->BindAction(ultimateAction, ETriggerEvent::Started, this, &APlayerCharacter::HandleUltimateInput);
+        Input->BindAction(ultimateAction, ETriggerEvent::Started, this, &APlayerCharacter::HandleUltimateInput);
     }
 
     // Stand-in until the in-run controller installs the player's mapping contexts: a player with
     // none gets the default one, so the hero can be played (and driven headless) on its own.
-    APlayerController* controller = GetController<APlayerController>();
-    ULocalPlayer* player = controller ? controller->GetLocalPlayer() : nullptr;
-    UEnhancedInputLocalPlayerSubsystem* subsystem = player ? player->GetSubsystem<UEnhancedInputLocalPlayerSubsystem>() : nullptr;
-    UInputMappingContext* context = LoadObject<UInputMappingContext>(nullptr, DefaultMappingContextPath, nullptr, LOAD_NoWarn);
-    if (subsystem && context && !subsystem->HasMappingContext(context))
+    APlayerController* Controller = GetController<APlayerController>();
+    ULocalPlayer* Player = Controller ? Controller->GetLocalPlayer() : nullptr;
+    UEnhancedInputLocalPlayerSubsystem* Subsystem = Player ? Player->GetSubsystem<UEnhancedInputLocalPlayerSubsystem>() : nullptr;
+    UInputMappingContext* Context = LoadObject<UInputMappingContext>(nullptr, DefaultMappingContextPath, nullptr, LOAD_NoWarn);
+    if (Subsystem && Context && !Subsystem->HasMappingContext(Context))
     {
-        subsystem->AddMappingContext(context, 0);
+        Subsystem->AddMappingContext(Context, 0);
     }
 }
 
 void APlayerCharacter::Move(const FInputActionValue& Value)
 {
-    const FVector2D axis = Value.Get<FVector2D>();
-    const double yaw = cameraBoom ? cameraBoom->GetComponentRotation().Yaw : 0.0;
-    const FRotator yawRotation(0.0, yaw, 0.0);
-    const FQuat q = yawRotation.Quaternion();
-    AddMovementInput(q.GetAxisX(), float(axis.Y));
-    AddMovementInput(q.GetAxisY(), float(axis.X));
+    const FVector2D Axis = Value.Get<FVector2D>();
+    const double Yaw = cameraBoom ? cameraBoom->GetComponentRotation().Yaw : 0.0;
+    const FRotator YawRotation(0.0, Yaw, 0.0);
+    const FQuat Facing = YawRotation.Quaternion();
+    AddMovementInput(Facing.GetAxisX(), float(Axis.Y));
+    AddMovementInput(Facing.GetAxisY(), float(Axis.X));
 }
 
 void APlayerCharacter::Aim(const FInputActionValue& Value)
@@ -302,29 +288,29 @@ FVector APlayerCharacter::GetAimDirection() const
 {
     if (aimInput.SizeSquared() > 0.0625)
     {
-        const FQuat q = cameraBoom ? cameraBoom->GetComponentQuat() : FQuat::Identity;
-        return Flatten(q.GetAxisY() * aimInput.X + q.GetAxisX() * aimInput.Y);
+        const FQuat View = cameraBoom ? cameraBoom->GetComponentQuat() : FQuat::Identity;
+        return Flatten(View.GetAxisY() * aimInput.X + View.GetAxisX() * aimInput.Y);
     }
-    if (APlayerController* controller = GetController<APlayerController>())
+    if (APlayerController* Controller = GetController<APlayerController>())
     {
-        FVector origin, direction;
-        if (controller->DeprojectMousePositionToWorld(origin, direction) && FMath::Abs(direction.Z) > 1e-8)
+        FVector Origin, Direction;
+        if (Controller->DeprojectMousePositionToWorld(Origin, Direction) && FMath::Abs(Direction.Z) > 1e-8)
         {
-            const FVector pawn = GetActorLocation();
-            const double t = (pawn.Z - origin.Z) / direction.Z;
-            if (t > 0.0)
+            const FVector Pawn = GetActorLocation();
+            const double Along = (Pawn.Z - Origin.Z) / Direction.Z;
+            if (Along > 0.0)
             {
-                const FVector hit = origin + direction * t;
-                const FVector toHit = Flatten(hit - pawn);
-                if (!toHit.IsNearlyZero(1e-4))
+                const FVector Hit = Origin + Direction * Along;
+                const FVector ToHit = Flatten(Hit - Pawn);
+                if (!ToHit.IsNearlyZero(1e-4))
                 {
-                    return toHit;
+                    return ToHit;
                 }
             }
         }
     }
-    USceneComponent* root = GetRootComponent();
-    return Flatten(root ? root->GetForwardVector() : FVector(1.0, 0.0, 0.0));
+    USceneComponent* Root = GetRootComponent();
+    return Flatten(Root ? Root->GetForwardVector() : FVector(1.0, 0.0, 0.0));
 }
 
 void APlayerCharacter::Dash()
@@ -333,13 +319,13 @@ void APlayerCharacter::Dash()
     {
         return;
     }
-    UCharacterMovementComponent* movement = GetCharacterMovement();
-    FVector direction = movement ? Flatten(movement->GetCurrentAcceleration()) : FVector::ZeroVector;
-    if (direction.IsNearlyZero(1e-4))
+    UCharacterMovementComponent* Movement = GetCharacterMovement();
+    FVector Direction = Movement ? Flatten(Movement->GetCurrentAcceleration()) : FVector::ZeroVector;
+    if (Direction.IsNearlyZero(1e-4))
     {
-        direction = GetAimDirection();
+        Direction = GetAimDirection();
     }
-    dashComponent->TryDash(direction);
+    dashComponent->TryDash(Direction);
 }
 
 void APlayerCharacter::HandleSpecialInput()
@@ -354,10 +340,10 @@ void APlayerCharacter::HandleUltimateInput()
 
 void APlayerCharacter::HandleDeath()
 {
-    if (UCharacterMovementComponent* movement = GetCharacterMovement())
+    if (UCharacterMovementComponent* Movement = GetCharacterMovement())
     {
-        movement->StopMovementImmediately();
-        movement->DisableMovement();
+        Movement->StopMovementImmediately();
+        Movement->DisableMovement();
     }
     // The weapon and special-ability components stop ticking here once they exist.
 }
@@ -374,101 +360,115 @@ void APlayerCharacter::UpdateCamera(float DeltaSeconds)
     {
         return;
     }
-    const FVector L = GetActorLocation();
-    bool bCrossing = false;
-    if (cubeTraversal)
-    {
-        cameraFocus += cubeTraversal->pendingCameraShift;
-        cubeTraversal->pendingCameraShift = FVector::ZeroVector;
-        bCrossing = cubeTraversal->IsTraversing();
-    }
+    const bool bCrossing = TakeCrossingShift();
+    FollowHero(DeltaSeconds);
+    ReadCameraConfig();
+    const float Breath = bCrossing ? GetCrossingBreath() : 0.f;
+    UpdateReach(DeltaSeconds);
 
+    const UJolletUserSettings* Settings = UJolletUserSettings::Get();
+    float ArmLength = (1.f + Breath * crossingZoomOut) * currentArmLength * (Settings && Settings->bWideView ? WideViewArmScale : 1.f);
+    float Pitch = cameraPitch + Breath * crossingTilt;
+    BlendDeathAndVictory(ArmLength, Pitch);
+    cameraBoom->TargetArmLength = ArmLength;
+    cameraBoom->SetWorldRotation(FRotator(Pitch, 0.0, 0.0));
+}
+
+bool APlayerCharacter::TakeCrossingShift()
+{
+    if (!cubeTraversal)
+    {
+        return false;
+    }
+    // A landing moves the hero by the roll's offset; the focus moves with it so the view does not jump.
+    cameraFocus += cubeTraversal->pendingCameraShift;
+    cubeTraversal->pendingCameraShift = FVector::ZeroVector;
+    return cubeTraversal->IsTraversing();
+}
+
+void APlayerCharacter::FollowHero(float DeltaSeconds)
+{
+    const FVector Hero = GetActorLocation();
     if (!bCameraFocusReady)
     {
-        cameraFocus = L;
+        cameraFocus = Hero;
         bCameraFocusReady = true;
     }
     else
     {
-        const FVector v = GetVelocity();
-        const UCharacterMovementComponent* movement = GetCharacterMovement();
-        const float maxWalk = FMath::Max(movement ? movement->MaxWalkSpeed : 600.f, 1.f);
-        const float s = FMath::Clamp(float(FVector(v.X, v.Y, 0.0).Size()) / maxWalk, 0.f, 1.5f);
-        FVector lead = FVector::ZeroVector;
+        const FVector Velocity = GetVelocity();
+        const FVector Ground(Velocity.X, Velocity.Y, 0.0);
+        const UCharacterMovementComponent* Movement = GetCharacterMovement();
+        const float MaxWalk = FMath::Max(Movement ? Movement->MaxWalkSpeed : DefaultWalkSpeed, 1.f);
+        const float SpeedRatio = FMath::Clamp(float(Ground.Size()) / MaxWalk, 0.f, 1.5f);
+        FVector Lead = FVector::ZeroVector;
         if (cameraMaxLead >= 1e-4f)
         {
-            lead = FVector(v.X, v.Y, 0.0) * cameraLeadTime;
-            if (lead.Size() > cameraMaxLead)
+            Lead = Ground * cameraLeadTime;
+            if (Lead.Size() > cameraMaxLead)
             {
-                lead = lead.GetSafeNormal() * cameraMaxLead;
+                Lead = Lead.GetSafeNormal() * cameraMaxLead;
             }
         }
-        const float sharpness = cameraSharpnessIdle + (cameraSharpnessFast - cameraSharpnessIdle) * FMath::Min(s, 1.f);
-        const float a = 1.f - FMath::Exp(-sharpness * DeltaSeconds);
-        cameraFocus += (L + lead - cameraFocus) * a;
-        const FVector offset = cameraFocus - L;
-        if (offset.Size() > cameraMaxOffset)
+        const float Sharpness = cameraSharpnessIdle + (cameraSharpnessFast - cameraSharpnessIdle) * FMath::Min(SpeedRatio, 1.f);
+        const float Catch = 1.f - FMath::Exp(-Sharpness * DeltaSeconds);
+        cameraFocus += (Hero + Lead - cameraFocus) * Catch;
+        const FVector Offset = cameraFocus - Hero;
+        if (Offset.Size() > cameraMaxOffset)
         {
-            cameraFocus = L + offset.GetSafeNormal() * cameraMaxOffset;
+            cameraFocus = Hero + Offset.GetSafeNormal() * cameraMaxOffset;
         }
-        cameraFocus.Z = L.Z;
+        cameraFocus.Z = Hero.Z;
     }
     cameraBoom->SetWorldLocation(cameraFocus);
+}
 
-    if (UFeedbackSubsystem* feedback = UWorld::GetSubsystem<UFeedbackSubsystem>(GetWorld()))
+void APlayerCharacter::ReadCameraConfig()
+{
+    const UFeedbackSubsystem* Feedback = UWorld::GetSubsystem<UFeedbackSubsystem>(GetWorld());
+    const UFeedbackConfig* Config = Feedback ? Feedback->GetConfig() : nullptr;
+    if (!Config)
     {
-        if (const UFeedbackConfig* config = feedback->GetConfig())
-        {
-            cameraPitch = config->gameplayCameraPitch;
-            cameraDistance = config->gameplayCameraDistance;
-            cameraMaxDistance = config->gameplayCameraMaxDistance;
-            if (FMath::Abs(followCamera->GetFieldOfView() - config->gameplayCameraFieldOfView) > 1e-8f)
-            {
-                followCamera->SetFieldOfView(config->gameplayCameraFieldOfView);
-            }
-        }
+        return;
     }
-
-    // The feedback subsystem's shake and camera moments join here once it offers them.
-    FVector shakeOffset = FVector::ZeroVector;
-    float shakeRoll = 0.f;
-    float zoom = 0.f;
-    float pitchOffset = 0.f;
-    float momentRoll = 0.f;
-
-    if (bCrossing)
+    cameraPitch = Config->gameplayCameraPitch;
+    cameraDistance = Config->gameplayCameraDistance;
+    cameraMaxDistance = Config->gameplayCameraMaxDistance;
+    if (FMath::Abs(followCamera->GetFieldOfView() - Config->gameplayCameraFieldOfView) > 1e-8f)
     {
-        const ACubeWorld* cube = cubeTraversal->GetCubeWorld();
-        const float c = cube ? FMath::Sin(cube->GetRotationProgress() * UE_PI) : 0.f;
-        zoom += c * crossingZoomOut;
-        pitchOffset += c * crossingTilt;
+        followCamera->SetFieldOfView(Config->gameplayCameraFieldOfView);
     }
+}
 
+float APlayerCharacter::GetCrossingBreath() const
+{
+    const ACubeWorld* Cube = cubeTraversal ? cubeTraversal->GetCubeWorld() : nullptr;
+    return Cube ? FMath::Sin(Cube->GetRotationProgress() * UE_PI) : 0.f;
+}
+
+void APlayerCharacter::UpdateReach(float DeltaSeconds)
+{
     // The widest weapon reach pulls the arm back here once the weapon component exists; a zero
     // field of view must not divide by zero there.
-    float target = cameraDistance;
-    if (currentArmLength > 0.f && cameraReachSpeed > 0.f && FMath::Square(target - currentArmLength) >= 1e-8f)
+    float Target = cameraDistance;
+    if (currentArmLength > 0.f && cameraReachSpeed > 0.f && FMath::Square(Target - currentArmLength) >= 1e-8f)
     {
-        target = currentArmLength + (target - currentArmLength) * FMath::Clamp(cameraReachSpeed * DeltaSeconds, 0.f, 1.f);
+        Target = currentArmLength + (Target - currentArmLength) * FMath::Clamp(cameraReachSpeed * DeltaSeconds, 0.f, 1.f);
     }
-    currentArmLength = target;
+    currentArmLength = Target;
+}
 
-    const UJolletUserSettings* settings = UJolletUserSettings::Get();
-    float armLength = (1.f + zoom) * currentArmLength * (settings && settings->bWideView ? 1.22f : 1.f);
-    float pitch = cameraPitch + pitchOffset;
-
-    if (cameraBlend > 0.f)
+void APlayerCharacter::BlendDeathAndVictory(float& armLength, float& pitch) const
+{
+    if (cameraBlend <= 0.f)
     {
-        armLength *= 1.f + (deathArmScale - 1.f) * cameraBlend;
-        pitch += (deathCameraPitch - pitch) * cameraBlend;
-        const FVector P = bHasVictoryFocus ? FVector(victoryFocus.X, victoryFocus.Y, L.Z) : L;
-        cameraBoom->SetWorldLocation(cameraFocus + (P - cameraFocus) * cameraBlend);
+        return;
     }
-
-    cameraBoom->TargetArmLength = armLength;
-    cameraBoom->SetWorldRotation(FRotator(pitch, 0.0, 0.0));
-    followCamera->SetRelativeLocation(shakeOffset);
-    followCamera->SetRelativeRotation(FRotator(0.0, 0.0, momentRoll + shakeRoll));
+    armLength *= 1.f + (deathArmScale - 1.f) * cameraBlend;
+    pitch += (deathCameraPitch - pitch) * cameraBlend;
+    const FVector Hero = GetActorLocation();
+    const FVector Shot = bHasVictoryFocus ? FVector(victoryFocus.X, victoryFocus.Y, Hero.Z) : Hero;
+    cameraBoom->SetWorldLocation(cameraFocus + (Shot - cameraFocus) * cameraBlend);
 }
 
 void APlayerCharacter::SetVictoryCamera(float blend, FVector point)
@@ -486,15 +486,17 @@ void APlayerCharacter::SetDeathProgress(float blend, float grade)
     {
         return;
     }
-    FPostProcessSettings& pp = followCamera->PostProcessSettings;
+    FPostProcessSettings& Settings = followCamera->PostProcessSettings;
     const bool bGraded = deathGrade > 0.f;
-    const double g = deathGrade;
-    pp.bOverride_ColorSaturation = bGraded;
-    pp.ColorSaturation = FVector4(1.0 - g, 1.0 - g, 1.0 - g, 1.0);
-    pp.bOverride_ColorContrast = bGraded;
-    pp.ColorContrast = FVector4(1.0 + 0.15 * g, 1.0 + 0.15 * g, 1.0 + 0.15 * g, 1.0);
-    pp.bOverride_VignetteIntensity = bGraded;
-    pp.VignetteIntensity = float(0.4 + 0.6 * g);
+    const double Grade = deathGrade;
+    const double Saturation = 1.0 - Grade;
+    const double Contrast = 1.0 + 0.15 * Grade;
+    Settings.bOverride_ColorSaturation = bGraded;
+    Settings.ColorSaturation = FVector4(Saturation, Saturation, Saturation, 1.0);
+    Settings.bOverride_ColorContrast = bGraded;
+    Settings.ColorContrast = FVector4(Contrast, Contrast, Contrast, 1.0);
+    Settings.bOverride_VignetteIntensity = bGraded;
+    Settings.VignetteIntensity = float(0.4 + 0.6 * Grade);
     followCamera->SetPostProcessBlendWeight(1.f);
 }
 
@@ -506,13 +508,13 @@ void APlayerCharacter::SetTutorialSpotlight(float amount, float minX, float minY
     }
     if (!spotlightMaterial)
     {
-        UMaterialInterface* material = LoadObject<UMaterialInterface>(nullptr, SpotlightMaterialPath, nullptr, LOAD_NoWarn);
-        if (!material)
+        UMaterialInterface* Material = LoadObject<UMaterialInterface>(nullptr, SpotlightMaterialPath, nullptr, LOAD_NoWarn);
+        if (!Material)
         {
             spotlightAmount = 0.f;
             return;
         }
-        spotlightMaterial = UMaterialInstanceDynamic::Create(material, this);
+        spotlightMaterial = UMaterialInstanceDynamic::Create(Material, this);
         if (followCamera)
         {
             followCamera->PostProcessSettings.AddBlendable(spotlightMaterial, 0.f);
@@ -524,11 +526,11 @@ void APlayerCharacter::SetTutorialSpotlight(float amount, float minX, float minY
     spotlightMaterial->SetVectorParameterValue(FName(TEXT("RectMax")), FLinearColor(maxX, maxY, 0.f, 0.f));
     if (followCamera)
     {
-        for (FWeightedBlendable& entry : followCamera->PostProcessSettings.WeightedBlendables.Array)
+        for (FWeightedBlendable& Entry : followCamera->PostProcessSettings.WeightedBlendables.Array)
         {
-            if (entry.Object == spotlightMaterial)
+            if (Entry.Object == spotlightMaterial)
             {
-                entry.Weight = spotlightAmount > 0.f ? 1.f : 0.f;
+                Entry.Weight = spotlightAmount > 0.f ? 1.f : 0.f;
             }
         }
     }

@@ -145,4 +145,14 @@ public:
 
 protected:
     void BeginPlay() override;
+
+private:
+    // UpdateCamera's steps, in the order they run.
+    bool TakeCrossingShift();
+    void FollowHero(float DeltaSeconds);
+    void ReadCameraConfig();
+    // 0 to 1 and back over a roll, most at its middle.
+    float GetCrossingBreath() const;
+    void UpdateReach(float DeltaSeconds);
+    void BlendDeathAndVictory(float& armLength, float& pitch) const;
 };

@@ -37,12 +37,12 @@ bool IsStatIndex(EPlayerStat stat)
 UPlayerStatsComponent::UPlayerStatsComponent()
 {
     PrimaryComponentTick.bCanEverTick = false;
-    for (int32 i = 0; i < NumPlayerStats; ++i)
+    for (int32 I = 0; I < NumPlayerStats; ++I)
     {
-        baseValues.Add(static_cast<EPlayerStat>(i), BaseStatValues[i]);
-        additiveModifiers[i] = 0.f;
-        multiplicativeModifiers[i] = 0.f;
-        finalValues[i] = 0.f;
+        baseValues.Add(static_cast<EPlayerStat>(I), BaseStatValues[I]);
+        additiveModifiers[I] = 0.f;
+        multiplicativeModifiers[I] = 0.f;
+        finalValues[I] = 0.f;
     }
 }
 
@@ -52,24 +52,24 @@ void UPlayerStatsComponent::AddModifier(EPlayerStat stat, EStatModifierMode mode
     {
         return;
     }
-    const int32 i = static_cast<int32>(stat);
+    const int32 I = static_cast<int32>(stat);
     if (IsMultiplicative(mode))
     {
-        multiplicativeModifiers[i] += value;
+        multiplicativeModifiers[I] += value;
     }
     else
     {
-        additiveModifiers[i] += value;
+        additiveModifiers[I] += value;
     }
     RecalculateStats();
 }
 
 void UPlayerStatsComponent::ResetModifiers()
 {
-    for (int32 i = 0; i < NumPlayerStats; ++i)
+    for (int32 I = 0; I < NumPlayerStats; ++I)
     {
-        additiveModifiers[i] = 0.f;
-        multiplicativeModifiers[i] = 0.f;
+        additiveModifiers[I] = 0.f;
+        multiplicativeModifiers[I] = 0.f;
     }
     RecalculateStats();
 }
@@ -81,11 +81,11 @@ float UPlayerStatsComponent::GetStat(EPlayerStat stat) const
 
 void UPlayerStatsComponent::RecalculateStats()
 {
-    for (int32 i = 0; i < NumPlayerStats; ++i)
+    for (int32 I = 0; I < NumPlayerStats; ++I)
     {
-        const float* base = baseValues.Find(static_cast<EPlayerStat>(i));
-        const float multiplier = FMath::Max(0.f, 1.f + multiplicativeModifiers[i]);
-        finalValues[i] = multiplier * ((base ? *base : 0.f) + additiveModifiers[i]);
+        const float* Base = baseValues.Find(static_cast<EPlayerStat>(I));
+        const float Multiplier = FMath::Max(0.f, 1.f + multiplicativeModifiers[I]);
+        finalValues[I] = Multiplier * ((Base ? *Base : 0.f) + additiveModifiers[I]);
     }
     OnStatsChanged.Broadcast();
 }

@@ -24,10 +24,10 @@ UWalletComponent::UWalletComponent()
 void UWalletComponent::GainCoins(int64 n)
 {
     // A resumed save can carry amounts that would wrap the total.
-    const int64 total = FMath::Min(int64(coins) + n, int64(std::numeric_limits<int32>::max()));
-    const int32 delta = int32(total - coins);
-    coins = int32(total);
-    OnCoinsChanged.Broadcast(coins, delta);
+    const int64 Total = FMath::Min(int64(coins) + n, int64(std::numeric_limits<int32>::max()));
+    const int32 Delta = int32(Total - coins);
+    coins = int32(Total);
+    OnCoinsChanged.Broadcast(coins, Delta);
 }
 
 void UWalletComponent::AddCoins(int32 amount)
@@ -52,12 +52,12 @@ bool UWalletComponent::SpendCoins(int32 amount)
 void UWalletComponent::HandleCoinsCollected(int32 amount)
 {
     // In floats x - floor(x) is exact, so the remainder stays below 1.
-    const float x = float(amount) * coinMultiplier + coinRemainder;
-    const float n = std::floor(x);
-    coinRemainder = x - n;
-    if (n >= 1.f)
+    const float X = float(amount) * coinMultiplier + coinRemainder;
+    const float N = std::floor(X);
+    coinRemainder = X - N;
+    if (N >= 1.f)
     {
-        GainCoins(n >= float(std::numeric_limits<int32>::max()) ? int64(std::numeric_limits<int32>::max()) : int64(n));
+        GainCoins(N >= float(std::numeric_limits<int32>::max()) ? int64(std::numeric_limits<int32>::max()) : int64(N));
     }
 }
 

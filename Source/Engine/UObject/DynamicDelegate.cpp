@@ -1,4 +1,4 @@
-#include "Core/DynamicDelegate.h"
+#include "UObject/DynamicDelegate.h"
 
 #include "Core/StringConv.h"
 

@@ -1,4 +1,4 @@
-#include "Core/DynamicDelegate.h"
+#include "UObject/DynamicDelegate.h"
 #include "Core/String.h"
 #include "Core/StringConv.h"
 #include "UObject/GarbageCollection.h"
@@ -49,17 +49,17 @@ public:
 };
 
 ZE_BEGIN_REFLECT(UDynamicDelegateTestTarget, nullptr, CLASS_None)
-    ZE_FUNCTION(HandleHit)
-    ZE_FUNCTION(HandleHitByValue)
-    ZE_FUNCTION(HandleHitAndMeddle)
-    ZE_FUNCTION(HandlePing)
-    ZE_FUNCTION(Triple)
-    ZE_FUNCTION(HandleNote)
+ZE_FUNCTION(HandleHit)
+ZE_FUNCTION(HandleHitByValue)
+ZE_FUNCTION(HandleHitAndMeddle)
+ZE_FUNCTION(HandlePing)
+ZE_FUNCTION(Triple)
+ZE_FUNCTION(HandleNote)
 ZE_END_REFLECT()
 
 namespace
 {
-struct FDynamicDelegateFixture : ::testing::Test
+struct DynamicDelegate : ::testing::Test
 {
     std::string Log;
 
@@ -92,7 +92,7 @@ TEST(DynamicDelegateNames, TakenFromTheTextAfterTheLastScope)
     }
 }
 
-TEST_F(FDynamicDelegateFixture, BroadcastRunsInBindingOrder)
+TEST_F(DynamicDelegate, BroadcastRunsInBindingOrder)
 {
     UDynamicDelegateTestTarget* A = MakeTarget('a');
     UDynamicDelegateTestTarget* B = MakeTarget('b');
@@ -107,7 +107,7 @@ TEST_F(FDynamicDelegateFixture, BroadcastRunsInBindingOrder)
     EXPECT_FALSE(OnHit.IsAlreadyBound(B, &UDynamicDelegateTestTarget::HandleHitByValue));
 }
 
-TEST_F(FDynamicDelegateFixture, EqualPairsAreUniqueOnRequestAndRemovedOneAtATime)
+TEST_F(DynamicDelegate, EqualPairsAreUniqueOnRequestAndRemovedOneAtATime)
 {
     UDynamicDelegateTestTarget* A = MakeTarget('a');
     FOnDynamicPing OnPing;
@@ -126,7 +126,7 @@ TEST_F(FDynamicDelegateFixture, EqualPairsAreUniqueOnRequestAndRemovedOneAtATime
     EXPECT_FALSE(OnPing.IsBound());
 }
 
-TEST_F(FDynamicDelegateFixture, ChangesDuringBroadcastWaitForTheNextOne)
+TEST_F(DynamicDelegate, ChangesDuringBroadcastWaitForTheNextOne)
 {
     UDynamicDelegateTestTarget* Meddler = MakeTarget('m');
     UDynamicDelegateTestTarget* Victim = MakeTarget('v');
@@ -144,7 +144,7 @@ TEST_F(FDynamicDelegateFixture, ChangesDuringBroadcastWaitForTheNextOne)
     EXPECT_EQ(Log, "mM");
 }
 
-TEST_F(FDynamicDelegateFixture, DeadObjectsAreSkipped)
+TEST_F(DynamicDelegate, DeadObjectsAreSkipped)
 {
     UDynamicDelegateTestTarget* A = MakeTarget('a');
     UDynamicDelegateTestTarget* B = MakeTarget('b');
@@ -164,7 +164,7 @@ TEST_F(FDynamicDelegateFixture, DeadObjectsAreSkipped)
     EXPECT_EQ(Log, "a");
 }
 
-TEST_F(FDynamicDelegateFixture, SingleDelegatesReturnAndStopWithTheirObject)
+TEST_F(DynamicDelegate, SingleDelegatesReturnAndStopWithTheirObject)
 {
     UDynamicDelegateTestTarget* A = MakeTarget('a');
     FOnDynamicCompute Compute;
@@ -184,7 +184,7 @@ TEST_F(FDynamicDelegateFixture, SingleDelegatesReturnAndStopWithTheirObject)
     EXPECT_EQ(Log, "hi");
 }
 
-TEST_F(FDynamicDelegateFixture, ScriptDelegatesBindByName)
+TEST_F(DynamicDelegate, ScriptDelegatesBindByName)
 {
     UDynamicDelegateTestTarget* A = MakeTarget('a');
     UDynamicDelegateTestTarget* B = MakeTarget('b');
@@ -211,7 +211,7 @@ TEST_F(FDynamicDelegateFixture, ScriptDelegatesBindByName)
     EXPECT_FALSE(PingB.IsBound());
 }
 
-TEST_F(FDynamicDelegateFixture, BadBindingsAreFatal)
+TEST_F(DynamicDelegate, BadBindingsAreFatal)
 {
     UDynamicDelegateTestTarget* A = MakeTarget('a');
     FOnDynamicHit OnHit;
