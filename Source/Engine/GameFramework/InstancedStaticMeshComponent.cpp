@@ -125,11 +125,14 @@ bool UInstancedStaticMeshComponent::RemoveInstances(const TArray<int32>& Instanc
 
 bool UInstancedStaticMeshComponent::RemoveInstances(const TArray<int32>& InstancesToRemove, bool bInstanceArrayAlreadySortedInReverseOrder)
 {
-    TArray<int32> Sorted = InstancesToRemove;
     if (!bInstanceArrayAlreadySortedInReverseOrder)
     {
+        TArray<int32> Sorted = InstancesToRemove;
         Algo::Sort(Sorted, [](int32 A, int32 B) { return A > B; });
+        return RemoveInstances(Sorted, true);
     }
+    // Sorted callers (the per-frame instance renderers) get no copy.
+    const TArray<int32>& Sorted = InstancesToRemove;
     if (Sorted.ContainsByPredicate([this](int32 Index) { return !IsValidInstance(Index); }))
     {
         return false;
