@@ -82,6 +82,15 @@ UHealthComponent* FEnemyTest::AddUnshieldedHero()
     return Hero->health;
 }
 
+void FEnemyTest::RunFor(float Seconds)
+{
+    constexpr float Frame = 1.f / 60.f;
+    for (float Elapsed = 0.f; Elapsed < Seconds - 1e-4f; Elapsed += Frame)
+    {
+        Enemies->Tick(Frame);
+    }
+}
+
 bool FEnemyTest::SawText(const char* Text) const
 {
     return std::find(Texts.begin(), Texts.end(), std::string(Text)) != Texts.end();
