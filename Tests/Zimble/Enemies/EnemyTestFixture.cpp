@@ -75,6 +75,15 @@ AHeroTestCharacter* FEnemyTest::AddHero(double X, double Y)
     return Hero;
 }
 
+void FEnemyTest::RemovePlayer()
+{
+    if (APawn* Pawn = UGameplayStatics::GetPlayerPawn(GetWorld(), 0))
+    {
+        Pawn->Destroy();
+    }
+    Tick();
+}
+
 UHealthComponent* FEnemyTest::AddUnshieldedHero()
 {
     AddHero(0, 0);

@@ -27,6 +27,8 @@ protected:
     int32 SpawnArrived(UEnemyTypeData* Type, FVector2D Position);
     // The hero, possessed by player 0, standing on the top face at (X, Y).
     AHeroTestCharacter* AddHero(double X = 0.0, double Y = 0.0);
+    // Takes away player 0's pawn, so the enemies have no one to chase.
+    void RemovePlayer();
     // The hero at the top face's centre with its shield spent, so every hit reaches its health.
     UHealthComponent* AddUnshieldedHero();
     // One enemy tick, by default of no time: the player cache, compaction, grids and drawing
