@@ -30,13 +30,6 @@ constexpr float NearMissMargin = 700.f;
 
 const FName TelegraphCue(TEXT("Enemy.Telegraph"));
 
-FVector2D Rotated(const FVector2D& Vector, double Degrees)
-{
-    const double Radians = FMath::DegreesToRadians(Degrees);
-    const double Sin = FMath::Sin(Radians);
-    const double Cos = FMath::Cos(Radians);
-    return FVector2D(Vector.X * Cos - Vector.Y * Sin, Vector.X * Sin + Vector.Y * Cos);
-}
 } // namespace
 
 // ---------------------------------------------------------------------------------------------

@@ -504,10 +504,7 @@ void UEnemySubsystem::TurnToward(int32 slot, const FEnemyTypeRecord& record, con
     facings[slot] = Turned;
     // The velocity keeps its angle to the facing: a chaser walks where it looks, a ranged kind
     // backing away keeps backing away from where it looks.
-    const double Lag = FMath::DegreesToRadians(double(FMath::FindDeltaAngleDegrees(Heading, Turned)));
-    const double Sin = FMath::Sin(Lag);
-    const double Cos = FMath::Cos(Lag);
-    velocity = FVector2D(velocity.X * Cos - velocity.Y * Sin, velocity.X * Sin + velocity.Y * Cos);
+    velocity = Rotated(velocity, FMath::FindDeltaAngleDegrees(Heading, Turned));
 }
 
 void UEnemySubsystem::RunSummons(int32 slot, const FEnemyTypeRecord& record, const FAbilityStep& context)

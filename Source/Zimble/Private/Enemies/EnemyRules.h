@@ -37,4 +37,12 @@ inline float HeadingOf(const FVector2D& Direction)
 {
     return float(FMath::RadiansToDegrees(FMath::Atan2(Direction.Y, Direction.X)));
 }
+// Turned counter-clockwise by that many degrees.
+inline FVector2D Rotated(const FVector2D& Vector, double Degrees)
+{
+    const double Radians = FMath::DegreesToRadians(Degrees);
+    const double Sin = FMath::Sin(Radians);
+    const double Cos = FMath::Cos(Radians);
+    return FVector2D(Vector.X * Cos - Vector.Y * Sin, Vector.X * Sin + Vector.Y * Cos);
+}
 } // namespace EnemyRules
