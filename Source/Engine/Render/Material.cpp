@@ -7,6 +7,7 @@
 ZE_ENUM(ZE::ECanvasFillShape, None, Rect, Disc)
 ZE_ENUM(ZE::ECanvasFillValue, Constant, ScalarParameter)
 ZE_ENUM(ZE::ECanvasFillBlend, Replace, Max)
+ZE_ENUM(ZE::EInstanceDataLayout, FlashBrightness, FlashGlowColor)
 
 ZE_BEGIN_REFLECT_STRUCT(ZE::FCanvasFillRule)
 ZE_PROPERTY(Shape)
@@ -25,6 +26,7 @@ ZE_PROPERTY(TextureParameters)
 ZE_PROPERTY(SurfaceColorParameter)
 ZE_PROPERTY(SurfaceTextureParameter)
 ZE_PROPERTY(CanvasFill)
+ZE_PROPERTY(InstanceDataLayout)
 ZE_END_REFLECT()
 
 UMaterial* UMaterial::GetDefaultMaterial(EMaterialDomain /*Domain*/)

@@ -38,6 +38,15 @@ enum class ECanvasFillBlend : uint8
     Max,
 };
 
+// What the custom floats of an instanced mesh drawn with the material mean to the renderer.
+enum class EInstanceDataLayout : uint8
+{
+    // [0] a flash toward white, [1] a grey brightness (1 + value times the colour).
+    FlashBrightness,
+    // [0] a flash toward white, [1..3] a red, green and blue glow added to the colour.
+    FlashGlowColor,
+};
+
 struct FCanvasFillRule
 {
     GENERATED_BODY(FCanvasFillRule)
@@ -80,4 +89,5 @@ public:
     FName SurfaceColorParameter;
     FName SurfaceTextureParameter;
     ZE::FCanvasFillRule CanvasFill;
+    ZE::EInstanceDataLayout InstanceDataLayout = ZE::EInstanceDataLayout::FlashBrightness;
 };

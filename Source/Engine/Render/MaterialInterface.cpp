@@ -51,6 +51,12 @@ const ZE::FCanvasFillRule* UMaterialInterface::ZE_GetCanvasFillRule() const
     return Root && Root->CanvasFill.Shape != ZE::ECanvasFillShape::None ? &Root->CanvasFill : nullptr;
 }
 
+ZE::EInstanceDataLayout UMaterialInterface::ZE_GetInstanceDataLayout() const
+{
+    const UMaterial* Root = GetMaterial();
+    return Root ? Root->InstanceDataLayout : ZE::EInstanceDataLayout::FlashBrightness;
+}
+
 FLinearColor UMaterialInterface::ZE_GetSurfaceColor() const
 {
     const UMaterial* Root = GetMaterial();

@@ -17,7 +17,8 @@ class UTexture;
 namespace ZE
 {
 struct FCanvasFillRule;
-}
+enum class EInstanceDataLayout : uint8;
+} // namespace ZE
 
 enum EMaterialDomain : uint8
 {
@@ -90,6 +91,8 @@ public:
     virtual void ZE_GatherScalarParameters(TMap<FName, float>& OutValues) const;
     // The root material's canvas fill rule, or null when it has none.
     const ZE::FCanvasFillRule* ZE_GetCanvasFillRule() const;
+    // The root material's instance data layout (FlashBrightness for a broken chain).
+    ZE::EInstanceDataLayout ZE_GetInstanceDataLayout() const;
     // What the renderer shows: the root material's flat colour (white for a broken chain) times
     // the root's colour parameter as this material answers it (so an instance's override tints),
     // and the root's texture parameter's texture as this material answers it (null when unnamed

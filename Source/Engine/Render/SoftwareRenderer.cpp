@@ -9,6 +9,7 @@
 #include "GameFramework/StaticMeshComponent.h"
 #include "GameFramework/World.h"
 #include "Render/GlyphRaster.h"
+#include "Render/Material.h"
 #include "Render/MaterialInterface.h"
 #include "Render/NiagaraSystem.h"
 #include "Render/StaticMesh.h"
@@ -144,23 +145,37 @@ FLinearColor Lerp(const FLinearColor& A, const FLinearColor& B, float T)
     return FLinearColor(A.R + (B.R - A.R) * T, A.G + (B.G - A.G) * T, A.B + (B.B - A.B) * T, A.A + (B.A - A.A) * T);
 }
 
-// Custom data of an instance: the first float flashes toward white, the second makes it glow.
-FLinearColor InstanceTint(const UInstancedStaticMeshComponent& Component, int32 Instance)
+// What the custom floats of one instance do to its colour: scaled, then glowing, then flashed.
+struct FInstanceShade
 {
-    FLinearColor Tint = FLinearColor::White;
+    FLinearColor Scale = FLinearColor::White;
+    FLinearColor Glow = FLinearColor(0.f, 0.f, 0.f, 0.f);
+    float Flash = 0.f;
+};
+
+FInstanceShade InstanceShade(const UInstancedStaticMeshComponent& Component, int32 Instance, ZE::EInstanceDataLayout Layout)
+{
+    FInstanceShade Shade;
     const int32 N = Component.NumCustomDataFloats;
     if (N <= 0 || !Component.PerInstanceSMCustomData.IsValidIndex(Instance * N + N - 1))
     {
-        return Tint;
+        return Shade;
     }
     const float* Data = &Component.PerInstanceSMCustomData[Instance * N];
-    Tint.A = FMath::Clamp(Data[0], 0.f, 1.f); // flash amount, read by DrawMeshComponent
-    if (N > 1)
+    Shade.Flash = FMath::Clamp(Data[0], 0.f, 1.f);
+    if (Layout == ZE::EInstanceDataLayout::FlashGlowColor)
     {
-        const float Glow = 1.f + FMath::Max(Data[1], 0.f);
-        Tint.R = Tint.G = Tint.B = Glow;
+        if (N > 3)
+        {
+            Shade.Glow = FLinearColor(FMath::Max(Data[1], 0.f), FMath::Max(Data[2], 0.f), FMath::Max(Data[3], 0.f), 0.f);
+        }
     }
-    return Tint;
+    else if (N > 1)
+    {
+        const float Brightness = 1.f + FMath::Max(Data[1], 0.f);
+        Shade.Scale = FLinearColor(Brightness, Brightness, Brightness, 1.f);
+    }
+    return Shade;
 }
 
 // Projected points near the camera can be far off screen: clamp before converting.
@@ -475,11 +490,13 @@ void FSoftwareRenderer::DrawMeshComponent(const UStaticMeshComponent& Component)
     }
     if (const UInstancedStaticMeshComponent* Instanced = Cast<UInstancedStaticMeshComponent>(&Component))
     {
+        const UMaterialInterface* Material = Component.GetMaterial(0);
+        const ZE::EInstanceDataLayout Layout = Material ? Material->ZE_GetInstanceDataLayout() : ZE::EInstanceDataLayout::FlashBrightness;
         for (int32 I = 0; I < Instanced->PerInstanceSMData.Num(); ++I)
         {
-            const FLinearColor Tint = InstanceTint(*Instanced, I);
-            FLinearColor Shade = Mul(Surface.Color, FLinearColor(Tint.R, Tint.G, Tint.B, 1.f));
-            Shade = Lerp(Shade, FLinearColor::White, Tint.A);
+            const FInstanceShade Instance = InstanceShade(*Instanced, I, Layout);
+            FLinearColor Shade = Mul(Surface.Color, Instance.Scale) + Instance.Glow;
+            Shade = Lerp(Shade, FLinearColor::White, Instance.Flash);
             DrawMesh(*Mesh, Instanced->PerInstanceSMData[I].Transform, Component.GetComponentTransform(), Shade, Surface.Target);
         }
         return;

@@ -167,6 +167,37 @@ TEST_F(SoftwareRenderer, DrawsByDepthAndTintsInstances)
     EXPECT_EQ(Again.GetPixel(40, 70), BoxFace) << "the far box stays behind";
 }
 
+TEST_F(SoftwareRenderer, AGlowColourLayoutAddsEachInstancesColour)
+{
+    // The row of three spheres again, under a material whose instances carry a flash and a glow
+    // colour: plain, flashed, glowing red.
+    AActor* RowActor = SpawnActorAt(FVector(-50.0, 90.0, -20.0));
+    UInstancedStaticMeshComponent* Row = AddComponent<UInstancedStaticMeshComponent>(RowActor, TEXT("Row"));
+    Row->SetStaticMesh(MakeMesh(ZE::EMeshShape::Sphere, FVector(40.0), FLinearColor(0.1f, 0.5f, 0.15f)));
+    UMaterial* Glowing = NewObject<UMaterial>(GetTransientPackage());
+    Glowing->InstanceDataLayout = ZE::EInstanceDataLayout::FlashGlowColor;
+    Row->SetMaterial(0, Glowing);
+    Row->SetNumCustomDataFloats(4);
+    for (int32 I = 0; I < 3; ++I)
+    {
+        Row->AddInstance(FTransform(FVector(0.0, 0.0, 50.0 * I - 40.0)));
+    }
+    Row->SetCustomDataValue(1, 0, 1.f);
+    Row->SetCustomDataValue(2, 1, 0.8f);
+    ZE::FSoftwareRenderer Renderer(FIntPoint(Width, Height));
+    Renderer.DrawScene(*World, View());
+
+    const FLinearColor Plain = Renderer.GetPixel(115, 87);
+    const FLinearColor Flashed = Renderer.GetPixel(115, 68);
+    const FLinearColor Red = Renderer.GetPixel(115, 47);
+    EXPECT_GT(Plain.G, Plain.R);
+    EXPECT_GT(Flashed.R, 0.3f);
+    EXPECT_NEAR(Flashed.R, Flashed.B, 1e-3);
+    EXPECT_GT(Red.R, Plain.R + 0.2f) << "red is added";
+    EXPECT_NEAR(Red.G, Plain.G, 0.05f) << "and nothing else";
+    EXPECT_NEAR(Red.B, Plain.B, 0.05f);
+}
+
 TEST_F(SoftwareRenderer, ShowsARenderTargetThroughABrush)
 {
     UTextureRenderTarget2D* Target = NewObject<UTextureRenderTarget2D>(GetTransientPackage());

@@ -2,6 +2,7 @@
 
 #include "Core/FileHelper.h"
 #include "Core/Paths.h"
+#include "Render/Material.h"
 #include "UObject/UObjectGlobals.h"
 
 #include <filesystem>
@@ -46,6 +47,7 @@ TEST_F(EnemyContent, EveryShippedKindLoadsAndRegisters)
     std::set<std::string> Shown;
     std::set<uint32> Colours;
     int32 Bosses = 0, Splitters = 0, Exploders = 0;
+    std::set<int32> Behaviours, Abilities, Groups;
     float Fastest = 0.f, Slowest = 1e9f, Toughest = 0.f, Weakest = 1e9f;
     for (const std::string& Name : Names)
     {
@@ -73,6 +75,17 @@ TEST_F(EnemyContent, EveryShippedKindLoadsAndRegisters)
         Bosses += Kind->bIsBoss ? 1 : 0;
         Splitters += (Kind->deathSpawnType && Kind->deathSpawnCount > 0) ? 1 : 0;
         Exploders += Kind->ability == EEnemyAbility::Explode ? 1 : 0;
+        Behaviours.insert(int32(Kind->behavior));
+        Abilities.insert(int32(Kind->ability));
+        Groups.insert(Kind->groupSize > 1 ? int32(Kind->groupShape) : -1);
+        // Shooters can shoot; every kind shows its glow in colour.
+        if (Kind->behavior == EEnemyBehavior::Ranged || Kind->ability == EEnemyAbility::Nova)
+        {
+            EXPECT_NE(Kind->projectileMesh, nullptr);
+        }
+        const UMaterial* Material = Kind->materialOverride ? Kind->materialOverride->GetMaterial() : nullptr;
+        ASSERT_NE(Material, nullptr);
+        EXPECT_EQ(Material->InstanceDataLayout, ZE::EInstanceDataLayout::FlashGlowColor);
         if (!Kind->bIsBoss)
         {
             Fastest = FMath::Max(Fastest, Kind->moveSpeed);
@@ -86,6 +99,9 @@ TEST_F(EnemyContent, EveryShippedKindLoadsAndRegisters)
     EXPECT_GE(Bosses, 1);
     EXPECT_GE(Splitters, 1);
     EXPECT_GE(Exploders, 1);
+    EXPECT_EQ(Behaviours.size(), 2u) << "every behaviour is shipped";
+    EXPECT_EQ(Abilities.size(), 10u) << "every ability is shipped (and a kind without)";
+    EXPECT_EQ(Groups.size(), 4u) << "single kinds and every group shape";
     // A fast weak one and a slow tough one among the common kinds.
     EXPECT_GE(Fastest, 1.5f * Slowest);
     EXPECT_GE(Toughest, 10.f * Weakest);

@@ -75,11 +75,29 @@ AHeroTestCharacter* FEnemyTest::AddHero(double X, double Y)
     return Hero;
 }
 
+void FEnemyTest::RemovePlayer()
+{
+    if (APawn* Pawn = UGameplayStatics::GetPlayerPawn(GetWorld(), 0))
+    {
+        Pawn->Destroy();
+    }
+    Tick();
+}
+
 UHealthComponent* FEnemyTest::AddUnshieldedHero()
 {
     AddHero(0, 0);
     Hero->health->shieldSegments = 0;
     return Hero->health;
+}
+
+void FEnemyTest::RunFor(float Seconds)
+{
+    constexpr float Frame = 1.f / 60.f;
+    for (float Elapsed = 0.f; Elapsed < Seconds - 1e-4f; Elapsed += Frame)
+    {
+        Enemies->Tick(Frame);
+    }
 }
 
 bool FEnemyTest::SawText(const char* Text) const

@@ -27,10 +27,15 @@ protected:
     int32 SpawnArrived(UEnemyTypeData* Type, FVector2D Position);
     // The hero, possessed by player 0, standing on the top face at (X, Y).
     AHeroTestCharacter* AddHero(double X = 0.0, double Y = 0.0);
+    // Takes away player 0's pawn, so the enemies have no one to chase.
+    void RemovePlayer();
     // The hero at the top face's centre with its shield spent, so every hit reaches its health.
     UHealthComponent* AddUnshieldedHero();
-    // One enemy tick: player cache, compaction and the grids.
-    void Tick(float Seconds = 1.f / 60.f) { Enemies->Tick(Seconds); }
+    // One enemy tick, by default of no time: the player cache, compaction, grids and drawing
+    // refresh and nothing moves.
+    void Tick(float Seconds = 0.f) { Enemies->Tick(Seconds); }
+    // Ticks at 60 frames a second for that long.
+    void RunFor(float Seconds);
     // Floating texts raised since SetUp, as UTF-8.
     bool SawText(const char* Text) const;
 

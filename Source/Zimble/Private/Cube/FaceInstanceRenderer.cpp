@@ -152,11 +152,12 @@ void FFaceInstanceRenderer::FlushSlot(ACubeWorld& cube, int32 slot, ECubeSide hi
     {
         return;
     }
-    Component->BatchUpdateInstancesTransforms(0, Wanted, false, true, false);
-
     const int32 FloatsPerInstance = visualCustomDataCounts[Visual];
     const TArray<float>& Data = bucketData[slot];
-    if (FloatsPerInstance > 0 && Data.Num() == NumWanted * FloatsPerInstance)
+    const bool bWithData = FloatsPerInstance > 0 && Data.Num() == NumWanted * FloatsPerInstance;
+    // The render state (and its bounds over every instance) is marked dirty once, after the data.
+    Component->BatchUpdateInstancesTransforms(0, Wanted, false, !bWithData, false);
+    if (bWithData)
     {
         Component->PerInstanceSMCustomData.SetNumUninitialized(Data.Num());
         std::memcpy(Component->PerInstanceSMCustomData.GetData(), Data.GetData(), sizeof(float) * size_t(Data.Num()));

@@ -3,6 +3,7 @@
 
 #include "Core/JolletUserSettings.h"
 #include "Cube/CubeWorld.h"
+#include "Enemies/EnemyRules.h"
 #include "Feedback/FeedbackConfig.h"
 #include "Feedback/FeedbackSubsystem.h"
 #include "GameFramework/CapsuleComponent.h"
@@ -11,10 +12,12 @@
 #include "GameFramework/Pawn.h"
 #include "GameFramework/World.h"
 #include "Player/HealthComponent.h"
+#include "Player/ProjectileSubsystem.h"
 #include "Render/StaticMesh.h"
 
 ZE_BEGIN_REFLECT(UEnemySubsystem, nullptr, CLASS_None)
 ZE_PROPERTY(cubeWorld)
+ZE_PROPERTY(projectileSubsystem)
 ZE_PROPERTY(feedbackSubsystem)
 ZE_PROPERTY(registeredTypes)
 ZE_PROPERTY(renderer)
@@ -25,6 +28,8 @@ ZE_FUNCTION(GetPlayerFacePoint)
 ZE_FUNCTION(HasPlayer)
 ZE_FUNCTION(ClearAllEnemies)
 ZE_END_REFLECT()
+
+using namespace EnemyRules;
 
 namespace
 {
@@ -37,12 +42,6 @@ constexpr uint8 ReadableStencil = 4;
 constexpr int32 MaxRolledAffixes = 6;
 constexpr int32 AffixRollTries = 16;
 
-// Colour tiers 0 normal, 1 purple, 2 red.
-constexpr float TierHealthFactor[3] = {1.f, 4.f, 9.f};
-constexpr float TierContactFactor[3] = {1.f, 1.6f, 2.4f};
-constexpr float TierScaleFactor[3] = {1.f, 1.12f, 1.25f};
-
-constexpr uint8 AbilityActive = 2;
 constexpr float BossKnockbackFactor = 0.08f;
 constexpr float BossStunFactor = 0.3f;
 constexpr int32 ShockwaveTextLimit = 5;
@@ -64,22 +63,6 @@ constexpr int32 SplitCopies = 3;
 constexpr float BlastDelay = 0.9f;
 constexpr float BlastRadius = 260.f;
 constexpr float BlastDamage = 18.f;
-
-float Roll()
-{
-    return FMath::FRand();
-}
-
-FVector2D RandomDirection()
-{
-    const double Angle = Roll() * 2.0 * PI;
-    return FVector2D(FMath::Cos(Angle), FMath::Sin(Angle));
-}
-
-float HeadingOf(const FVector2D& Direction)
-{
-    return float(FMath::RadiansToDegrees(FMath::Atan2(Direction.Y, Direction.X)));
-}
 
 FEnemyTypeRecord MakeRecord(const UEnemyTypeData& Type, int32 VisualIndex)
 {
@@ -184,7 +167,7 @@ template <class FVisit> void UEnemySubsystem::ForEachEnemyArray(FVisit&& Visit)
 void UEnemySubsystem::Initialize(FSubsystemCollectionBase& Collection)
 {
     Super::Initialize(Collection);
-    // The projectile service joins here as a dependency when it exists.
+    projectileSubsystem = Collection.InitializeDependency<UProjectileSubsystem>();
     feedbackSubsystem = Collection.InitializeDependency<UFeedbackSubsystem>();
     ForEachEnemyArray([](auto& Array) { Array.Reserve(MaxEnemies); });
     for (TArray<int32>& List : faceEnemyLists)
@@ -266,7 +249,7 @@ int32 UEnemySubsystem::RegisterEnemyType(UEnemyTypeData* type)
 bool UEnemySubsystem::SpawnEnemy(UEnemyTypeData* enemyType, FFacePoint location)
 {
     const int32 Count = healths.Num();
-    if (Count >= MaxEnemies || !cubeWorld)
+    if (Count >= capacity || !cubeWorld)
     {
         return false;
     }
@@ -276,7 +259,7 @@ bool UEnemySubsystem::SpawnEnemy(UEnemyTypeData* enemyType, FFacePoint location)
         return false;
     }
     const FEnemyTypeRecord& Record = typeRecords[TypeIndex];
-    if (!Record.bIsBoss && Count >= MaxNonBossEnemies)
+    if (!Record.bIsBoss && Count >= capacity - BossReserve)
     {
         return false;
     }
@@ -1047,11 +1030,8 @@ void UEnemySubsystem::SlowEnemy(int32 slot, float factor, float duration)
 
 int32 UEnemySubsystem::ShockwaveInRadius(const FFacePoint& point, float radius, float damage, float push, float stun, EDamageSource source)
 {
-    shockwaveScratch.Reset();
-    QueryEnemiesInRadius(uint8(point.face), point.position, radius, shockwaveScratch);
-    // Kills inside the walk may run another shock wave through the scratch list.
-    TArray<int32, TInlineAllocator<MaxEnemies>> Reached;
-    Reached.Append(shockwaveScratch);
+    FSlotList Reached;
+    CollectTouching(point, radius, Reached);
 
     int32 Count = 0;
     for (const int32 Slot : Reached)
@@ -1080,6 +1060,13 @@ int32 UEnemySubsystem::ShockwaveInRadius(const FFacePoint& point, float radius, 
         }
     }
     return Count;
+}
+
+void UEnemySubsystem::CollectTouching(const FFacePoint& point, float radius, FSlotList& out)
+{
+    shockwaveScratch.Reset();
+    QueryEnemiesInRadius(uint8(point.face), point.position, radius, shockwaveScratch);
+    out.Append(shockwaveScratch);
 }
 
 void UEnemySubsystem::ApplyStickyEdges(float duration, float stickTime)
@@ -1140,11 +1127,20 @@ void UEnemySubsystem::Tick(float DeltaTime)
         return;
     }
     ++frameCounter;
+    // Props: fetch UPropSubsystem once here into propSubsystem once the prop service is in.
     RefreshPlayerCache();
+    UpdateDangerLevel();
+    stickyEdgeTimer = FMath::Max(stickyEdgeTimer - DeltaTime, 0.f);
     FollowTopFace();
     CompactDeadSlots();
+    ScheduleFaceSteps(DeltaTime);
+    BuildFaceTargets();
     BuildGrids();
+    UpdateStatusTimers(DeltaTime);
+    SimulateFaces();
+    FirePendingBlasts(DeltaTime);
     ApplyContactDamage();
+    UpdateRendering(DeltaTime);
 }
 
 void UEnemySubsystem::RefreshPlayerCache()

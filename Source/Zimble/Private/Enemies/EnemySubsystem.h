@@ -24,6 +24,8 @@ class ACubeWorld;
 class APawn;
 class UFeedbackSubsystem;
 class UHealthComponent;
+class UProjectileSubsystem;
+struct FProjectileParams;
 
 // Once per kill, for every source; the type may be null for a kind that was never registered.
 DECLARE_MULTICAST_DELEGATE_TwoParams(FOnEnemyKilled, UEnemyTypeData*, const FFacePoint&);
@@ -107,6 +109,7 @@ public:
     static constexpr int32 MaxEnemies = 2048;
     // The last slots are kept for bosses.
     static constexpr int32 MaxNonBossEnemies = 1984;
+    static constexpr int32 BossReserve = MaxEnemies - MaxNonBossEnemies;
     static constexpr int32 MaxEnemyTypes = 255;
     static constexpr uint8 SplitCopyGeneration = 255;
     static constexpr uint8 AffixTough = 1 << 0;
@@ -189,6 +192,19 @@ public:
     bool HasPlayer() const { return bHasPlayer; }
     bool IsPerfectDashWindowOpen() const;
 
+    // ---- Abilities, shots and blasts ----
+    // The kind's volley along aim, spread by its projectile spread; nothing without a projectile mesh.
+    void FireEnemyVolley(int32 slot, FVector2D aim);
+    // The nova: a ring of at least 6 shots at a random phase.
+    void FireEnemyShot(int32 slot);
+    // Hurts the player inside the circle (a near miss credits an open perfect dash) and, with
+    // enemyDamage above 0, every enemy touching it.
+    void BlastAt(const FFacePoint& point, float radius, float playerDamage, float enemyDamage, const FLinearColor& colour);
+
+    // ---- Drawing ----
+    // The glow of one enemy (elite, tier, enrage, haste, burn, slow); its alpha is not drawn.
+    FLinearColor GetGlowColor(int32 slot) const;
+
     // ---- Effects ----
     void ApplyKnockback(int32 slot, FVector2D push);
     void StunEnemy(int32 slot, float duration, bool bShowText);
@@ -213,9 +229,11 @@ public:
     // ---- Reflected state ----
     UPROPERTY(Transient)
     TObjectPtr<ACubeWorld> cubeWorld;
-    // The projectile and prop services join here when they exist.
+    UPROPERTY(Transient)
+    TObjectPtr<UProjectileSubsystem> projectileSubsystem;
     UPROPERTY(Transient)
     TObjectPtr<UFeedbackSubsystem> feedbackSubsystem;
+    // The prop service joins here when it exists.
     UPROPERTY(Transient)
     TArray<TObjectPtr<UEnemyTypeData>> registeredTypes;
     UPROPERTY(Transient)
@@ -321,17 +339,107 @@ public:
     int32 nextEnemyId = 1;
     int32 lastSpawnedId = 0;
     int32 frameCounter = 0;
+    // How many enemies may live; raised only by the benchmark to see how the tick scales (the
+    // last BossReserve slots stay kept for bosses).
+    int32 capacity = MaxEnemies;
 
 protected:
     bool DoesSupportWorldType(const EWorldType::Type WorldType) const override;
 
 private:
+    // Grid visitor of a charge with bAbilityHurtsEnemies: enemies of other kinds that the
+    // charger touches take 5 x power per second.
+    struct ChargeHit
+    {
+        UEnemySubsystem& enemies;
+        int32 charger;
+        float step;
+        void operator()(int32 slot);
+    };
+
+    // Grid visitor of Heal and Rally: other living enemies within the caster's ability radius.
+    struct HealOrRally
+    {
+        UEnemySubsystem& enemies;
+        int32 caster;
+        bool bHeal;
+        bool bVisible;
+        int32 affected = 0;
+        void operator()(int32 slot);
+    };
+
+    // What one ability step knows of its enemy's situation.
+    struct FAbilityStep
+    {
+        int32 slot;
+        float step;
+        bool bOnPlayerFace;
+        // Distance and unit direction to the target (zero when on it).
+        float distance;
+        FVector2D direction;
+        // 0.6 when enraged: cooldowns and windups shorten.
+        float interval;
+        bool bVisible;
+    };
+
     // Tick stages, in the order they run.
     void RefreshPlayerCache();
+    void UpdateDangerLevel();
     void FollowTopFace();
     void CompactDeadSlots();
+    void ScheduleFaceSteps(float deltaTime);
+    void BuildFaceTargets();
     void BuildGrids();
+    void UpdateStatusTimers(float deltaTime);
+    void SimulateFaces();
+    void FirePendingBlasts(float deltaTime);
     void ApplyContactDamage();
+    void UpdateRendering(float deltaTime);
+
+    // Danger level: 1 next to a boss, 0 from 4200 units away.
+    float ComputeBossDanger() const;
+    // Status timers of one living enemy; false when it died or left.
+    bool TickStatus(int32 slot, float deltaTime);
+    void Enrage(int32 slot, const FEnemyTypeRecord& record);
+
+    // One face step of one enemy, and its parts.
+    void SimulateEnemy(int32 slot, ECubeSide face, float step);
+    // True while it is still arriving (it does nothing else).
+    bool AdvanceArrival(int32 slot, float step);
+    float SpeedOf(int32 slot, const FEnemyTypeRecord& record) const;
+    // False when the face has no target.
+    bool FindTarget(ECubeSide face, const FVector2D& position, FVector2D& outPoint, float& outDistance, FVector2D& outDirection) const;
+    FVector2D ChaseVelocity(int32 slot, const FEnemyTypeRecord& record, const FAbilityStep& context, const FVector2D& targetPoint,
+                            float speed);
+    // Fires when the attack timer is due; a ranged kind only.
+    void UpdateRangedAttack(int32 slot, const FEnemyTypeRecord& record, const FAbilityStep& context);
+    // Turns the facing toward direction and re-points velocity by the turn actually made.
+    void TurnToward(int32 slot, const FEnemyTypeRecord& record, const FVector2D& direction, float step, FVector2D& velocity);
+    void RunSummons(int32 slot, const FEnemyTypeRecord& record, const FAbilityStep& context);
+    FVector2D SeparationOf(int32 slot, ECubeSide face, const FEnemyTypeRecord& record) const;
+    // Moves the enemy to newPosition, onto the neighbouring face when it walked off its own.
+    void WrapAcrossEdge(int32 slot, ECubeSide face, FVector2D newPosition, bool bRushing);
+
+    // Abilities: true when the ability drives the enemy this step (velocity: the ability's).
+    bool UpdateAbility(const FAbilityStep& context, FVector2D& outVelocity);
+    bool UpdateCharge(const FAbilityStep& context, FVector2D& outVelocity);
+    bool UpdateExplode(const FAbilityStep& context);
+    bool UpdateHealOrRally(const FAbilityStep& context, bool bHeal);
+    bool UpdateBurrow(const FAbilityStep& context);
+    bool UpdateNova(const FAbilityStep& context);
+    bool UpdateBlink(const FAbilityStep& context);
+    bool UpdateStomp(const FAbilityStep& context);
+    bool UpdateSpin(const FAbilityStep& context, FVector2D& outVelocity);
+    // Start condition of several abilities: cooled down, on the player's face and within range.
+    bool CanStartAbility(const FAbilityStep& context) const;
+    // Plays a cue at the enemy's point, height 40, when it is seen.
+    void PlayAbilityCue(const FAbilityStep& context, FName cue, float volume, const FFacePoint* at = nullptr);
+    void ShowAbilityWord(const FAbilityStep& context, const FText& word, float height);
+    // The parameters every shot of a kind shares; false when it cannot shoot.
+    bool MakeShotParams(int32 slot, FProjectileParams& outParams);
+
+    // Drawing.
+    FTransform PoseOf(int32 slot, const FEnemyTypeRecord& record, float dropHeight, float& outWindup) const;
 
     // Spawning.
     void AppendSlot(const FFacePoint& point);
@@ -354,6 +462,11 @@ private:
     void MarkFaceDirty(ECubeSide face) { faceDirty[int32(face)] = true; }
     // Holds a hit source for the length of one damage call, restoring the one it replaced.
     void ApplyPlayerDamage(float amount, bool bDodgeable, const FFacePoint* source);
+
+    // The touching enemies of a blast or shock wave, copied out of the scratch list so a kill
+    // inside a walk over them can query again.
+    using FSlotList = TArray<int32, TInlineAllocator<MaxEnemies>>;
+    void CollectTouching(const FFacePoint& point, float radius, FSlotList& out);
 
     TArray<int32> contactScratch;
     TArray<int32> shockwaveScratch;
