@@ -118,24 +118,26 @@ TEST_F(FloatingTextLayer, ListensToTheFeedbackSubsystemOnlyWhileShownAndNeverTwi
     EXPECT_EQ(CountActive(), 3) << "bound again when shown again";
 }
 
-TEST_F(FloatingTextLayer, ReusesFreeEntriesFirstThenOverwritesAtTheRingCursor)
+TEST_F(FloatingTextLayer, OverwritesAtTheRingCursorOnlyWhileEveryEntryIsAlive)
 {
+    // Entry 50 is a coin text, shorter-lived than the shouts around it.
     for (int32 Index = 0; Index < 90; ++Index)
     {
-        Layer->HandleFloatingText(Ahead(), FText::AsNumber(Index), EFeedbackTextStyle::Coin);
+        Layer->HandleFloatingText(Ahead(), FText::AsNumber(Index), Index == 50 ? EFeedbackTextStyle::Coin : EFeedbackTextStyle::Shout);
     }
     EXPECT_EQ(CountActive(), 90);
     EXPECT_EQ(Layer->ringCursor, 0) << "free entries do not move the cursor";
 
-    Layer->HandleFloatingText(Ahead(), FText::FromString(TEXT("91st")), EFeedbackTextStyle::Coin);
+    Layer->HandleFloatingText(Ahead(), FText::FromString(TEXT("91st")), EFeedbackTextStyle::Shout);
     EXPECT_EQ(Layer->pool[0].text, TEXT("91st"));
     EXPECT_EQ(Layer->ringCursor, 1);
-    Layer->HandleFloatingText(Ahead(), FText::FromString(TEXT("92nd")), EFeedbackTextStyle::Coin);
+    Layer->HandleFloatingText(Ahead(), FText::FromString(TEXT("92nd")), EFeedbackTextStyle::Shout);
     EXPECT_EQ(Layer->pool[1].text, TEXT("92nd"));
     EXPECT_EQ(Layer->pool[2].text, TEXT("2"));
 
-    Layer->pool[50].bActive = false;
-    Layer->HandleFloatingText(Ahead(), FText::FromString(TEXT("freed")), EFeedbackTextStyle::Coin);
+    Tick(Layer, 1.f);
+    ASSERT_FALSE(Layer->pool[50].bActive) << "the coin text ended";
+    Layer->HandleFloatingText(Ahead(), FText::FromString(TEXT("freed")), EFeedbackTextStyle::Shout);
     EXPECT_EQ(Layer->pool[50].text, TEXT("freed"));
     EXPECT_EQ(Layer->ringCursor, 2);
     for (int32 Index = 0; Index < 90; ++Index)
@@ -143,7 +145,13 @@ TEST_F(FloatingTextLayer, ReusesFreeEntriesFirstThenOverwritesAtTheRingCursor)
         Layer->HandleDamageNumber(Ahead(), 5.f, false, 1000 + Index);
     }
     EXPECT_EQ(Layer->ringCursor, 2) << "the cursor cycles through the pool";
+    EXPECT_EQ(Layer->pool[1].text, TEXT("5"));
     EXPECT_EQ(Layer->pool.Num(), 90) << "the pool never grows";
+
+    Tick(Layer, 2.f);
+    EXPECT_EQ(CountActive(), 0);
+    Layer->HandleFloatingText(Ahead(), Hello, EFeedbackTextStyle::Word);
+    EXPECT_TRUE(Layer->pool[0].bActive) << "an emptied pool fills from its start again";
 }
 
 TEST_F(FloatingTextLayer, EachStyleSetsItsTimingSizeColourDriftAndTilt)

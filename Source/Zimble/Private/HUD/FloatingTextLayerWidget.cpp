@@ -10,6 +10,8 @@
 #include "UI/SlateApplication.h"
 #include "UI/WidgetLayoutLibrary.h"
 
+#include <cmath>
+
 ZE_BEGIN_REFLECT(UFloatingTextLayerWidget, nullptr, CLASS_None)
 ZE_END_REFLECT()
 
@@ -73,12 +75,38 @@ float RandomIn(float Min, float Max)
     return Min + (Max - Min) * FMath::FRand();
 }
 
-// Back to the defaults, keeping the text's buffer for the next string.
+// Back to the defaults; copying from an empty text keeps the entry's buffer for the next string.
 void ResetEntry(FFloatingTextEntry& Entry)
 {
-    FString Kept = MoveTemp(Entry.text);
-    Entry = FFloatingTextEntry();
-    Entry.text = MoveTemp(Kept);
+    static const FFloatingTextEntry Defaults;
+    Entry = Defaults;
+}
+
+// What FText::AsNumber writes for a whole number (groups of three, Decision 6), written into a
+// kept buffer so a damage number allocates nothing.
+void WriteGroupedNumber(FString& Out, int32 Value)
+{
+    TCHAR Digits[16];
+    int32 NumDigits = 0;
+    uint32 Rest = Value < 0 ? uint32(0) - uint32(Value) : uint32(Value);
+    do
+    {
+        Digits[NumDigits++] = TCHAR('0' + Rest % 10);
+        Rest /= 10;
+    } while (Rest > 0);
+    Out.Reset();
+    if (Value < 0)
+    {
+        Out.AppendChar(TCHAR('-'));
+    }
+    for (int32 Index = NumDigits - 1; Index >= 0; --Index)
+    {
+        Out.AppendChar(Digits[Index]);
+        if (Index > 0 && Index % 3 == 0)
+        {
+            Out.AppendChar(TCHAR(','));
+        }
+    }
 }
 } // namespace
 
@@ -128,7 +156,8 @@ void UFloatingTextLayerWidget::NativeDestruct()
 
 int32 UFloatingTextLayerWidget::AcquireEntry()
 {
-    for (int32 Index = 0; Index < pool.Num(); ++Index)
+    // In a crowd the pool stays full: no need to look for a free entry there is not.
+    for (int32 Index = 0; activeCount < pool.Num() && Index < pool.Num(); ++Index)
     {
         if (!pool[Index].bActive)
         {
@@ -144,6 +173,7 @@ int32 UFloatingTextLayerWidget::StartEntry(const FVector& Location)
 {
     const int32 Index = AcquireEntry();
     FFloatingTextEntry& Entry = pool[Index];
+    activeCount += Entry.bActive ? 0 : 1;
     ResetEntry(Entry);
     Entry.bActive = true;
     Entry.worldPosition = Location;
@@ -205,7 +235,7 @@ bool UFloatingTextLayerWidget::TryMergeDamage(const FVector& Location, float Amo
     for (int32 Index = 0; Index < pool.Num(); ++Index)
     {
         FFloatingTextEntry& Entry = pool[Index];
-        if (!Entry.bActive || Entry.mergeKey != MergeKey || Entry.timeSinceMerge >= MergeWindow || Entry.age >= MergeMaxAge)
+        if (Entry.mergeKey != MergeKey || !Entry.bActive || Entry.timeSinceMerge >= MergeWindow || Entry.age >= MergeMaxAge)
         {
             continue;
         }
@@ -226,16 +256,22 @@ void UFloatingTextLayerWidget::SetNumberText(int32 index, bool bBig)
     FFloatingTextEntry& Entry = pool[index];
     const bool bGold = bBig || Entry.amount >= GoldAmount;
     const int32 Shown = FMath::Max(FMath::RoundToInt(Entry.amount), 1);
-    const int32 Size = FMath::RoundToInt(17.f + 5.f * FMath::LogX(10.f, FMath::Max(Entry.amount, 1.f)));
+    const int32 Size = FMath::RoundToInt(17.f + 5.f * std::log10(FMath::Max(Entry.amount, 1.f)));
     const int32 FontSize = FMath::Clamp(Size, 18, bGold ? 34 : 26);
-    SetEntry(index, FText::AsNumber(Shown).ToString(), FontSize, bGold ? Gold : FLinearColor::White);
+    WriteGroupedNumber(numberText, Shown);
+    SetEntry(index, numberText, FontSize, bGold ? Gold : FLinearColor::White);
 }
 
 void UFloatingTextLayerWidget::SetEntry(int32 index, const FString& text, int32 fontSize, const FLinearColor& colour)
 {
     FFloatingTextEntry& Entry = pool[index];
     Entry.text = text;
-    Entry.font = UiStyle::BoldOutlinedFont(fontSize, fontSize > 29 ? 3 : 2);
+    const int32 Outline = fontSize > 29 ? 3 : 2;
+    // Most numbers keep their size through a merge; the font is only remade when it changes.
+    if (!Entry.font.HasValidFont() || Entry.font.Size != float(fontSize) || Entry.font.OutlineSettings.OutlineSize != Outline)
+    {
+        Entry.font = UiStyle::BoldOutlinedFont(fontSize, Outline);
+    }
     Entry.colour = colour;
     const FSlateRenderer* Renderer = FSlateApplication::Get().GetRenderer();
     Entry.measuredSize =
@@ -259,6 +295,7 @@ void UFloatingTextLayerWidget::NativeTick(const FGeometry& MyGeometry, float InD
         if (Entry.age >= Entry.lifetime)
         {
             Entry.bActive = false;
+            --activeCount;
             continue;
         }
         FVector2D Projected;
@@ -301,8 +338,10 @@ int32 UFloatingTextLayerWidget::NativePaint(const FPaintArgs& Args, const FGeome
             continue;
         }
         const FVector2D TopLeft = Entry.screenPosition - FVector2D(Entry.measuredSize.X * 0.5, Entry.measuredSize.Y);
-        const FSlateRenderTransform ScaleAndTilt = Concatenate(FSlateRenderTransform(FScale2D(Entry.drawScale)),
-                                                               FSlateRenderTransform(FQuat2D(FMath::DegreesToRadians(Entry.rotation))));
+        // Damage numbers are never tilted: their turn would only cost a sine and a cosine.
+        const FSlateRenderTransform Scale{FScale2D(Entry.drawScale)};
+        const FSlateRenderTransform ScaleAndTilt =
+            Entry.rotation == 0.f ? Scale : Concatenate(Scale, FSlateRenderTransform(FQuat2D(FMath::DegreesToRadians(Entry.rotation))));
         const FPaintGeometry Geometry =
             AllottedGeometry.ToPaintGeometry(Entry.measuredSize, FSlateLayoutTransform(TopLeft), ScaleAndTilt, FVector2f(0.5f, 0.5f));
         const float Alpha = Entry.alpha * LayerAlpha;

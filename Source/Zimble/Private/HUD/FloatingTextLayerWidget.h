@@ -79,7 +79,11 @@ private:
     void SetNumberText(int32 index, bool bBig);
     void AnimateEntry(FFloatingTextEntry& Entry, const FVector2D& Projected) const;
 
+    // Entries of the pool in use.
+    int32 activeCount = 0;
     TWeakObjectPtr<UFeedbackSubsystem> boundFeedback;
     FDelegateHandle floatingTextHandle;
     FDelegateHandle damageNumberHandle;
+    // The digits of the last damage number, kept so writing one allocates nothing.
+    FString numberText;
 };
