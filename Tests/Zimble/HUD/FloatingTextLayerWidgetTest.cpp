@@ -289,6 +289,14 @@ TEST_F(FloatingTextLayer, TheAmountSetsTheNumbersTextSizeAndGold)
         EXPECT_FLOAT_EQ(Entry.rise, Case.bBig ? 70.f : 55.f) << Label;
         EXPECT_FLOAT_EQ(Entry.popScale, Case.bBig ? 1.9f : 1.5f) << Label;
     }
+
+    // The digits are written as the text system writes whole numbers.
+    for (const int32 Amount : {1, 9, 10, 999, 1000, 9999, 12345, 100000, 999999, 1234567, 98765432})
+    {
+        UFloatingTextLayerWidget* Fresh = Make<UFloatingTextLayerWidget>();
+        Fresh->HandleDamageNumber(Ahead(), float(Amount), false, 0);
+        EXPECT_EQ(Fresh->pool[0].text, FText::AsNumber(Amount).ToString()) << Amount;
+    }
 }
 
 TEST_F(FloatingTextLayer, TheDamageNumberSettingHidesNumbersButNotWords)
