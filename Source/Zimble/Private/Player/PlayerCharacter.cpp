@@ -23,6 +23,8 @@
 #include "Player/HealthComponent.h"
 #include "Player/PlayerStatsComponent.h"
 #include "Player/WalletComponent.h"
+#include "Player/WeaponComponent.h"
+#include "Player/WeaponData.h"
 #include "Progression/PiggyBankSubsystem.h"
 #include "Render/MaterialInstanceDynamic.h"
 #include "Render/StaticMesh.h"
@@ -35,6 +37,7 @@ ZE_PROPERTY(heroMesh)
 ZE_PROPERTY(cubeTraversal)
 ZE_PROPERTY(healthComponent)
 ZE_PROPERTY(statsComponent)
+ZE_PROPERTY(weaponComponent)
 ZE_PROPERTY(dashComponent)
 ZE_PROPERTY(walletComponent)
 ZE_PROPERTY(feedbackComponent)
@@ -71,6 +74,27 @@ namespace
 const TCHAR* const OutlineMaterialPath = TEXT("/Game/00-Zimble/03-Assets/Materials/M_StencilOutline.M_StencilOutline");
 const TCHAR* const SpotlightMaterialPath = TEXT("/Game/00-Zimble/03-Assets/Materials/M_TutorialSpotlight.M_TutorialSpotlight");
 const TCHAR* const DefaultMappingContextPath = TEXT("/Game/00-Zimble/01-Core/Inputs/IMC_Default.IMC_Default");
+
+// A field of view of 0 (or a config that sets it) must not divide by zero.
+constexpr float MinFieldOfViewTangent = 0.01f;
+
+// How far a weapon reaches round the hero, by its fire mode; 0 for modes that aim at a target.
+float WeaponReach(const UWeaponData& Weapon, float Area)
+{
+    switch (Weapon.fireMode)
+    {
+    case EWeaponFireMode::OrbitBlades:
+        return (Weapon.flyOutRadiusMultiplier * Weapon.orbitRadius + Weapon.bladeHitRadius) * Area;
+    case EWeaponFireMode::Aura:
+    case EWeaponFireMode::Cone:
+    case EWeaponFireMode::Sweep:
+        return Weapon.auraRadius * Area;
+    case EWeaponFireMode::Shield:
+        return (Weapon.orbitRadius + Weapon.auraRadius) * Area;
+    default:
+        return 0.f;
+    }
+}
 
 FVector Flatten(const FVector& v)
 {
@@ -110,6 +134,7 @@ APlayerCharacter::APlayerCharacter(const FObjectInitializer& ObjectInitializer) 
     cubeTraversal = CreateDefaultSubobject<UCubeTraversalComponent>(TEXT("CubeTraversal"));
     healthComponent = CreateDefaultSubobject<UHealthComponent>(TEXT("Health"));
     statsComponent = CreateDefaultSubobject<UPlayerStatsComponent>(TEXT("Stats"));
+    weaponComponent = CreateDefaultSubobject<UWeaponComponent>(TEXT("Weapons"));
     dashComponent = CreateDefaultSubobject<UDashComponent>(TEXT("Dash"));
     walletComponent = CreateDefaultSubobject<UWalletComponent>(TEXT("Wallet"));
     feedbackComponent = CreateDefaultSubobject<UPlayerFeedbackComponent>(TEXT("Feedback"));
@@ -199,7 +224,11 @@ void APlayerCharacter::ApplyCharacterData()
     {
         heroMesh->SetStaticMesh(characterData->heroMesh);
     }
-    // The starting weapon and the special ability are handed over here once their components exist.
+    if (characterData->startingWeapon && weaponComponent)
+    {
+        weaponComponent->startingWeapons = {characterData->startingWeapon};
+    }
+    // The special ability is handed over here once its component exists.
     if (feedbackComponent)
     {
         feedbackComponent->SetAccentColor(characterData->accentColor);
@@ -359,7 +388,11 @@ void APlayerCharacter::HandleDeath()
         movement->StopMovementImmediately();
         movement->DisableMovement();
     }
-    // The weapon and special-ability components stop ticking here once they exist.
+    if (weaponComponent)
+    {
+        weaponComponent->SetComponentTickEnabled(false);
+    }
+    // The special-ability component stops ticking here once it exists.
 }
 
 void APlayerCharacter::Tick(float DeltaSeconds)
@@ -444,14 +477,15 @@ void APlayerCharacter::UpdateCamera(float DeltaSeconds)
         pitchOffset += c * crossingTilt;
     }
 
-    // The widest weapon reach pulls the arm back here once the weapon component exists; a zero
-    // field of view must not divide by zero there.
-    float target = cameraDistance;
+    const float target = ComputeReachArmLength();
     if (currentArmLength > 0.f && cameraReachSpeed > 0.f && FMath::Square(target - currentArmLength) >= 1e-8f)
     {
-        target = currentArmLength + (target - currentArmLength) * FMath::Clamp(cameraReachSpeed * DeltaSeconds, 0.f, 1.f);
+        currentArmLength += (target - currentArmLength) * FMath::Clamp(cameraReachSpeed * DeltaSeconds, 0.f, 1.f);
     }
-    currentArmLength = target;
+    else
+    {
+        currentArmLength = target;
+    }
 
     const UJolletUserSettings* settings = UJolletUserSettings::Get();
     float armLength = (1.f + zoom) * currentArmLength * (settings && settings->bWideView ? 1.22f : 1.f);
@@ -469,6 +503,30 @@ void APlayerCharacter::UpdateCamera(float DeltaSeconds)
     cameraBoom->SetWorldRotation(FRotator(pitch, 0.0, 0.0));
     followCamera->SetRelativeLocation(shakeOffset);
     followCamera->SetRelativeRotation(FRotator(0.0, 0.0, momentRoll + shakeRoll));
+}
+
+float APlayerCharacter::ComputeReachArmLength() const
+{
+    if (!weaponComponent || !followCamera)
+    {
+        return cameraDistance;
+    }
+    float Reach = 0.f;
+    for (const FWeaponSlot& Slot : weaponComponent->GetWeapons())
+    {
+        if (Slot.weapon)
+        {
+            Reach = FMath::Max(Reach, WeaponReach(*Slot.weapon, weaponComponent->ComputeSlotStats(Slot).area));
+        }
+    }
+    if (Reach <= 0.f)
+    {
+        return cameraDistance;
+    }
+    const float Tangent = FMath::Max(FMath::Tan(followCamera->GetFieldOfView() * UE_PI / 360.f), MinFieldOfViewTangent);
+    const float Spread = FMath::Max(FMath::Sin(FMath::DegreesToRadians(-cameraPitch)), 0.2f) * FMath::Max(followCamera->AspectRatio, 1.f);
+    const float Needed = (Reach * cameraReachMargin + cameraReachSlack) * Spread / Tangent;
+    return FMath::Clamp(Needed, cameraDistance, FMath::Max(cameraMaxDistance, cameraDistance));
 }
 
 void APlayerCharacter::SetVictoryCamera(float blend, FVector point)

@@ -1,0 +1,3 @@
+#include "Shared/ItemRarity.h"
+
+ZE_ENUM(EItemRarity, Common, Uncommon, Rare, Epic, Legendary)
