@@ -20,6 +20,7 @@
 #include "Input/InputInjection.h"
 #include "Player/HealthComponent.h"
 #include "Player/PlayerCharacter.h"
+#include "Player/WeaponComponent.h"
 #include "Progression/PiggyBankSubsystem.h"
 #include "Render/EngineAssets.h"
 #include "Render/Screenshot.h"
@@ -478,6 +479,23 @@ void WatchCrossings(UWorld* World)
     }
 }
 
+// Counts the enemy subsystem's hits and kills over the whole run, whatever level it is in.
+int32 GEnemyHits = 0;
+int32 GEnemyKills = 0;
+TWeakObjectPtr<UEnemySubsystem> GWatchedEnemies;
+
+void WatchEnemies(UWorld* World)
+{
+    UEnemySubsystem* Enemies = World ? World->GetSubsystem<UEnemySubsystem>() : nullptr;
+    if (!Enemies || GWatchedEnemies.Get() == Enemies)
+    {
+        return;
+    }
+    GWatchedEnemies = Enemies;
+    Enemies->OnEnemyHit.AddLambda([](int32, float, bool) { ++GEnemyHits; });
+    Enemies->OnEnemyKilled.AddLambda([](UEnemyTypeData*, const FFacePoint&) { ++GEnemyKills; });
+}
+
 // The game's keys of the summary line, read from the world the run ended in. A reader that finds
 // nothing to report (a level without a cube) leaves its key out.
 struct FSummaryKey
@@ -554,9 +572,44 @@ bool ReadBankCoins(UWorld& World, FString& OutValue)
     return true;
 }
 
+bool ReadShots(UWorld& World, FString& OutValue)
+{
+    TActorIterator<APlayerCharacter> Hero(&World);
+    const UWeaponComponent* Weapons = Hero ? Hero->FindComponentByClass<UWeaponComponent>() : nullptr;
+    if (!Weapons)
+    {
+        return false;
+    }
+    OutValue = FString::Printf(TEXT("%d"), Weapons->GetShotsFired());
+    return true;
+}
+
+// The run's count behind the hits= and kills= keys, reported only where there is a hero.
+bool ReadRunCount(UWorld& World, int32 Count, FString& OutValue)
+{
+    TActorIterator<APlayerCharacter> Hero(&World);
+    if (!Hero)
+    {
+        return false;
+    }
+    OutValue = FString::Printf(TEXT("%d"), Count);
+    return true;
+}
+
+bool ReadHits(UWorld& World, FString& OutValue)
+{
+    return ReadRunCount(World, GEnemyHits, OutValue);
+}
+
+bool ReadKills(UWorld& World, FString& OutValue)
+{
+    return ReadRunCount(World, GEnemyKills, OutValue);
+}
+
 const FSummaryKey GameSummaryKeys[] = {
     {"top", &ReadTopFace},           {"pos", &ReadHeroPosition}, {"crossings", &ReadCrossings},
     {"enemies", &ReadLivingEnemies}, {"hp", &ReadHeroHealth},    {"bank", &ReadBankCoins},
+    {"shots", &ReadShots},           {"hits", &ReadHits},        {"kills", &ReadKills},
 };
 
 std::string GameSummary(UWorld* World)
@@ -673,6 +726,7 @@ void RunFrames(FEngineLoop& Loop, const FRunRequest& Request)
     auto TickWithScript = [&]
     {
         WatchCrossings(Loop.ZE_GetWorld());
+        WatchEnemies(Loop.ZE_GetWorld());
         while (NextScripted < Script.Num() && Script[NextScripted].Time <= Loop.ZE_GetRunTime() + 1e-9)
         {
             InjectScriptedInput(Loop.ZE_GetWorld(), Script[NextScripted++]);

@@ -23,6 +23,8 @@
 #include "Player/HealthComponent.h"
 #include "Player/PlayerStatsComponent.h"
 #include "Player/WalletComponent.h"
+#include "Player/WeaponComponent.h"
+#include "Player/WeaponData.h"
 #include "Progression/PiggyBankSubsystem.h"
 #include "Render/MaterialInstanceDynamic.h"
 #include "Render/StaticMesh.h"
@@ -35,6 +37,7 @@ ZE_PROPERTY(heroMesh)
 ZE_PROPERTY(cubeTraversal)
 ZE_PROPERTY(healthComponent)
 ZE_PROPERTY(statsComponent)
+ZE_PROPERTY(weaponComponent)
 ZE_PROPERTY(dashComponent)
 ZE_PROPERTY(walletComponent)
 ZE_PROPERTY(feedbackComponent)
@@ -76,6 +79,26 @@ const TCHAR* const DefaultMappingContextPath = TEXT("/Game/00-Zimble/01-Core/Inp
 constexpr float DefaultWalkSpeed = 600.f;
 // The wide-view setting pulls the arm back this much.
 constexpr float WideViewArmScale = 1.22f;
+// A field of view of 0 (or a config that sets it) must not divide by zero.
+constexpr float MinFieldOfViewTangent = 0.01f;
+
+// How far a weapon reaches round the hero, by its fire mode; 0 for modes that aim at a target.
+float WeaponReach(const UWeaponData& Weapon, float Area)
+{
+    switch (Weapon.fireMode)
+    {
+    case EWeaponFireMode::OrbitBlades:
+        return (Weapon.flyOutRadiusMultiplier * Weapon.orbitRadius + Weapon.bladeHitRadius) * Area;
+    case EWeaponFireMode::Aura:
+    case EWeaponFireMode::Cone:
+    case EWeaponFireMode::Sweep:
+        return Weapon.auraRadius * Area;
+    case EWeaponFireMode::Shield:
+        return (Weapon.orbitRadius + Weapon.auraRadius) * Area;
+    default:
+        return 0.f;
+    }
+}
 
 FVector Flatten(const FVector& Vector)
 {
@@ -115,6 +138,7 @@ APlayerCharacter::APlayerCharacter(const FObjectInitializer& ObjectInitializer) 
     cubeTraversal = CreateDefaultSubobject<UCubeTraversalComponent>(TEXT("CubeTraversal"));
     healthComponent = CreateDefaultSubobject<UHealthComponent>(TEXT("Health"));
     statsComponent = CreateDefaultSubobject<UPlayerStatsComponent>(TEXT("Stats"));
+    weaponComponent = CreateDefaultSubobject<UWeaponComponent>(TEXT("Weapons"));
     dashComponent = CreateDefaultSubobject<UDashComponent>(TEXT("Dash"));
     walletComponent = CreateDefaultSubobject<UWalletComponent>(TEXT("Wallet"));
     feedbackComponent = CreateDefaultSubobject<UPlayerFeedbackComponent>(TEXT("Feedback"));
@@ -195,7 +219,11 @@ void APlayerCharacter::ApplyCharacterData()
     {
         heroMesh->SetStaticMesh(characterData->heroMesh);
     }
-    // The starting weapon and the special ability are handed over here once their components exist.
+    if (characterData->startingWeapon && weaponComponent)
+    {
+        weaponComponent->startingWeapons = {characterData->startingWeapon};
+    }
+    // The special ability is handed over here once its component exists.
     if (feedbackComponent)
     {
         feedbackComponent->SetAccentColor(characterData->accentColor);
@@ -345,7 +373,11 @@ void APlayerCharacter::HandleDeath()
         Movement->StopMovementImmediately();
         Movement->DisableMovement();
     }
-    // The weapon and special-ability components stop ticking here once they exist.
+    if (weaponComponent)
+    {
+        weaponComponent->SetComponentTickEnabled(false);
+    }
+    // The special-ability component stops ticking here once it exists.
 }
 
 void APlayerCharacter::Tick(float DeltaSeconds)
@@ -448,14 +480,39 @@ float APlayerCharacter::GetCrossingBreath() const
 
 void APlayerCharacter::UpdateReach(float DeltaSeconds)
 {
-    // The widest weapon reach pulls the arm back here once the weapon component exists; a zero
-    // field of view must not divide by zero there.
-    float Target = cameraDistance;
+    const float Target = ComputeReachArmLength();
     if (currentArmLength > 0.f && cameraReachSpeed > 0.f && FMath::Square(Target - currentArmLength) >= 1e-8f)
     {
-        Target = currentArmLength + (Target - currentArmLength) * FMath::Clamp(cameraReachSpeed * DeltaSeconds, 0.f, 1.f);
+        currentArmLength += (Target - currentArmLength) * FMath::Clamp(cameraReachSpeed * DeltaSeconds, 0.f, 1.f);
     }
-    currentArmLength = Target;
+    else
+    {
+        currentArmLength = Target;
+    }
+}
+
+float APlayerCharacter::ComputeReachArmLength() const
+{
+    if (!weaponComponent || !followCamera)
+    {
+        return cameraDistance;
+    }
+    float Reach = 0.f;
+    for (const FWeaponSlot& Slot : weaponComponent->GetWeapons())
+    {
+        if (Slot.weapon)
+        {
+            Reach = FMath::Max(Reach, WeaponReach(*Slot.weapon, weaponComponent->ComputeSlotStats(Slot).area));
+        }
+    }
+    if (Reach <= 0.f)
+    {
+        return cameraDistance;
+    }
+    const float Tangent = FMath::Max(FMath::Tan(followCamera->GetFieldOfView() * UE_PI / 360.f), MinFieldOfViewTangent);
+    const float Spread = FMath::Max(FMath::Sin(FMath::DegreesToRadians(-cameraPitch)), 0.2f) * FMath::Max(followCamera->AspectRatio, 1.f);
+    const float Needed = (Reach * cameraReachMargin + cameraReachSlack) * Spread / Tangent;
+    return FMath::Clamp(Needed, cameraDistance, FMath::Max(cameraMaxDistance, cameraDistance));
 }
 
 void APlayerCharacter::BlendDeathAndVictory(float& armLength, float& pitch) const

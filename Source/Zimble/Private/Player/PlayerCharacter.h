@@ -20,6 +20,7 @@ class UPlayerStatsComponent;
 class USpringArmComponent;
 class UStaticMeshComponent;
 class UWalletComponent;
+class UWeaponComponent;
 struct FInputActionValue;
 
 UCLASS()
@@ -71,8 +72,10 @@ public:
     TObjectPtr<UHealthComponent> healthComponent;
     UPROPERTY(VisibleAnywhere, BlueprintReadOnly)
     TObjectPtr<UPlayerStatsComponent> statsComponent;
-    // weaponComponent ("Weapons"), progressionComponent ("Progression") and itemComponent ("Items")
-    // come here, in that order, when their classes exist.
+    UPROPERTY(VisibleAnywhere, BlueprintReadOnly)
+    TObjectPtr<UWeaponComponent> weaponComponent;
+    // progressionComponent ("Progression") and itemComponent ("Items") come here, in that order,
+    // when their classes exist.
     UPROPERTY(VisibleAnywhere, BlueprintReadOnly)
     TObjectPtr<UDashComponent> dashComponent;
     // specialAbilityComponent ("SpecialAbility") comes here.
@@ -154,5 +157,7 @@ private:
     // 0 to 1 and back over a roll, most at its middle.
     float GetCrossingBreath() const;
     void UpdateReach(float DeltaSeconds);
+    // The arm length that frames the widest weapon reach, before easing.
+    float ComputeReachArmLength() const;
     void BlendDeathAndVictory(float& armLength, float& pitch) const;
 };
