@@ -20,6 +20,7 @@
 #include "Input/InputInjection.h"
 #include "Player/HealthComponent.h"
 #include "Player/PlayerCharacter.h"
+#include "Player/SpecialAbilityComponent.h"
 #include "Progression/PiggyBankSubsystem.h"
 #include "Render/EngineAssets.h"
 #include "Render/Screenshot.h"
@@ -478,6 +479,26 @@ void WatchCrossings(UWorld* World)
     }
 }
 
+// Counts the hero's successful special-ability activations over the whole run.
+int32 GSpecials = 0;
+std::set<const USpecialAbilityComponent*> GWatchedSpecials;
+
+void WatchSpecials(UWorld* World)
+{
+    if (!World)
+    {
+        return;
+    }
+    for (TActorIterator<APlayerCharacter> Hero(World); Hero; ++Hero)
+    {
+        USpecialAbilityComponent* Special = Hero->specialAbilityComponent;
+        if (Special && GWatchedSpecials.insert(Special).second)
+        {
+            Special->OnAbilityActivated.AddLambda([] { ++GSpecials; });
+        }
+    }
+}
+
 // The game's keys of the summary line, read from the world the run ended in. A reader that finds
 // nothing to report (a level without a cube) leaves its key out.
 struct FSummaryKey
@@ -520,6 +541,17 @@ bool ReadCrossings(UWorld& World, FString& OutValue)
     return true;
 }
 
+bool ReadSpecials(UWorld& World, FString& OutValue)
+{
+    TActorIterator<APlayerCharacter> Hero(&World);
+    if (!Hero)
+    {
+        return false;
+    }
+    OutValue = FString::Printf(TEXT("%d"), GSpecials);
+    return true;
+}
+
 bool ReadLivingEnemies(UWorld& World, FString& OutValue)
 {
     const UEnemySubsystem* Enemies = World.GetSubsystem<UEnemySubsystem>();
@@ -555,8 +587,8 @@ bool ReadBankCoins(UWorld& World, FString& OutValue)
 }
 
 const FSummaryKey GameSummaryKeys[] = {
-    {"top", &ReadTopFace},           {"pos", &ReadHeroPosition}, {"crossings", &ReadCrossings},
-    {"enemies", &ReadLivingEnemies}, {"hp", &ReadHeroHealth},    {"bank", &ReadBankCoins},
+    {"top", &ReadTopFace},   {"pos", &ReadHeroPosition}, {"crossings", &ReadCrossings}, {"enemies", &ReadLivingEnemies},
+    {"hp", &ReadHeroHealth}, {"bank", &ReadBankCoins},   {"specials", &ReadSpecials},
 };
 
 std::string GameSummary(UWorld* World)
@@ -673,6 +705,7 @@ void RunFrames(FEngineLoop& Loop, const FRunRequest& Request)
     auto TickWithScript = [&]
     {
         WatchCrossings(Loop.ZE_GetWorld());
+        WatchSpecials(Loop.ZE_GetWorld());
         while (NextScripted < Script.Num() && Script[NextScripted].Time <= Loop.ZE_GetRunTime() + 1e-9)
         {
             InjectScriptedInput(Loop.ZE_GetWorld(), Script[NextScripted++]);

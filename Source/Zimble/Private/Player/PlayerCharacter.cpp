@@ -22,6 +22,8 @@
 #include "Player/DashComponent.h"
 #include "Player/HealthComponent.h"
 #include "Player/PlayerStatsComponent.h"
+#include "Player/SpecialAbility.h"
+#include "Player/SpecialAbilityComponent.h"
 #include "Player/WalletComponent.h"
 #include "Progression/PiggyBankSubsystem.h"
 #include "Render/MaterialInstanceDynamic.h"
@@ -36,6 +38,7 @@ ZE_PROPERTY(cubeTraversal)
 ZE_PROPERTY(healthComponent)
 ZE_PROPERTY(statsComponent)
 ZE_PROPERTY(dashComponent)
+ZE_PROPERTY(specialAbilityComponent)
 ZE_PROPERTY(walletComponent)
 ZE_PROPERTY(feedbackComponent)
 ZE_PROPERTY(moveAction)
@@ -111,6 +114,7 @@ APlayerCharacter::APlayerCharacter(const FObjectInitializer& ObjectInitializer) 
     healthComponent = CreateDefaultSubobject<UHealthComponent>(TEXT("Health"));
     statsComponent = CreateDefaultSubobject<UPlayerStatsComponent>(TEXT("Stats"));
     dashComponent = CreateDefaultSubobject<UDashComponent>(TEXT("Dash"));
+    specialAbilityComponent = CreateDefaultSubobject<USpecialAbilityComponent>(TEXT("SpecialAbility"));
     walletComponent = CreateDefaultSubobject<UWalletComponent>(TEXT("Wallet"));
     feedbackComponent = CreateDefaultSubobject<UPlayerFeedbackComponent>(TEXT("Feedback"));
 
@@ -199,7 +203,13 @@ void APlayerCharacter::ApplyCharacterData()
     {
         heroMesh->SetStaticMesh(characterData->heroMesh);
     }
-    // The starting weapon and the special ability are handed over here once their components exist.
+    // The starting weapon is handed over here once the weapon component exists.
+    if (characterData->specialAbility && specialAbilityComponent)
+    {
+        // The pawn's own copy: the asset's ability is shared by every run.
+        specialAbilityComponent->ability = DuplicateObject<USpecialAbility>(characterData->specialAbility, this);
+        specialAbilityComponent->cooldownRemaining = 0.f;
+    }
     if (feedbackComponent)
     {
         feedbackComponent->SetAccentColor(characterData->accentColor);
@@ -344,7 +354,10 @@ void APlayerCharacter::Dash()
 
 void APlayerCharacter::HandleSpecialInput()
 {
-    // Activates the special-ability component once it exists.
+    if (specialAbilityComponent)
+    {
+        specialAbilityComponent->TryActivate();
+    }
 }
 
 void APlayerCharacter::HandleUltimateInput()
@@ -359,7 +372,11 @@ void APlayerCharacter::HandleDeath()
         movement->StopMovementImmediately();
         movement->DisableMovement();
     }
-    // The weapon and special-ability components stop ticking here once they exist.
+    // The weapon component stops ticking here once it exists.
+    if (specialAbilityComponent)
+    {
+        specialAbilityComponent->SetComponentTickEnabled(false);
+    }
 }
 
 void APlayerCharacter::Tick(float DeltaSeconds)
