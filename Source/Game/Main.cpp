@@ -20,6 +20,7 @@
 #include "Input/InputInjection.h"
 #include "Player/HealthComponent.h"
 #include "Player/PlayerCharacter.h"
+#include "Player/SpecialAbilityComponent.h"
 #include "Player/WeaponComponent.h"
 #include "Progression/PiggyBankSubsystem.h"
 #include "Render/EngineAssets.h"
@@ -496,6 +497,26 @@ void WatchEnemies(UWorld* World)
     Enemies->OnEnemyKilled.AddLambda([](UEnemyTypeData*, const FFacePoint&) { ++GEnemyKills; });
 }
 
+// Counts the hero's successful special-ability activations over the whole run.
+int32 GSpecials = 0;
+std::set<const USpecialAbilityComponent*> GWatchedSpecials;
+
+void WatchSpecials(UWorld* World)
+{
+    if (!World)
+    {
+        return;
+    }
+    for (TActorIterator<APlayerCharacter> Hero(World); Hero; ++Hero)
+    {
+        USpecialAbilityComponent* Special = Hero->specialAbilityComponent;
+        if (Special && GWatchedSpecials.insert(Special).second)
+        {
+            Special->OnAbilityActivated.AddLambda([] { ++GSpecials; });
+        }
+    }
+}
+
 // The game's keys of the summary line, read from the world the run ended in. A reader that finds
 // nothing to report (a level without a cube) leaves its key out.
 struct FSummaryKey
@@ -535,6 +556,17 @@ bool ReadCrossings(UWorld& World, FString& OutValue)
         return false;
     }
     OutValue = FString::Printf(TEXT("%d"), GCrossings);
+    return true;
+}
+
+bool ReadSpecials(UWorld& World, FString& OutValue)
+{
+    TActorIterator<APlayerCharacter> Hero(&World);
+    if (!Hero)
+    {
+        return false;
+    }
+    OutValue = FString::Printf(TEXT("%d"), GSpecials);
     return true;
 }
 
@@ -606,11 +638,21 @@ bool ReadKills(UWorld& World, FString& OutValue)
     return ReadRunCount(World, GEnemyKills, OutValue);
 }
 
+// One row a key, in the order they print (kept one a line so a new key is a one-line change).
+// clang-format off
 const FSummaryKey GameSummaryKeys[] = {
-    {"top", &ReadTopFace},           {"pos", &ReadHeroPosition}, {"crossings", &ReadCrossings},
-    {"enemies", &ReadLivingEnemies}, {"hp", &ReadHeroHealth},    {"bank", &ReadBankCoins},
-    {"shots", &ReadShots},           {"hits", &ReadHits},        {"kills", &ReadKills},
+    {"top", &ReadTopFace},
+    {"pos", &ReadHeroPosition},
+    {"crossings", &ReadCrossings},
+    {"enemies", &ReadLivingEnemies},
+    {"hp", &ReadHeroHealth},
+    {"bank", &ReadBankCoins},
+    {"shots", &ReadShots},
+    {"hits", &ReadHits},
+    {"kills", &ReadKills},
+    {"specials", &ReadSpecials},
 };
+// clang-format on
 
 std::string GameSummary(UWorld* World)
 {
@@ -727,6 +769,7 @@ void RunFrames(FEngineLoop& Loop, const FRunRequest& Request)
     {
         WatchCrossings(Loop.ZE_GetWorld());
         WatchEnemies(Loop.ZE_GetWorld());
+        WatchSpecials(Loop.ZE_GetWorld());
         while (NextScripted < Script.Num() && Script[NextScripted].Time <= Loop.ZE_GetRunTime() + 1e-9)
         {
             InjectScriptedInput(Loop.ZE_GetWorld(), Script[NextScripted++]);

@@ -22,6 +22,8 @@
 #include "Player/DashComponent.h"
 #include "Player/HealthComponent.h"
 #include "Player/PlayerStatsComponent.h"
+#include "Player/SpecialAbility.h"
+#include "Player/SpecialAbilityComponent.h"
 #include "Player/WalletComponent.h"
 #include "Player/WeaponComponent.h"
 #include "Player/WeaponData.h"
@@ -39,6 +41,7 @@ ZE_PROPERTY(healthComponent)
 ZE_PROPERTY(statsComponent)
 ZE_PROPERTY(weaponComponent)
 ZE_PROPERTY(dashComponent)
+ZE_PROPERTY(specialAbilityComponent)
 ZE_PROPERTY(walletComponent)
 ZE_PROPERTY(feedbackComponent)
 ZE_PROPERTY(moveAction)
@@ -140,6 +143,7 @@ APlayerCharacter::APlayerCharacter(const FObjectInitializer& ObjectInitializer) 
     statsComponent = CreateDefaultSubobject<UPlayerStatsComponent>(TEXT("Stats"));
     weaponComponent = CreateDefaultSubobject<UWeaponComponent>(TEXT("Weapons"));
     dashComponent = CreateDefaultSubobject<UDashComponent>(TEXT("Dash"));
+    specialAbilityComponent = CreateDefaultSubobject<USpecialAbilityComponent>(TEXT("SpecialAbility"));
     walletComponent = CreateDefaultSubobject<UWalletComponent>(TEXT("Wallet"));
     feedbackComponent = CreateDefaultSubobject<UPlayerFeedbackComponent>(TEXT("Feedback"));
 
@@ -223,7 +227,12 @@ void APlayerCharacter::ApplyCharacterData()
     {
         weaponComponent->startingWeapons = {characterData->startingWeapon};
     }
-    // The special ability is handed over here once its component exists.
+    if (characterData->specialAbility && specialAbilityComponent)
+    {
+        // The pawn's own copy: the asset's ability is shared by every run.
+        specialAbilityComponent->ability = DuplicateObject<USpecialAbility>(characterData->specialAbility, this);
+        specialAbilityComponent->cooldownRemaining = 0.f;
+    }
     if (feedbackComponent)
     {
         feedbackComponent->SetAccentColor(characterData->accentColor);
@@ -358,7 +367,10 @@ void APlayerCharacter::Dash()
 
 void APlayerCharacter::HandleSpecialInput()
 {
-    // Activates the special-ability component once it exists.
+    if (specialAbilityComponent)
+    {
+        specialAbilityComponent->TryActivate();
+    }
 }
 
 void APlayerCharacter::HandleUltimateInput()
@@ -377,7 +389,10 @@ void APlayerCharacter::HandleDeath()
     {
         weaponComponent->SetComponentTickEnabled(false);
     }
-    // The special-ability component stops ticking here once it exists.
+    if (specialAbilityComponent)
+    {
+        specialAbilityComponent->SetComponentTickEnabled(false);
+    }
 }
 
 void APlayerCharacter::Tick(float DeltaSeconds)

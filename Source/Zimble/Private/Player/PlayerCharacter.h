@@ -1,6 +1,6 @@
 // The hero pawn of the cube level: a character walking on the cube's top face, owning the
 // components that make the hero, applying the selected hero's data when it enters play, turning
-// Enhanced Input actions into movement, aim and dash, freezing when it dies, and driving its
+// Enhanced Input actions into movement, aim, dash and the special ability, freezing when it dies, and driving its
 // high three-quarter follow camera every tick after the traversal and the movement have run.
 #pragma once
 
@@ -17,6 +17,7 @@ class UInputComponent;
 class UMaterialInstanceDynamic;
 class UPlayerFeedbackComponent;
 class UPlayerStatsComponent;
+class USpecialAbilityComponent;
 class USpringArmComponent;
 class UStaticMeshComponent;
 class UWalletComponent;
@@ -78,7 +79,8 @@ public:
     // when their classes exist.
     UPROPERTY(VisibleAnywhere, BlueprintReadOnly)
     TObjectPtr<UDashComponent> dashComponent;
-    // specialAbilityComponent ("SpecialAbility") comes here.
+    UPROPERTY(VisibleAnywhere, BlueprintReadOnly)
+    TObjectPtr<USpecialAbilityComponent> specialAbilityComponent;
     UPROPERTY(VisibleAnywhere, BlueprintReadOnly)
     TObjectPtr<UWalletComponent> walletComponent;
     // masteryComponent ("Mastery") and passiveComponent ("Passive") come here, in that order.
