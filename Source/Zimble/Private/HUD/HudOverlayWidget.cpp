@@ -75,17 +75,24 @@ FVector2f HitRadii(const FVector2f& Size)
 
 namespace
 {
-// DrawArc with the brush already looked up, so a paint of many arcs looks it up once. The
-// vertices are made in place, one colour conversion per arc: along a taper only the alpha
-// changes, and alpha converts linearly.
+// DrawArc with the brush already looked up, so a paint of many arcs looks it up once. Every
+// vertex is a copy of one made by the painter's vertex maker, so the colour is converted once per
+// arc (along a taper only the alpha changes, and alpha converts linearly); the positions go
+// through the same transform, taken apart once: a station is the transformed centre plus its
+// cosine and sine times the transformed radii.
 void DrawArcWith(const FSlateResourceHandle& Brush, FSlateWindowElementList& ElementList, int32 Layer, const FGeometry& Geometry,
                  const FVector2f& Centre, float RadiusX, float RadiusY, float StartAngle, float EndAngle, float Thickness,
                  const FLinearColor& Color, int32 Segments, bool bTaper)
 {
     const int32 Count = FMath::Max(1, Segments);
     const FSlateRenderTransform& Transform = Geometry.GetAccumulatedRenderTransform();
+    const FSlateVertex Template = FShapeBatch::MakeVertex(Transform, Centre, Color);
     const float HalfThickness = 0.5f * Thickness;
-    const FColor Converted = FShapeBatch::MakeVertex(Transform, Centre, Color).Color;
+    auto Axis = [&Transform](float X, float Y) { return FVector2f(Transform.TransformVector(FVector2f(X, Y))); };
+    const FVector2f InnerX = Axis(RadiusX - HalfThickness, 0.f);
+    const FVector2f InnerY = Axis(0.f, RadiusY - HalfThickness);
+    const FVector2f OuterX = Axis(RadiusX + HalfThickness, 0.f);
+    const FVector2f OuterY = Axis(0.f, RadiusY + HalfThickness);
     FScratchVerts& Verts = Scratch();
     Verts.Vertices.SetNumUninitialized(2 * (Count + 1));
     Verts.Indices.SetNumUninitialized(6 * Count);
@@ -97,24 +104,26 @@ void DrawArcWith(const FSlateResourceHandle& Brush, FSlateWindowElementList& Ele
     FUnitTurn Taper(0.0, double(PI) / Count);
     for (int32 Index = 0; Index <= Count; ++Index, Direction.Step(), Taper.Step())
     {
-        const FVector2f Radial(float(Direction.Cos), float(Direction.Sin));
-        const FVector2f Point = Centre + FVector2f(RadiusX * Radial.X, RadiusY * Radial.Y);
-        FColor Station = Converted;
+        const float Cos = float(Direction.Cos);
+        const float Sin = float(Direction.Sin);
+        FSlateVertex* Inner = ::new (static_cast<void*>(Out++)) FSlateVertex(Template);
+        FSlateVertex* Outer = ::new (static_cast<void*>(Out++)) FSlateVertex(Template);
+        Inner->Position = Template.Position + Cos * InnerX + Sin * InnerY;
+        Outer->Position = Template.Position + Cos * OuterX + Sin * OuterY;
         if (bTaper)
         {
-            Station.A = Color.CopyWithNewOpacity(Color.A * float(Taper.Sin)).ToFColor(false).A;
+            Inner->Color.A = Color.CopyWithNewOpacity(Color.A * float(Taper.Sin)).ToFColor(false).A;
+            Outer->Color.A = Inner->Color.A;
         }
-        ::new (static_cast<void*>(Out++)) FSlateVertex(FShapeBatch::MakeVertex(Transform, Point - HalfThickness * Radial, Station));
-        ::new (static_cast<void*>(Out++)) FSlateVertex(FShapeBatch::MakeVertex(Transform, Point + HalfThickness * Radial, Station));
         if (Index > 0)
         {
-            const SlateIndex Inner = SlateIndex(2 * Index);
-            Triangle[0] = Inner - 2;
-            Triangle[1] = Inner - 1;
-            Triangle[2] = Inner;
-            Triangle[3] = Inner - 1;
-            Triangle[4] = Inner + 1;
-            Triangle[5] = Inner;
+            const SlateIndex First = SlateIndex(2 * Index);
+            Triangle[0] = First - 2;
+            Triangle[1] = First - 1;
+            Triangle[2] = First;
+            Triangle[3] = First - 1;
+            Triangle[4] = First + 1;
+            Triangle[5] = First;
             Triangle += 6;
         }
     }
