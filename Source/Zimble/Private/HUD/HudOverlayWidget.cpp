@@ -71,10 +71,7 @@ FVector2f HitRadii(const FVector2f& Size)
 {
     return FVector2f(0.46f * Size.X, 0.43f * Size.Y);
 }
-} // namespace
 
-namespace
-{
 // DrawArc with the brush already looked up, so a paint of many arcs looks it up once. Every
 // vertex is a copy of one made by the painter's vertex maker, so the colour is converted once per
 // arc (along a taper only the alpha changes, and alpha converts linearly); the positions go
