@@ -84,21 +84,40 @@ void DrawTextAt(FSlateWindowElementList& Elements, int32 Layer, const FGeometry&
                                 ESlateDrawEffect::None, Color);
 }
 
-// Corners of a regular polygon with its first corner along +x.
-template <int32 N> void RegularPolygon(const FVector2f& Centre, float Radius, FVector2f (&Out)[N])
+// Hexagon corners at 0, 60 .. 300 degrees, and the star's rim (points up, then every 36 degrees).
+struct FUnitShapes
 {
-    for (int32 Index = 0; Index < N; ++Index)
+    FUnitShapes()
     {
-        const float Angle = FMath::DegreesToRadians(360.f * float(Index) / float(N));
-        Out[Index] = Centre + FVector2f(std::cos(Angle), std::sin(Angle)) * Radius;
+        for (int32 Index = 0; Index < 6; ++Index)
+        {
+            const float Angle = FMath::DegreesToRadians(60.f * float(Index));
+            Hexagon[Index] = FVector2f(std::cos(Angle), std::sin(Angle));
+        }
+        for (int32 Index = 0; Index < 10; ++Index)
+        {
+            const float Angle = FMath::DegreesToRadians(-90.f + 36.f * float(Index));
+            Star[Index] = FVector2f(std::cos(Angle), std::sin(Angle)) * (Index % 2 == 0 ? 1.f : 0.45f);
+        }
     }
+    FVector2f Hexagon[6];
+    FVector2f Star[10];
+};
+
+const FUnitShapes& UnitShapes()
+{
+    static const FUnitShapes Shapes;
+    return Shapes;
 }
 
 void AddHexagon(FMinimapVertexBatch& Batch, const FSlateRenderTransform& Transform, const FVector2f& Centre, float Radius,
                 const FLinearColor& Color)
 {
     FVector2f Corners[6];
-    RegularPolygon(Centre, Radius, Corners);
+    for (int32 Index = 0; Index < 6; ++Index)
+    {
+        Corners[Index] = Centre + UnitShapes().Hexagon[Index] * Radius;
+    }
     Batch.AddPolygon(Transform, TArrayView<const FVector2f>(Corners, 6), Color);
 }
 
@@ -118,42 +137,64 @@ bool IsEliteAffixes(uint8 affixes)
 
 // ---- FMinimapVertexBatch ----
 
+FColor FMinimapVertexBatch::ToSrgb(const FLinearColor& Color)
+{
+    if (!(Color == lastColor))
+    {
+        lastColor = Color;
+        lastSrgb = Color.ToFColor(true);
+    }
+    return lastSrgb;
+}
+
 void FMinimapVertexBatch::AddPolygon(const FSlateRenderTransform& Transform, TArrayView<const FVector2f> Points, const FLinearColor& Color)
 {
-    if (Points.Num() < 3)
+    const int32 Count = Points.Num();
+    if (Count < 3)
     {
         return;
     }
-    const FColor Srgb = Color.ToFColor(true);
+    const FColor Srgb = ToSrgb(Color);
     const SlateIndex First = SlateIndex(vertices.Num());
+    const int32 VertexAt = vertices.AddUninitialized(Count);
+    FSlateVertex* Vertex = vertices.GetData() + VertexAt;
+    // Every corner shares the first one's vertex but for its position.
+    const FSlateVertex Template = FShapeBatch::MakeVertex(Transform, Points[0], Srgb);
     for (const FVector2f& Point : Points)
     {
-        vertices.Add(FShapeBatch::MakeVertex(Transform, Point, Srgb));
+        *Vertex = Template;
+        (Vertex++)->Position = FVector2f(Transform.TransformPoint(Point));
     }
-    for (int32 Index = 1; Index + 1 < Points.Num(); ++Index)
+    const int32 IndexAt = indices.AddUninitialized(3 * (Count - 2));
+    SlateIndex* Index = indices.GetData() + IndexAt;
+    for (int32 Corner = 1; Corner + 1 < Count; ++Corner)
     {
-        indices.Add(First);
-        indices.Add(First + SlateIndex(Index));
-        indices.Add(First + SlateIndex(Index + 1));
+        *Index++ = First;
+        *Index++ = First + SlateIndex(Corner);
+        *Index++ = First + SlateIndex(Corner + 1);
     }
 }
 
 void FMinimapVertexBatch::AddStar(const FSlateRenderTransform& Transform, const FVector2f& Centre, float Radius, const FLinearColor& Color)
 {
-    const FColor Srgb = Color.ToFColor(true);
+    const FColor Srgb = ToSrgb(Color);
     const SlateIndex First = SlateIndex(vertices.Num());
-    vertices.Add(FShapeBatch::MakeVertex(Transform, Centre, Srgb));
-    for (int32 Index = 0; Index < 10; ++Index)
+    const int32 VertexAt = vertices.AddUninitialized(11);
+    FSlateVertex* Vertex = vertices.GetData() + VertexAt;
+    const FSlateVertex Template = FShapeBatch::MakeVertex(Transform, Centre, Srgb);
+    *Vertex++ = Template;
+    for (const FVector2f& Rim : UnitShapes().Star)
     {
-        const float Angle = FMath::DegreesToRadians(-90.f + 36.f * float(Index));
-        const float PointRadius = Index % 2 == 0 ? Radius : 0.45f * Radius;
-        vertices.Add(FShapeBatch::MakeVertex(Transform, Centre + FVector2f(std::cos(Angle), std::sin(Angle)) * PointRadius, Srgb));
+        *Vertex = Template;
+        (Vertex++)->Position = FVector2f(Transform.TransformPoint(Centre + Rim * Radius));
     }
-    for (int32 Index = 0; Index < 10; ++Index)
+    const int32 IndexAt = indices.AddUninitialized(30);
+    SlateIndex* Index = indices.GetData() + IndexAt;
+    for (int32 Point = 0; Point < 10; ++Point)
     {
-        indices.Add(First);
-        indices.Add(First + 1 + SlateIndex(Index));
-        indices.Add(First + 1 + SlateIndex((Index + 1) % 10));
+        *Index++ = First;
+        *Index++ = First + 1 + SlateIndex(Point);
+        *Index++ = First + 1 + SlateIndex((Point + 1) % 10);
     }
 }
 

@@ -67,6 +67,12 @@ struct FMinimapVertexBatch
 
     TArray<FSlateVertex> vertices;
     TArray<SlateIndex> indices;
+
+private:
+    // Markers of one face share a few colours: the last conversion is kept.
+    FColor ToSrgb(const FLinearColor& Color);
+    FLinearColor lastColor = FLinearColor(-1.f, -1.f, -1.f, -1.f);
+    FColor lastSrgb;
 };
 
 UCLASS()

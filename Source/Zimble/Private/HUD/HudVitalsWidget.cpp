@@ -343,7 +343,8 @@ int32 UHudVitalsWidget::NativePaint(const FPaintArgs& Args, const FGeometry& All
     Values.c = dangerAmount > 0.f ? heartPulse : 0.f;
     const float CounterX = 438.f - float(Metric().Measure(FString::FromInt(FMath::RoundToInt(shownCoins)), largeFont).X);
 
-    FShapeBatch Batch(AllottedGeometry);
+    FShapeBatch& Batch = paintBatch;
+    Batch.Reset(AllottedGeometry);
     PaintShieldRow(Batch, Values);
     PaintHealthBar(Batch, Values);
     PaintHeartBadge(Batch, Values);
@@ -448,7 +449,7 @@ void UHudVitalsWidget::PaintHeartBadge(FShapeBatch& batch, const FPaintValues& v
         {1.5f, Rgba(0.95f + 0.05f * C, 0.25f + 0.35f * C, 0.3f * (C + 1.f), A)},
         {-1.f, Rgba(0.2f, 0.04f, 0.08f, 0.97f * A)},
     };
-    TArray<FVector2f> Corners;
+    TArray<FVector2f>& Corners = scratchPoints;
     Corners.SetNumUninitialized(5);
     for (const auto& Plate : Plates)
     {
@@ -468,7 +469,7 @@ void UHudVitalsWidget::PaintHeart(FShapeBatch& batch, const FPaintValues& values
     const float C = values.c;
     const float D = dangerAmount;
     const float S = shake;
-    TArray<FVector2f> Triangle;
+    TArray<FVector2f>& Triangle = scratchPoints;
     Triangle.SetNumUninitialized(3);
     auto AddHeart = [&](const FVector2f& Centre, float Size, const FLinearColor& Color)
     {

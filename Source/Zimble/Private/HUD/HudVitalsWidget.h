@@ -6,6 +6,7 @@
 #pragma once
 
 #include "CoreMinimal.h"
+#include "Shared/ShapePainter.h"
 #include "UI/SlateTypes.h"
 #include "UI/UserWidget.h"
 #include "UObject/ObjectPtr.h"
@@ -108,7 +109,7 @@ private:
     void PlacePortraitCamera();
     bool IsPortraitShown() const;
 
-    void PaintShieldRow(class FShapeBatch& batch, const FPaintValues& values) const;
+    void PaintShieldRow(FShapeBatch& batch, const FPaintValues& values) const;
     void PaintHealthBar(FShapeBatch& batch, const FPaintValues& values) const;
     void PaintHeartBadge(FShapeBatch& batch, const FPaintValues& values) const;
     void PaintHeart(FShapeBatch& batch, const FPaintValues& values) const;
@@ -119,4 +120,8 @@ private:
     // The text's unscaled box has its top-left at the point; the scale is about the box's centre.
     void DrawText(const FGeometry& geometry, FSlateWindowElementList& elements, int32 layer, const FString& text,
                   const FSlateFontInfo& font, const FVector2f& topLeft, const FLinearColor& color, float scale) const;
+
+    // Kept so each paint reuses the last one's capacity.
+    mutable FShapeBatch paintBatch{FSlateRenderTransform()};
+    mutable TArray<FVector2f> scratchPoints;
 };
