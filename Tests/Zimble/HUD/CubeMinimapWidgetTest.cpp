@@ -362,3 +362,35 @@ TEST_F(CubeMinimap, WhileRollingTheBandAndFootprintGoAndTheHiddenFaceFadesIn)
         EXPECT_EQ(Line->Thickness, 1.f) << "every border is dark while rolling";
     }
 }
+
+TEST_F(CubeMinimap, ChestAndMerchantMarkersDrawTheirInkShapeColouredShapeAndHighlight)
+{
+    Map->GatherMarkers();
+    const struct
+    {
+        EMinimapMarkerKind Kind;
+        int32 InkVertices;
+        int32 ColouredVertices;
+    } Cases[] = {{EMinimapMarkerKind::Chest, 4, 4 + 4}, {EMinimapMarkerKind::Merchant, 6, 6 + 6}};
+    for (const auto& Case : Cases)
+    {
+        SCOPED_TRACE(int32(Case.Kind));
+        Map->markers = {{ECubeSide::Top, FVector2D(0.0, 0.0), Case.Kind, FLinearColor(1.f, 0.6f, 0.08f, 1.f), FText()}};
+        const int32 Top = Paint();
+        const int32 L = Top - 39;
+        // Only the top face's item has marker batches.
+        int32 Item = -1;
+        for (int32 Index = 0; Index < 5; ++Index)
+        {
+            Item = Count(EElementType::ET_CustomVerts, L + 4 + 5 * Index) > 0 ? L + 2 + 5 * Index : Item;
+        }
+        const TArray<const FSlateDrawElement*> Ink = Elements.ZE_Find(nullptr, EElementType::ET_CustomVerts, Item + 2);
+        const TArray<const FSlateDrawElement*> Coloured = Elements.ZE_Find(nullptr, EElementType::ET_CustomVerts, Item + 3);
+        ASSERT_EQ(Ink.Num(), 1);
+        ASSERT_EQ(Coloured.Num(), 1);
+        EXPECT_EQ(Ink[0]->Vertices.Num(), Case.InkVertices);
+        EXPECT_EQ(Coloured[0]->Vertices.Num(), Case.ColouredVertices);
+        EXPECT_EQ(Coloured[0]->Vertices[0].Color, FLinearColor(1.f, 0.6f, 0.08f, 1.f).ToFColor(true));
+        EXPECT_EQ(Ink[0]->Vertices[0].Color, FLinearColor(0.05f, 0.03f, 0.08f, 0.85f).ToFColor(true));
+    }
+}

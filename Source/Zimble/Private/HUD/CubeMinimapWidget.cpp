@@ -253,6 +253,16 @@ void UCubeMinimapWidget::AddPing(ECubeSide face, const FVector2D& position, cons
     Ping.scale = scale;
 }
 
+FMinimapMarker& UCubeMinimapWidget::AddMarker(const FFacePoint& point, EMinimapMarkerKind kind, const FLinearColor& color)
+{
+    FMinimapMarker& Marker = markers.AddDefaulted_GetRef();
+    Marker.face = point.face;
+    Marker.position = point.position;
+    Marker.kind = kind;
+    Marker.color = color;
+    return Marker;
+}
+
 bool UCubeMinimapWidget::EnsureReferences()
 {
     UWorld* World = GetWorld();
@@ -339,12 +349,12 @@ void UCubeMinimapWidget::GatherEnemies(ECubeSide hidden)
             {
                 AddPing(Point.face, Point.position, EliteColor, 1.f);
             }
-            markers.Add({Point.face, Point.position, EMinimapMarkerKind::Elite, EliteColor, FText()});
+            AddMarker(Point, EMinimapMarkerKind::Elite, EliteColor);
             continue;
         }
         if (OrdinarySeen++ % Stride == 0)
         {
-            markers.Add({Point.face, Point.position, EMinimapMarkerKind::Enemy, EnemyColor, FText()});
+            AddMarker(Point, EMinimapMarkerKind::Enemy, EnemyColor);
         }
     }
     Swap(knownElites, gatherElites);
@@ -373,7 +383,11 @@ void UCubeMinimapWidget::GatherBosses(ECubeSide hidden)
             continue;
         }
         const UEnemyTypeData* Type = Enemies.GetEnemyType(Slot);
-        markers.Add({Point.face, Point.position, EMinimapMarkerKind::Boss, FLinearColor::White, Type ? Type->displayName : FText()});
+        FMinimapMarker& Marker = AddMarker(Point, EMinimapMarkerKind::Boss, FLinearColor::White);
+        if (Type)
+        {
+            Marker.label = Type->displayName;
+        }
     }
     Swap(knownBosses, gatherBosses);
 }
@@ -383,7 +397,7 @@ void UCubeMinimapWidget::GatherPlayer()
     if (enemySubsystem->HasPlayer())
     {
         const FFacePoint Point = enemySubsystem->GetPlayerFacePoint();
-        markers.Add({Point.face, Point.position, EMinimapMarkerKind::Player, FLinearColor::White, FText()});
+        AddMarker(Point, EMinimapMarkerKind::Player, FLinearColor::White);
     }
 }
 

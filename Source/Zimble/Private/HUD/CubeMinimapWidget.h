@@ -7,6 +7,7 @@
 
 #include "CoreMinimal.h"
 #include "Shared/CubeSide.h"
+#include "Shared/FacePoint.h"
 #include "UI/DrawElements.h"
 #include "UI/UserWidget.h"
 #include "UObject/WeakObjectPtr.h"
@@ -154,6 +155,7 @@ private:
 
     void AgePings(float deltaTime);
     void AddPing(ECubeSide face, const FVector2D& position, const FLinearColor& color, float scale);
+    FMinimapMarker& AddMarker(const FFacePoint& point, EMinimapMarkerKind kind, const FLinearColor& color);
     void GatherFaces();
     void GatherEnemies(ECubeSide hidden);
     void GatherBosses(ECubeSide hidden);
