@@ -394,3 +394,42 @@ TEST_F(CubeMinimap, ChestAndMerchantMarkersDrawTheirInkShapeColouredShapeAndHigh
         EXPECT_EQ(Ink[0]->Vertices[0].Color, FLinearColor(0.05f, 0.03f, 0.08f, 0.85f).ToFColor(true));
     }
 }
+
+TEST_F(CubeMinimap, LockedFacesFillDarkAndWrappedOnesTakeARibbon)
+{
+    const FColor Locked = FLinearColor(0.13f, 0.11f, 0.17f, 0.92f).ToFColor(true);
+    const FLinearColor Ribbon(1.f, 0.45f, 0.7f, 0.9f);
+    const struct
+    {
+        const char* Name;
+        bool bLocked;
+        bool bWrapped;
+        int32 LockedFills;
+        int32 RibbonStrokes;
+    } Cases[] = {
+        {"plain", false, false, 0, 0},
+        {"locked", true, false, 1, 0},
+        {"wrapped", false, true, 0, 2},
+        {"locked and wrapped: the lock wins", true, true, 1, 0},
+    };
+    for (const auto& Case : Cases)
+    {
+        SCOPED_TRACE(Case.Name);
+        Cube->SetFaceLocked(ECubeSide::North, Case.bLocked);
+        Cube->SetFaceWrapped(ECubeSide::North, Case.bWrapped);
+        Map->GatherMarkers();
+        Paint();
+        int32 LockedFills = 0;
+        for (const FSlateDrawElement* Element : Elements.ZE_Find(nullptr, EElementType::ET_CustomVerts))
+        {
+            LockedFills += Element->Vertices.Num() == 4 && Element->Vertices[0].Color == Locked ? 1 : 0;
+        }
+        int32 Strokes = 0;
+        for (const FSlateDrawElement* Line : Elements.ZE_Find(nullptr, EElementType::ET_Line))
+        {
+            Strokes += Line->Tint == Ribbon && Line->Thickness == 2.f && Line->Points.Num() == 2 ? 1 : 0;
+        }
+        EXPECT_EQ(LockedFills, Case.LockedFills);
+        EXPECT_EQ(Strokes, Case.RibbonStrokes);
+    }
+}

@@ -617,13 +617,12 @@ void UCubeMinimapWidget::PaintFace(FPaintState& state, const FMinimapDrawItem& i
         const FLinearColor Ribbon = WithAlpha(WrapRibbonColor, 0.9f * item.alpha);
         const FVector2f Strokes[2][2] = {{Frame.origin - Frame.axisU, Frame.origin + Frame.axisU},
                                          {Frame.origin - Frame.axisV, Frame.origin + Frame.axisV}};
-        TArray<FVector2f> Stroke;
         for (const auto& Ends : Strokes)
         {
-            Stroke.Reset();
-            Stroke.Add(Ends[0]);
-            Stroke.Add(Ends[1]);
-            DrawOutline(state.elements, LineLayer, state.geometry, Stroke, Ribbon, 2.f, false);
+            strokePoints.Reset();
+            strokePoints.Add(Ends[0]);
+            strokePoints.Add(Ends[1]);
+            DrawOutline(state.elements, LineLayer, state.geometry, strokePoints, Ribbon, 2.f, false);
         }
     }
     const bool bTopIdle = bIdle && Side == Cube.GetTopFace();

@@ -179,4 +179,5 @@ private:
     mutable FMinimapVertexBatch inkBatch;
     mutable FMinimapVertexBatch colorBatch;
     mutable TArray<FVector2f> scratchPoints;
+    mutable TArray<FVector2f> strokePoints;
 };
