@@ -14,8 +14,11 @@
 #include "Cube/CubeWorld.h"
 #include "Enemies/EnemySubsystem.h"
 #include "Enemies/EnemyTypeData.h"
+#include "Feedback/FeedbackSubsystem.h"
+#include "Feedback/GameEventSubsystem.h"
 #include "GameFramework/ActorIterator.h"
 #include "GameFramework/EngineLoop.h"
+#include "GameFramework/GameInstance.h"
 #include "GameFramework/World.h"
 #include "Input/InputInjection.h"
 #include "Player/HealthComponent.h"
@@ -554,9 +557,31 @@ bool ReadBankCoins(UWorld& World, FString& OutValue)
     return true;
 }
 
+bool ReadMainMusic(UWorld& World, FString& OutValue)
+{
+    const UFeedbackSubsystem* Feedback = World.GetSubsystem<UFeedbackSubsystem>();
+    if (!Feedback)
+    {
+        return false;
+    }
+    OutValue = Feedback->currentMusicCue.ToString();
+    return true;
+}
+
+bool ReadGameEvents(UWorld& World, FString& OutValue)
+{
+    const UGameEventSubsystem* Bus = UGameInstance::GetSubsystem<UGameEventSubsystem>(World.GetGameInstance());
+    if (!Bus)
+    {
+        return false;
+    }
+    OutValue = FString::Printf(TEXT("%d"), Bus->GetFiredEventCount());
+    return true;
+}
+
 const FSummaryKey GameSummaryKeys[] = {
-    {"top", &ReadTopFace},           {"pos", &ReadHeroPosition}, {"crossings", &ReadCrossings},
-    {"enemies", &ReadLivingEnemies}, {"hp", &ReadHeroHealth},    {"bank", &ReadBankCoins},
+    {"top", &ReadTopFace},   {"pos", &ReadHeroPosition}, {"crossings", &ReadCrossings}, {"enemies", &ReadLivingEnemies},
+    {"hp", &ReadHeroHealth}, {"bank", &ReadBankCoins},   {"music", &ReadMainMusic},     {"events", &ReadGameEvents},
 };
 
 std::string GameSummary(UWorld* World)
