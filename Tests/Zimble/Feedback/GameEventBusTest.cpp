@@ -1,4 +1,6 @@
 // The game-event bus on a real-time clock that only the test moves.
+#include "Zimble/Feedback/FeedbackTestFixture.h"
+
 #include "Audio/AudioDevice.h"
 #include "Audio/SoundBase.h"
 #include "Audio/SoundClass.h"
@@ -15,50 +17,24 @@
 #include "Testing/EngineTest.h"
 #include "UObject/AssetRegistry.h"
 #include "UObject/UObjectGlobals.h"
+#include "Zimble/Feedback/GameEventRecorder.h"
 
 namespace
 {
-constexpr const TCHAR* ShortTone = TEXT("/Game/00-Zimble/03-Assets/Audio/Cues/S_Player_Dash.S_Player_Dash");
 constexpr const TCHAR* LongToneA = TEXT("/Game/00-Zimble/03-Assets/Audio/Music/MUS_Music_Menu.MUS_Music_Menu");
 constexpr const TCHAR* LongToneB = TEXT("/Game/00-Zimble/03-Assets/Audio/Music/MUS_Music_Boss.MUS_Music_Boss");
 constexpr const TCHAR* LongToneC = TEXT("/Game/00-Zimble/03-Assets/Audio/Music/MUS_Music_Gameplay.MUS_Music_Gameplay");
 constexpr const TCHAR* MissingSound = TEXT("/Game/00-Zimble/03-Assets/Audio/Events/S_Nowhere.S_Nowhere");
 } // namespace
 
-// Records each broadcast with how many sounds the bus was tracking when it arrived.
-UCLASS()
-class UGameEventRecorder : public UObject
-{
-public:
-    GENERATED_BODY(UGameEventRecorder, UObject)
-
-    UFUNCTION()
-    void HandleGameEvent(EJolletEvent gameEvent, FVector location)
-    {
-        events.Add(gameEvent);
-        locations.Add(location);
-        trackedAtBroadcast.Add(bus ? bus->GetTrackedSounds().Num() : -1);
-    }
-
-    UGameEventSubsystem* bus = nullptr;
-    TArray<EJolletEvent> events;
-    TArray<FVector> locations;
-    TArray<int32> trackedAtBroadcast;
-};
-ZE_BEGIN_REFLECT(UGameEventRecorder, nullptr, CLASS_None)
-ZE_FUNCTION(HandleGameEvent)
-ZE_END_REFLECT()
-
-class GameEventBus : public ZE::FEngineTest
+class GameEventBus : public FeedbackSubsystem
 {
 protected:
     void ConfigureEngine(ZE::FEngineFixtureOptions& Options) override { Options.bAdvanceClockWithFrames = false; }
 
     void SetUp() override
     {
-        FEngineTest::SetUp();
-        World = Engine().CreateWorld();
-        ASSERT_NE(World, nullptr);
+        FeedbackSubsystem::SetUp();
         Bus = Engine().GetGameInstance()->GetSubsystem<UGameEventSubsystem>();
         ASSERT_NE(Bus, nullptr);
         Settings = GetMutableDefault<UEventSoundSettings>();
@@ -75,7 +51,7 @@ protected:
     {
         Settings->eventSounds = SavedRows;
         Settings->masterVolume = SavedMaster;
-        FEngineTest::TearDown();
+        FeedbackSubsystem::TearDown();
     }
 
     FJolletEventSound& AddRow(EJolletEvent Event, std::initializer_list<const TCHAR*> Paths = {LongToneA})
@@ -95,12 +71,8 @@ protected:
         return Tracked.IsEmpty() ? nullptr : Tracked.Last().audio.Get();
     }
 
-    static void AdvanceRealTime(double Seconds) { ZE::FClockHooks::Advance(Seconds); }
-    static FAudioDevice& Device() { return *ZE::GetMainAudioDevice(); }
-    static const ZE::FAudioVoice* VoiceOf(const UAudioComponent* Audio) { return Device().ZE_FindVoice(Audio); }
     int32 Starts() const { return Device().ZE_GetStartHistory().Num(); }
 
-    UWorld* World = nullptr;
     UGameEventSubsystem* Bus = nullptr;
     UEventSoundSettings* Settings = nullptr;
     UGameEventRecorder* Recorder = nullptr;
