@@ -14,8 +14,11 @@
 #include "Cube/CubeWorld.h"
 #include "Enemies/EnemySubsystem.h"
 #include "Enemies/EnemyTypeData.h"
+#include "Feedback/FeedbackSubsystem.h"
+#include "Feedback/GameEventSubsystem.h"
 #include "GameFramework/ActorIterator.h"
 #include "GameFramework/EngineLoop.h"
+#include "GameFramework/GameInstance.h"
 #include "GameFramework/World.h"
 #include "Input/InputInjection.h"
 #include "Player/HealthComponent.h"
@@ -638,6 +641,28 @@ bool ReadKills(UWorld& World, FString& OutValue)
     return ReadRunCount(World, GEnemyKills, OutValue);
 }
 
+bool ReadMainMusic(UWorld& World, FString& OutValue)
+{
+    const UFeedbackSubsystem* Feedback = World.GetSubsystem<UFeedbackSubsystem>();
+    if (!Feedback)
+    {
+        return false;
+    }
+    OutValue = Feedback->currentMusicCue.ToString();
+    return true;
+}
+
+bool ReadGameEvents(UWorld& World, FString& OutValue)
+{
+    const UGameEventSubsystem* Bus = UGameInstance::GetSubsystem<UGameEventSubsystem>(World.GetGameInstance());
+    if (!Bus)
+    {
+        return false;
+    }
+    OutValue = FString::Printf(TEXT("%d"), Bus->GetFiredEventCount());
+    return true;
+}
+
 // One row a key, in the order they print (kept one a line so a new key is a one-line change).
 // clang-format off
 const FSummaryKey GameSummaryKeys[] = {
@@ -651,6 +676,8 @@ const FSummaryKey GameSummaryKeys[] = {
     {"hits", &ReadHits},
     {"kills", &ReadKills},
     {"specials", &ReadSpecials},
+    {"music", &ReadMainMusic},
+    {"events", &ReadGameEvents},
 };
 // clang-format on
 

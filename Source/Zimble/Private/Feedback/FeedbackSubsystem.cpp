@@ -7,6 +7,7 @@
 #include "Core/PlatformTime.h"
 #include "Cube/CubeWorld.h"
 #include "Feedback/FeedbackConfig.h"
+#include "Feedback/GameEventSubsystem.h"
 #include "Feedback/SoundLibrary.h"
 #include "Feedback/VfxLibrary.h"
 #include "GameFramework/Actor.h"
@@ -50,6 +51,13 @@ ZE_FUNCTION(ShowDamageNumber)
 ZE_FUNCTION(RecordSoundCue)
 ZE_FUNCTION(PostFeed)
 ZE_FUNCTION(HandleLoopFinished)
+ZE_FUNCTION(PlayMusic)
+ZE_FUNCTION(PlayFaceMusic)
+ZE_FUNCTION(StopMusic)
+ZE_FUNCTION(StartBossMusic)
+ZE_FUNCTION(StopBossMusic)
+ZE_FUNCTION(SetDangerLevel)
+ZE_FUNCTION(ApplyMusicMix)
 ZE_END_REFLECT()
 
 namespace
@@ -214,7 +222,8 @@ void UFeedbackSubsystem::PreloadAssets()
 void UFeedbackSubsystem::Initialize(FSubsystemCollectionBase& Collection)
 {
     Super::Initialize(Collection);
-    // The music blend's core ticker and the effect arrays' reserve come with music and particles.
+    tickerHandle = FTSTicker::GetCoreTicker().AddTicker(FTickerDelegate::CreateUObject(this, &UFeedbackSubsystem::TickMusicBlend));
+    // The effect arrays' reserve comes with particles.
 }
 
 void UFeedbackSubsystem::OnWorldBeginPlay(UWorld& InWorld)
@@ -253,8 +262,10 @@ void UFeedbackSubsystem::OnWorldBeginPlay(UWorld& InWorld)
         barrierMesh = CreateInstancedMesh(Carrier, Root, {config->particleMesh, config->ringMaterial, false, 4});
     }
 
-    // The locked-edge barrier binds to the cube's OnLockedFaceBumped here; then "Music.Gameplay"
-    // starts and RunStarted is fired.
+    // The locked-edge barrier binds to the cube's OnLockedFaceBumped here.
+
+    PlayMusic(ZimbleCues::MusicGameplay);
+    UGameEventSubsystem::Fire(this, EJolletEvent::RunStarted, FVector::ZeroVector);
 }
 
 void UFeedbackSubsystem::Tick(float DeltaTime)
@@ -432,8 +443,6 @@ void UFeedbackSubsystem::StopSound(FName cue, UAudioComponent* audio)
     {
         return;
     }
-    loopingSounds.RemoveAll([audio](const TWeakObjectPtr<UAudioComponent>& Entry) { return Entry.Get() == audio; });
-    audio->bAutoDestroy = true;
     float Fade = DefaultStopFade;
     if (soundLibrary)
     {
@@ -442,9 +451,16 @@ void UFeedbackSubsystem::StopSound(FName cue, UAudioComponent* audio)
             Fade = Entry->fadeOutTime;
         }
     }
-    if (Fade > 0.f)
+    FadeOutAndForget(audio, Fade);
+}
+
+void UFeedbackSubsystem::FadeOutAndForget(UAudioComponent* audio, float fadeOutTime)
+{
+    loopingSounds.RemoveAll([audio](const TWeakObjectPtr<UAudioComponent>& Entry) { return Entry.Get() == audio; });
+    audio->bAutoDestroy = true;
+    if (fadeOutTime > 0.f)
     {
-        audio->FadeOut(Fade, 0.f, EAudioFaderCurve::Linear);
+        audio->FadeOut(fadeOutTime, 0.f, EAudioFaderCurve::Linear);
     }
     else
     {

@@ -20,6 +20,7 @@
 class AActor;
 class ACubeWorld;
 class FStreamableHandle;
+class UFaceData;
 class UAudioComponent;
 class UFeedbackConfig;
 class UInstancedStaticMeshComponent;
@@ -107,6 +108,31 @@ public:
                                 USceneComponent* attachParent, FVector location, bool bUI, EZMSoundCategory category);
     USoundAttenuation* GetAttenuation(float distanceScale);
 
+    // ---- Music ----
+    // Switches the main music, cross-fading from the old track; the playing cue does not restart.
+    UFUNCTION(BlueprintCallable)
+    void PlayMusic(FName cue);
+    // "Music.Face.<name after the asset name's last underscore>" when the library has it, else
+    // "Music.Gameplay".
+    UFUNCTION(BlueprintCallable)
+    void PlayFaceMusic(UFaceData* face);
+    // A negative fade uses the current cue's own fadeOutTime.
+    UFUNCTION(BlueprintCallable)
+    void StopMusic(float fadeOutTime);
+    // The boss layer starts silent and muffled; SetDangerLevel swells it.
+    UFUNCTION(BlueprintCallable)
+    void StartBossMusic();
+    // A negative fade uses the boss cue's own fadeOutTime.
+    UFUNCTION(BlueprintCallable)
+    void StopBossMusic(float fadeOutTime);
+    UFUNCTION(BlueprintCallable)
+    void SetDangerLevel(float level);
+    // Both layers' volumes and low-pass filters from the menu blend, boss intensity and musicFade.
+    UFUNCTION(BlueprintCallable)
+    void ApplyMusicMix();
+    // Core ticker callback: eases the menu blend and the boss intensity, paused or not.
+    bool TickMusicBlend(float dt);
+
     // ---- Texts, captions and feed ----
     UFUNCTION(BlueprintCallable)
     void ShowText(const FVector& location, const FText& text, EFeedbackTextStyle style);
@@ -179,6 +205,15 @@ public:
     TArray<double, TInlineAllocator<32>> recentEffectStarts;
     TArray<TWeakObjectPtr<UAudioComponent>> loopingSounds;
 
+    // ---- Music state ----
+    FName currentMusicCue;
+    FName faceMusicCue;
+    // Eased towards menuMusicTarget.
+    float menuMusicBlend = 0.f;
+    float dangerTarget = 0.f;
+    // Eased towards dangerTarget; 0 when the boss layer starts.
+    float bossIntensity = 0.f;
+
     // ---- Effect frame ----
     float groundHeight = 0.f;
     bool bRotationCleared = false;
@@ -196,6 +231,12 @@ private:
     // True and the world location when the point is on the standing cube's top face.
     bool FacePointOnTop(const FFacePoint& point, float height, FVector& outLocation) const;
     void PreloadAssets();
+    // Takes a looping or music sound off the replay list and lets it die after its fade.
+    void FadeOutAndForget(UAudioComponent* audio, float fadeOutTime);
+    // Music
+    float GetMusicRowFadeOut(FName cue, float fallback) const;
+    float GetMusicRowVolume(FName cue) const;
+    static void ApplyLayerMix(UAudioComponent* audio, float volume, float cutoff);
 
     TArray<FSoundCaption> captions;
     TArray<FFeedEntry> feed;
