@@ -3,6 +3,7 @@
 #include "Audio/SoundAttenuation.h"
 #include "Audio/SoundBase.h"
 #include "Audio/SoundClass.h"
+#include "Core/App.h"
 #include "Core/JolletUserSettings.h"
 #include "Core/PlatformTime.h"
 #include "Cube/CubeWorld.h"
@@ -214,7 +215,8 @@ void UFeedbackSubsystem::PreloadAssets()
 void UFeedbackSubsystem::Initialize(FSubsystemCollectionBase& Collection)
 {
     Super::Initialize(Collection);
-    // The music blend's core ticker and the effect arrays' reserve come with music and particles.
+    // The music blend's core ticker comes with music.
+    ReserveEffects();
 }
 
 void UFeedbackSubsystem::OnWorldBeginPlay(UWorld& InWorld)
@@ -260,19 +262,32 @@ void UFeedbackSubsystem::OnWorldBeginPlay(UWorld& InWorld)
 void UFeedbackSubsystem::Tick(float DeltaTime)
 {
     Super::Tick(DeltaTime);
-    // Time dilation refresh, trauma and camera moments run first, once they exist.
+    RefreshWhenStopsEnd();
+    DecayShake(float(FApp::GetDeltaTime()));
     if (!cubeWorld)
     {
         return;
     }
     if (cubeWorld->IsRotating())
     {
-        // The first rotating tick clears the particles, rings, bolts and signs.
+        // Effects belong to the face that is leaving the top; later requests wait for the landing.
+        if (!bRotationCleared)
+        {
+            ClearEffectsForRoll();
+        }
         bRotationCleared = true;
         return;
     }
     bRotationCleared = false;
     groundHeight = float(cubeWorld->GetCubeCenter().Z) + cubeWorld->GetHalfSize();
+    AgeBolts(DeltaTime);
+    SimulateParticles(DeltaTime);
+    AgeRingsAndSigns(DeltaTime);
+    BuildParticleInstances();
+    BuildBoltInstances();
+    BuildRingInstances();
+    BuildSignInstances();
+    UploadEffectInstances();
 }
 
 void UFeedbackSubsystem::Deinitialize()
@@ -287,6 +302,8 @@ void UFeedbackSubsystem::Deinitialize()
         preloadHandle->CancelHandle();
         preloadHandle.Reset();
     }
+    RestoreTimeDilation();
+    ClearAll();
     for (TObjectPtr<UAudioComponent>* Music : {&musicAudio, &bossMusicAudio})
     {
         if (IsValid(Music->Get()))
