@@ -3,8 +3,11 @@
 #include "Feedback/FeedbackConfig.h"
 #include "Feedback/VfxLibrary.h"
 #include "GameFramework/InstancedStaticMeshComponent.h"
+#include "Render/Material.h"
+#include "Render/MaterialInterface.h"
 #include "Render/NiagaraFunctionLibrary.h"
 #include "Render/NiagaraSystem.h"
+#include "Render/StaticMesh.h"
 
 #include <cmath>
 
@@ -519,4 +522,13 @@ TEST_F(FeedbackSubsystem, NothingIsDrawnWithoutAConfig)
     EXPECT_EQ(Feedback->GetParticleCount(), 0);
     EXPECT_TRUE(Feedback->GetRings().IsEmpty());
     EXPECT_TRUE(Feedback->GetBolts().IsEmpty());
+}
+
+TEST_F(FeedbackEffects, TheShippedMaterialsReadColourWithGlowOrOpacity)
+{
+    const UFeedbackConfig* Config = Feedback->GetConfig();
+    EXPECT_EQ(Config->particleMaterial->ZE_GetInstanceDataLayout(), ZE::EInstanceDataLayout::ColorGlow);
+    EXPECT_EQ(Config->ringMaterial->ZE_GetInstanceDataLayout(), ZE::EInstanceDataLayout::ColorOpacity);
+    // Drawn at size x 0.01, the particle box is the size itself.
+    EXPECT_EQ(Config->particleMesh->Size, FVector(100.0));
 }
