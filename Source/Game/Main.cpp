@@ -14,6 +14,7 @@
 #include "Cube/CubeWorld.h"
 #include "Enemies/EnemySubsystem.h"
 #include "Enemies/EnemyTypeData.h"
+#include "Feedback/FeedbackSubsystem.h"
 #include "GameFramework/ActorIterator.h"
 #include "GameFramework/EngineLoop.h"
 #include "GameFramework/World.h"
@@ -554,9 +555,31 @@ bool ReadBankCoins(UWorld& World, FString& OutValue)
     return true;
 }
 
+bool ReadPeakParticles(UWorld& World, FString& OutValue)
+{
+    const UFeedbackSubsystem* Feedback = World.GetSubsystem<UFeedbackSubsystem>();
+    if (!Feedback)
+    {
+        return false;
+    }
+    OutValue = FString::Printf(TEXT("%d"), Feedback->GetPeakParticleCount());
+    return true;
+}
+
+bool ReadHitStops(UWorld& World, FString& OutValue)
+{
+    const UFeedbackSubsystem* Feedback = World.GetSubsystem<UFeedbackSubsystem>();
+    if (!Feedback)
+    {
+        return false;
+    }
+    OutValue = FString::Printf(TEXT("%d"), Feedback->GetHitStopCount());
+    return true;
+}
+
 const FSummaryKey GameSummaryKeys[] = {
-    {"top", &ReadTopFace},           {"pos", &ReadHeroPosition}, {"crossings", &ReadCrossings},
-    {"enemies", &ReadLivingEnemies}, {"hp", &ReadHeroHealth},    {"bank", &ReadBankCoins},
+    {"top", &ReadTopFace},   {"pos", &ReadHeroPosition}, {"crossings", &ReadCrossings},     {"enemies", &ReadLivingEnemies},
+    {"hp", &ReadHeroHealth}, {"bank", &ReadBankCoins},   {"particles", &ReadPeakParticles}, {"hitstops", &ReadHitStops},
 };
 
 std::string GameSummary(UWorld* World)
