@@ -663,6 +663,28 @@ bool ReadGameEvents(UWorld& World, FString& OutValue)
     return true;
 }
 
+bool ReadPeakParticles(UWorld& World, FString& OutValue)
+{
+    const UFeedbackSubsystem* Feedback = World.GetSubsystem<UFeedbackSubsystem>();
+    if (!Feedback)
+    {
+        return false;
+    }
+    OutValue = FString::Printf(TEXT("%d"), Feedback->GetPeakParticleCount());
+    return true;
+}
+
+bool ReadHitStops(UWorld& World, FString& OutValue)
+{
+    const UFeedbackSubsystem* Feedback = World.GetSubsystem<UFeedbackSubsystem>();
+    if (!Feedback)
+    {
+        return false;
+    }
+    OutValue = FString::Printf(TEXT("%d"), Feedback->GetHitStopCount());
+    return true;
+}
+
 // One row a key, in the order they print (kept one a line so a new key is a one-line change).
 // clang-format off
 const FSummaryKey GameSummaryKeys[] = {
@@ -678,6 +700,8 @@ const FSummaryKey GameSummaryKeys[] = {
     {"specials", &ReadSpecials},
     {"music", &ReadMainMusic},
     {"events", &ReadGameEvents},
+    {"particles", &ReadPeakParticles},
+    {"hitstops", &ReadHitStops},
 };
 // clang-format on
 

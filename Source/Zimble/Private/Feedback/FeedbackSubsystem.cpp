@@ -3,6 +3,7 @@
 #include "Audio/SoundAttenuation.h"
 #include "Audio/SoundBase.h"
 #include "Audio/SoundClass.h"
+#include "Core/App.h"
 #include "Core/JolletUserSettings.h"
 #include "Core/PlatformTime.h"
 #include "Cube/CubeWorld.h"
@@ -223,7 +224,7 @@ void UFeedbackSubsystem::Initialize(FSubsystemCollectionBase& Collection)
 {
     Super::Initialize(Collection);
     tickerHandle = FTSTicker::GetCoreTicker().AddTicker(FTickerDelegate::CreateUObject(this, &UFeedbackSubsystem::TickMusicBlend));
-    // The effect arrays' reserve comes with particles.
+    ReserveEffects();
 }
 
 void UFeedbackSubsystem::OnWorldBeginPlay(UWorld& InWorld)
@@ -271,19 +272,32 @@ void UFeedbackSubsystem::OnWorldBeginPlay(UWorld& InWorld)
 void UFeedbackSubsystem::Tick(float DeltaTime)
 {
     Super::Tick(DeltaTime);
-    // Time dilation refresh, trauma and camera moments run first, once they exist.
+    RefreshWhenStopsEnd();
+    DecayShake(float(FApp::GetDeltaTime()));
     if (!cubeWorld)
     {
         return;
     }
     if (cubeWorld->IsRotating())
     {
-        // The first rotating tick clears the particles, rings, bolts and signs.
+        // Effects belong to the face that is leaving the top; later requests wait for the landing.
+        if (!bRotationCleared)
+        {
+            ClearEffectsForRoll();
+        }
         bRotationCleared = true;
         return;
     }
     bRotationCleared = false;
     groundHeight = float(cubeWorld->GetCubeCenter().Z) + cubeWorld->GetHalfSize();
+    AgeBolts(DeltaTime);
+    SimulateParticles(DeltaTime);
+    AgeRingsAndSigns(DeltaTime);
+    BuildParticleInstances();
+    BuildBoltInstances();
+    BuildRingInstances();
+    BuildSignInstances();
+    UploadEffectInstances();
 }
 
 void UFeedbackSubsystem::Deinitialize()
@@ -298,6 +312,8 @@ void UFeedbackSubsystem::Deinitialize()
         preloadHandle->CancelHandle();
         preloadHandle.Reset();
     }
+    RestoreTimeDilation();
+    ClearAll();
     for (TObjectPtr<UAudioComponent>* Music : {&musicAudio, &bossMusicAudio})
     {
         if (IsValid(Music->Get()))
