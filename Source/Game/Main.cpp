@@ -12,6 +12,8 @@
 #include "CoreMinimal.h"
 #include "Cube/CubeTraversalComponent.h"
 #include "Cube/CubeWorld.h"
+#include "Cube/GroundTrailSubsystem.h"
+#include "Cube/PropSubsystem.h"
 #include "Enemies/EnemySubsystem.h"
 #include "Enemies/EnemyTypeData.h"
 #include "Feedback/FeedbackSubsystem.h"
@@ -685,6 +687,28 @@ bool ReadHitStops(UWorld& World, FString& OutValue)
     return true;
 }
 
+bool ReadProps(UWorld& World, FString& OutValue)
+{
+    const UPropSubsystem* Props = World.GetSubsystem<UPropSubsystem>();
+    if (!Props || !ACubeWorld::Find(&World))
+    {
+        return false;
+    }
+    OutValue = FString::Printf(TEXT("%d"), Props->GetPropCount());
+    return true;
+}
+
+bool ReadStamps(UWorld& World, FString& OutValue)
+{
+    const UGroundTrailSubsystem* Trails = World.GetSubsystem<UGroundTrailSubsystem>();
+    if (!Trails || !ACubeWorld::Find(&World))
+    {
+        return false;
+    }
+    OutValue = FString::Printf(TEXT("%d"), Trails->GetStampsDrawn());
+    return true;
+}
+
 // One row a key, in the order they print (kept one a line so a new key is a one-line change).
 // clang-format off
 const FSummaryKey GameSummaryKeys[] = {
@@ -702,6 +726,8 @@ const FSummaryKey GameSummaryKeys[] = {
     {"events", &ReadGameEvents},
     {"particles", &ReadPeakParticles},
     {"hitstops", &ReadHitStops},
+    {"props", &ReadProps},
+    {"stamps", &ReadStamps},
 };
 // clang-format on
 

@@ -3,6 +3,7 @@
 
 #include "Core/JolletUserSettings.h"
 #include "Cube/CubeWorld.h"
+#include "Cube/PropSubsystem.h"
 #include "Enemies/EnemyRules.h"
 #include "Feedback/FeedbackConfig.h"
 #include "Feedback/FeedbackSubsystem.h"
@@ -20,6 +21,7 @@ ZE_BEGIN_REFLECT(UEnemySubsystem, nullptr, CLASS_None)
 ZE_PROPERTY(cubeWorld)
 ZE_PROPERTY(projectileSubsystem)
 ZE_PROPERTY(feedbackSubsystem)
+ZE_PROPERTY(propSubsystem)
 ZE_PROPERTY(registeredTypes)
 ZE_PROPERTY(renderer)
 ZE_FUNCTION(SpawnEnemy)
@@ -207,6 +209,7 @@ void UEnemySubsystem::Deinitialize()
     registeredTypes.Empty();
     typeRecords.Empty();
     cubeWorld = nullptr;
+    propSubsystem = nullptr;
     Super::Deinitialize();
 }
 
@@ -1134,7 +1137,10 @@ void UEnemySubsystem::Tick(float DeltaTime)
         return;
     }
     ++frameCounter;
-    // Props: fetch UPropSubsystem once here into propSubsystem once the prop service is in.
+    if (!propSubsystem)
+    {
+        propSubsystem = GetWorld() ? GetWorld()->GetSubsystem<UPropSubsystem>() : nullptr;
+    }
     RefreshPlayerCache();
     UpdateDangerLevel();
     stickyEdgeTimer = FMath::Max(stickyEdgeTimer - DeltaTime, 0.f);

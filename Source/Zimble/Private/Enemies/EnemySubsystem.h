@@ -25,6 +25,7 @@ class APawn;
 class UFeedbackSubsystem;
 class UHealthComponent;
 class UProjectileSubsystem;
+class UPropSubsystem;
 struct FProjectileParams;
 
 // Once per kill, for every source; the type may be null for a kind that was never registered.
@@ -233,7 +234,8 @@ public:
     TObjectPtr<UProjectileSubsystem> projectileSubsystem;
     UPROPERTY(Transient)
     TObjectPtr<UFeedbackSubsystem> feedbackSubsystem;
-    // The prop service joins here when it exists.
+    UPROPERTY(Transient)
+    TObjectPtr<UPropSubsystem> propSubsystem;
     UPROPERTY(Transient)
     TArray<TObjectPtr<UEnemyTypeData>> registeredTypes;
     UPROPERTY(Transient)
@@ -417,6 +419,8 @@ private:
     void TurnToward(int32 slot, const FEnemyTypeRecord& record, const FVector2D& direction, float step, FVector2D& velocity);
     void RunSummons(int32 slot, const FEnemyTypeRecord& record, const FAbilityStep& context);
     FVector2D SeparationOf(int32 slot, ECubeSide face, const FEnemyTypeRecord& record) const;
+    // A spin pushed out of a prop turns off it like a ball off a wall.
+    void BounceOffProp(int32 slot, const FEnemyTypeRecord& record, const FVector2D& push);
     // Moves the enemy to newPosition, onto the neighbouring face when it walked off its own.
     void WrapAcrossEdge(int32 slot, ECubeSide face, FVector2D newPosition, bool bRushing);
 
