@@ -61,6 +61,89 @@ void UInstancedStaticMeshComponent::ZE_ResetFrameStats()
     PreviousStats = ZE::FInstancedMeshFrameStats();
 }
 
+namespace
+{
+bool IsIdentity(const FTransform& Transform)
+{
+    return Transform.GetRotation() == FQuat::Identity && Transform.GetTranslation() == FVector::ZeroVector &&
+           Transform.GetScale3D() == FVector::OneVector;
+}
+
+// World to component space for a whole batch: the component's inverse is taken once, and the
+// same sums as FTransform::GetRelativeTransform are done per instance, so results match it.
+struct FToComponentSpace
+{
+    explicit FToComponentSpace(const FTransform& ComponentToWorld)
+        : RecipScale(FTransform::GetSafeScaleReciprocal(ComponentToWorld.GetScale3D(), UE_SMALL_NUMBER)),
+          InvRotation(ComponentToWorld.GetRotation().Inverse()), Origin(ComponentToWorld.GetTranslation())
+    {
+    }
+
+    FTransform operator()(const FTransform& World) const
+    {
+        return FTransform(InvRotation * World.GetRotation(), InvRotation.RotateVector(World.GetTranslation() - Origin) * RecipScale,
+                          World.GetScale3D() * RecipScale);
+    }
+
+    FVector RecipScale;
+    FQuat InvRotation;
+    FVector Origin;
+};
+
+// Writes Count transforms from In over Out, converting world-space ones.
+void CopyInstanceTransforms(FInstancedStaticMeshInstanceData* Out, const FTransform* In, int32 Count, bool bWorldSpace,
+                            const FTransform& ComponentToWorld)
+{
+    if (!bWorldSpace || IsIdentity(ComponentToWorld))
+    {
+        for (int32 I = 0; I < Count; ++I)
+        {
+            Out[I].Transform = In[I];
+        }
+        return;
+    }
+    const FToComponentSpace ToLocal(ComponentToWorld);
+    for (int32 I = 0; I < Count; ++I)
+    {
+        Out[I].Transform = ToLocal(In[I]);
+    }
+}
+
+// An instance's rotation as a matrix, to turn its box without transform products.
+struct FInstanceRotation
+{
+    explicit FInstanceRotation(const FQuat& Q)
+    {
+        // The matrix of FQuat::RotateVector, rows times a column vector.
+        const double X2 = Q.X + Q.X, Y2 = Q.Y + Q.Y, Z2 = Q.Z + Q.Z;
+        const double XX = Q.X * X2, YY = Q.Y * Y2, ZZ = Q.Z * Z2;
+        const double XY = Q.X * Y2, XZ = Q.X * Z2, YZ = Q.Y * Z2;
+        const double WX = Q.W * X2, WY = Q.W * Y2, WZ = Q.W * Z2;
+        M[0][0] = 1.0 - (YY + ZZ);
+        M[0][1] = XY - WZ;
+        M[0][2] = XZ + WY;
+        M[1][0] = XY + WZ;
+        M[1][1] = 1.0 - (XX + ZZ);
+        M[1][2] = YZ - WX;
+        M[2][0] = XZ - WY;
+        M[2][1] = YZ + WX;
+        M[2][2] = 1.0 - (XX + YY);
+    }
+    FVector Rotate(const FVector& V) const
+    {
+        return FVector(M[0][0] * V.X + M[0][1] * V.Y + M[0][2] * V.Z, M[1][0] * V.X + M[1][1] * V.Y + M[1][2] * V.Z,
+                       M[2][0] * V.X + M[2][1] * V.Y + M[2][2] * V.Z);
+    }
+    FVector RotateAbs(const FVector& V) const
+    {
+        return FVector(FMath::Abs(M[0][0]) * V.X + FMath::Abs(M[0][1]) * V.Y + FMath::Abs(M[0][2]) * V.Z,
+                       FMath::Abs(M[1][0]) * V.X + FMath::Abs(M[1][1]) * V.Y + FMath::Abs(M[1][2]) * V.Z,
+                       FMath::Abs(M[2][0]) * V.X + FMath::Abs(M[2][1]) * V.Y + FMath::Abs(M[2][2]) * V.Z);
+    }
+    double M[3][3];
+};
+} // namespace
+
 FTransform UInstancedStaticMeshComponent::ToComponentSpace(const FTransform& Transform, bool bWorldSpace) const
 {
     return bWorldSpace ? Transform.GetRelativeTransform(GetComponentTransform()) : Transform;
@@ -81,18 +164,26 @@ int32 UInstancedStaticMeshComponent::AddInstance(const FTransform& InstanceTrans
 TArray<int32> UInstancedStaticMeshComponent::AddInstances(const TArray<FTransform>& InstanceTransforms, bool bShouldReturnIndices,
                                                           bool bWorldSpace, bool /*bUpdateNavigation*/)
 {
+    const int32 Count = InstanceTransforms.Num();
+    // AddDefaulted grows with slack, so a list that creeps up by one a frame settles without
+    // reallocating each time.
+    const int32 First = PerInstanceSMData.AddDefaulted(Count);
+    CopyInstanceTransforms(PerInstanceSMData.GetData() + First, InstanceTransforms.GetData(), Count, bWorldSpace, GetComponentTransform());
+    if (NumCustomDataFloats > 0)
+    {
+        PerInstanceSMCustomData.AddZeroed(Count * NumCustomDataFloats);
+    }
+    if (Count > 0)
+    {
+        StatsForThisFrame().InstancesAdded += Count;
+    }
     TArray<int32> Indices;
     if (bShouldReturnIndices)
     {
-        Indices.Reserve(InstanceTransforms.Num());
-    }
-    PerInstanceSMData.Reserve(PerInstanceSMData.Num() + InstanceTransforms.Num());
-    for (const FTransform& Transform : InstanceTransforms)
-    {
-        const int32 Index = AddInstance(Transform, bWorldSpace);
-        if (bShouldReturnIndices)
+        Indices.Reserve(Count);
+        for (int32 I = 0; I < Count; ++I)
         {
-            Indices.Add(Index);
+            Indices.Add(First + I);
         }
     }
     return Indices;
@@ -174,10 +265,8 @@ bool UInstancedStaticMeshComponent::BatchUpdateInstancesTransforms(int32 StartIn
     {
         return false;
     }
-    for (int32 I = 0; I < Num; ++I)
-    {
-        PerInstanceSMData[StartInstanceIndex + I].Transform = ToComponentSpace(NewInstancesTransforms[I], bWorldSpace);
-    }
+    CopyInstanceTransforms(PerInstanceSMData.GetData() + StartInstanceIndex, NewInstancesTransforms.GetData(), Num, bWorldSpace,
+                           GetComponentTransform());
     ++StatsForThisFrame().BatchUpdates;
     if (bMarkRenderStateDirty)
     {
@@ -272,7 +361,8 @@ bool UInstancedStaticMeshComponent::SetCustomData(int32 InstanceIndex, const TAr
 void UInstancedStaticMeshComponent::MarkRenderStateDirty()
 {
     ++StatsForThisFrame().RenderStateMarks;
-    UpdateBounds();
+    // A crowd is rewritten several times a frame; its bounds are needed once.
+    MarkBoundsStale();
 }
 
 void UInstancedStaticMeshComponent::SetCullDistances(int32 StartCullDistance, int32 EndCullDistance)
@@ -287,11 +377,38 @@ FBoxSphereBounds UInstancedStaticMeshComponent::CalcBounds(const FTransform& Loc
     {
         return Super::CalcBounds(LocalToWorld);
     }
+    // The union is taken in component space, each instance's box turned by its rotation matrix
+    // (no transform products), then moved to world space once. A component turned by other than
+    // quarter turns gets a box a little larger than the union of world-space boxes, never smaller.
     const FBoxSphereBounds MeshBounds = StaticMesh->GetBounds();
-    FBoxSphereBounds Result = MeshBounds.TransformBy(PerInstanceSMData[0].Transform * LocalToWorld);
-    for (int32 I = 1; I < PerInstanceSMData.Num(); ++I)
+    const FVector MeshOrigin = MeshBounds.Origin;
+    const FVector MeshExtent = MeshBounds.BoxExtent;
+    const bool bCentredMesh = MeshOrigin == FVector::ZeroVector;
+    const int32 Count = PerInstanceSMData.Num();
+    const FInstancedStaticMeshInstanceData* Instances = PerInstanceSMData.GetData();
+
+    FVector Min(UE_BIG_NUMBER);
+    FVector Max(-UE_BIG_NUMBER);
+    for (int32 I = 0; I < Count; ++I)
     {
-        Result = Result + MeshBounds.TransformBy(PerInstanceSMData[I].Transform * LocalToWorld);
+        const FTransform& Transform = Instances[I].Transform;
+        const FInstanceRotation Rotation(Transform.GetRotation());
+        const FVector Scale = Transform.GetScale3D();
+        const FVector Centre = bCentredMesh ? Transform.GetTranslation() : Transform.GetTranslation() + Rotation.Rotate(Scale * MeshOrigin);
+        const FVector Extent = Rotation.RotateAbs((Scale * MeshExtent).GetAbs());
+        Min = FVector::Min(Min, Centre - Extent);
+        Max = FVector::Max(Max, Centre + Extent);
     }
-    return Result;
+    const FVector Origin = (Min + Max) * 0.5;
+    const FVector Extent = (Max - Min) * 0.5;
+
+    // The sphere about the box's centre that holds every instance's sphere.
+    double Radius = 0.0;
+    for (int32 I = 0; I < Count; ++I)
+    {
+        const FTransform& Transform = Instances[I].Transform;
+        const FVector Centre = bCentredMesh ? Transform.GetTranslation() : Transform.TransformPosition(MeshOrigin);
+        Radius = FMath::Max(Radius, (Centre - Origin).Size() + MeshBounds.SphereRadius * Transform.GetMaximumAxisScale());
+    }
+    return FBoxSphereBounds(Origin, Extent, FMath::Min(Radius, Extent.Size())).TransformBy(LocalToWorld);
 }
