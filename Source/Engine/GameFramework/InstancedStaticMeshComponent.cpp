@@ -6,6 +6,10 @@
 #include "Render/StaticMesh.h"
 #include "UObject/Class.h"
 
+#include <cmath>
+#include <cstring>
+#include <type_traits>
+
 ZE_BEGIN_REFLECT_STRUCT(FInstancedStaticMeshInstanceData)
 ZE_PROPERTY(Transform)
 ZE_END_REFLECT()
@@ -96,9 +100,11 @@ void CopyInstanceTransforms(FInstancedStaticMeshInstanceData* Out, const FTransf
 {
     if (!bWorldSpace || IsIdentity(ComponentToWorld))
     {
-        for (int32 I = 0; I < Count; ++I)
+        static_assert(sizeof(FInstancedStaticMeshInstanceData) == sizeof(FTransform) && std::is_trivially_copyable_v<FTransform>,
+                      "an instance is its transform, so a batch is one block copy");
+        if (Count > 0)
         {
-            Out[I].Transform = In[I];
+            std::memcpy(static_cast<void*>(Out), In, sizeof(FTransform) * size_t(Count));
         }
         return;
     }
@@ -133,12 +139,6 @@ struct FInstanceRotation
     {
         return FVector(M[0][0] * V.X + M[0][1] * V.Y + M[0][2] * V.Z, M[1][0] * V.X + M[1][1] * V.Y + M[1][2] * V.Z,
                        M[2][0] * V.X + M[2][1] * V.Y + M[2][2] * V.Z);
-    }
-    FVector RotateAbs(const FVector& V) const
-    {
-        return FVector(FMath::Abs(M[0][0]) * V.X + FMath::Abs(M[0][1]) * V.Y + FMath::Abs(M[0][2]) * V.Z,
-                       FMath::Abs(M[1][0]) * V.X + FMath::Abs(M[1][1]) * V.Y + FMath::Abs(M[1][2]) * V.Z,
-                       FMath::Abs(M[2][0]) * V.X + FMath::Abs(M[2][1]) * V.Y + FMath::Abs(M[2][2]) * V.Z);
     }
     double M[3][3];
 };
@@ -387,28 +387,46 @@ FBoxSphereBounds UInstancedStaticMeshComponent::CalcBounds(const FTransform& Loc
     const int32 Count = PerInstanceSMData.Num();
     const FInstancedStaticMeshInstanceData* Instances = PerInstanceSMData.GetData();
 
-    FVector Min(UE_BIG_NUMBER);
-    FVector Max(-UE_BIG_NUMBER);
+    // std::fabs and plain comparisons: the signs vary per instance, so branches would mispredict.
+    double Min[3] = {UE_BIG_NUMBER, UE_BIG_NUMBER, UE_BIG_NUMBER};
+    double Max[3] = {-UE_BIG_NUMBER, -UE_BIG_NUMBER, -UE_BIG_NUMBER};
+    double MaxInstanceRadius = 0.0;
+    const double MeshHalf[3] = {std::fabs(MeshExtent.X), std::fabs(MeshExtent.Y), std::fabs(MeshExtent.Z)};
     for (int32 I = 0; I < Count; ++I)
     {
         const FTransform& Transform = Instances[I].Transform;
         const FInstanceRotation Rotation(Transform.GetRotation());
         const FVector Scale = Transform.GetScale3D();
         const FVector Centre = bCentredMesh ? Transform.GetTranslation() : Transform.GetTranslation() + Rotation.Rotate(Scale * MeshOrigin);
-        const FVector Extent = Rotation.RotateAbs((Scale * MeshExtent).GetAbs());
-        Min = FVector::Min(Min, Centre - Extent);
-        Max = FVector::Max(Max, Centre + Extent);
+        const double SX = std::fabs(Scale.X), SY = std::fabs(Scale.Y), SZ = std::fabs(Scale.Z);
+        const double Half[3] = {SX * MeshHalf[0], SY * MeshHalf[1], SZ * MeshHalf[2]};
+        const double At[3] = {Centre.X, Centre.Y, Centre.Z};
+        for (int32 Axis = 0; Axis < 3; ++Axis)
+        {
+            const double* Row = Rotation.M[Axis];
+            const double Reach = std::fabs(Row[0]) * Half[0] + std::fabs(Row[1]) * Half[1] + std::fabs(Row[2]) * Half[2];
+            const double Low = At[Axis] - Reach;
+            const double High = At[Axis] + Reach;
+            Min[Axis] = Low < Min[Axis] ? Low : Min[Axis];
+            Max[Axis] = High > Max[Axis] ? High : Max[Axis];
+        }
+        const double ScaleMax = SX > SY ? (SX > SZ ? SX : SZ) : (SY > SZ ? SY : SZ);
+        const double InstanceRadius = MeshBounds.SphereRadius * ScaleMax;
+        MaxInstanceRadius = InstanceRadius > MaxInstanceRadius ? InstanceRadius : MaxInstanceRadius;
     }
-    const FVector Origin = (Min + Max) * 0.5;
-    const FVector Extent = (Max - Min) * 0.5;
+    const FVector Origin((Min[0] + Max[0]) * 0.5, (Min[1] + Max[1]) * 0.5, (Min[2] + Max[2]) * 0.5);
+    const FVector Extent((Max[0] - Min[0]) * 0.5, (Max[1] - Min[1]) * 0.5, (Max[2] - Min[2]) * 0.5);
 
-    // The sphere about the box's centre that holds every instance's sphere.
-    double Radius = 0.0;
+    // A sphere about the box's centre through the farthest instance centre, widened by the
+    // largest instance sphere: it holds every instance's sphere.
+    double FarthestSquared = 0.0;
     for (int32 I = 0; I < Count; ++I)
     {
         const FTransform& Transform = Instances[I].Transform;
         const FVector Centre = bCentredMesh ? Transform.GetTranslation() : Transform.TransformPosition(MeshOrigin);
-        Radius = FMath::Max(Radius, (Centre - Origin).Size() + MeshBounds.SphereRadius * Transform.GetMaximumAxisScale());
+        const double DistanceSquared = (Centre - Origin).SizeSquared();
+        FarthestSquared = DistanceSquared > FarthestSquared ? DistanceSquared : FarthestSquared;
     }
+    const double Radius = std::sqrt(FarthestSquared) + MaxInstanceRadius;
     return FBoxSphereBounds(Origin, Extent, FMath::Min(Radius, Extent.Size())).TransformBy(LocalToWorld);
 }
