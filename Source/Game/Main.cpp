@@ -14,12 +14,17 @@
 #include "Cube/CubeWorld.h"
 #include "Enemies/EnemySubsystem.h"
 #include "Enemies/EnemyTypeData.h"
+#include "Feedback/FeedbackSubsystem.h"
+#include "Feedback/GameEventSubsystem.h"
 #include "GameFramework/ActorIterator.h"
 #include "GameFramework/EngineLoop.h"
+#include "GameFramework/GameInstance.h"
 #include "GameFramework/World.h"
 #include "Input/InputInjection.h"
 #include "Player/HealthComponent.h"
 #include "Player/PlayerCharacter.h"
+#include "Player/SpecialAbilityComponent.h"
+#include "Player/WeaponComponent.h"
 #include "Progression/PiggyBankSubsystem.h"
 #include "Render/EngineAssets.h"
 #include "Render/Screenshot.h"
@@ -478,6 +483,43 @@ void WatchCrossings(UWorld* World)
     }
 }
 
+// Counts the enemy subsystem's hits and kills over the whole run, whatever level it is in.
+int32 GEnemyHits = 0;
+int32 GEnemyKills = 0;
+TWeakObjectPtr<UEnemySubsystem> GWatchedEnemies;
+
+void WatchEnemies(UWorld* World)
+{
+    UEnemySubsystem* Enemies = World ? World->GetSubsystem<UEnemySubsystem>() : nullptr;
+    if (!Enemies || GWatchedEnemies.Get() == Enemies)
+    {
+        return;
+    }
+    GWatchedEnemies = Enemies;
+    Enemies->OnEnemyHit.AddLambda([](int32, float, bool) { ++GEnemyHits; });
+    Enemies->OnEnemyKilled.AddLambda([](UEnemyTypeData*, const FFacePoint&) { ++GEnemyKills; });
+}
+
+// Counts the hero's successful special-ability activations over the whole run.
+int32 GSpecials = 0;
+std::set<const USpecialAbilityComponent*> GWatchedSpecials;
+
+void WatchSpecials(UWorld* World)
+{
+    if (!World)
+    {
+        return;
+    }
+    for (TActorIterator<APlayerCharacter> Hero(World); Hero; ++Hero)
+    {
+        USpecialAbilityComponent* Special = Hero->specialAbilityComponent;
+        if (Special && GWatchedSpecials.insert(Special).second)
+        {
+            Special->OnAbilityActivated.AddLambda([] { ++GSpecials; });
+        }
+    }
+}
+
 // The game's keys of the summary line, read from the world the run ended in. A reader that finds
 // nothing to report (a level without a cube) leaves its key out.
 struct FSummaryKey
@@ -520,6 +562,17 @@ bool ReadCrossings(UWorld& World, FString& OutValue)
     return true;
 }
 
+bool ReadSpecials(UWorld& World, FString& OutValue)
+{
+    TActorIterator<APlayerCharacter> Hero(&World);
+    if (!Hero)
+    {
+        return false;
+    }
+    OutValue = FString::Printf(TEXT("%d"), GSpecials);
+    return true;
+}
+
 bool ReadLivingEnemies(UWorld& World, FString& OutValue)
 {
     const UEnemySubsystem* Enemies = World.GetSubsystem<UEnemySubsystem>();
@@ -554,10 +607,103 @@ bool ReadBankCoins(UWorld& World, FString& OutValue)
     return true;
 }
 
+bool ReadShots(UWorld& World, FString& OutValue)
+{
+    TActorIterator<APlayerCharacter> Hero(&World);
+    const UWeaponComponent* Weapons = Hero ? Hero->FindComponentByClass<UWeaponComponent>() : nullptr;
+    if (!Weapons)
+    {
+        return false;
+    }
+    OutValue = FString::Printf(TEXT("%d"), Weapons->GetShotsFired());
+    return true;
+}
+
+// The run's count behind the hits= and kills= keys, reported only where there is a hero.
+bool ReadRunCount(UWorld& World, int32 Count, FString& OutValue)
+{
+    TActorIterator<APlayerCharacter> Hero(&World);
+    if (!Hero)
+    {
+        return false;
+    }
+    OutValue = FString::Printf(TEXT("%d"), Count);
+    return true;
+}
+
+bool ReadHits(UWorld& World, FString& OutValue)
+{
+    return ReadRunCount(World, GEnemyHits, OutValue);
+}
+
+bool ReadKills(UWorld& World, FString& OutValue)
+{
+    return ReadRunCount(World, GEnemyKills, OutValue);
+}
+
+bool ReadMainMusic(UWorld& World, FString& OutValue)
+{
+    const UFeedbackSubsystem* Feedback = World.GetSubsystem<UFeedbackSubsystem>();
+    if (!Feedback)
+    {
+        return false;
+    }
+    OutValue = Feedback->currentMusicCue.ToString();
+    return true;
+}
+
+bool ReadGameEvents(UWorld& World, FString& OutValue)
+{
+    const UGameEventSubsystem* Bus = UGameInstance::GetSubsystem<UGameEventSubsystem>(World.GetGameInstance());
+    if (!Bus)
+    {
+        return false;
+    }
+    OutValue = FString::Printf(TEXT("%d"), Bus->GetFiredEventCount());
+    return true;
+}
+
+bool ReadPeakParticles(UWorld& World, FString& OutValue)
+{
+    const UFeedbackSubsystem* Feedback = World.GetSubsystem<UFeedbackSubsystem>();
+    if (!Feedback)
+    {
+        return false;
+    }
+    OutValue = FString::Printf(TEXT("%d"), Feedback->GetPeakParticleCount());
+    return true;
+}
+
+bool ReadHitStops(UWorld& World, FString& OutValue)
+{
+    const UFeedbackSubsystem* Feedback = World.GetSubsystem<UFeedbackSubsystem>();
+    if (!Feedback)
+    {
+        return false;
+    }
+    OutValue = FString::Printf(TEXT("%d"), Feedback->GetHitStopCount());
+    return true;
+}
+
+// One row a key, in the order they print (kept one a line so a new key is a one-line change).
+// clang-format off
 const FSummaryKey GameSummaryKeys[] = {
-    {"top", &ReadTopFace},           {"pos", &ReadHeroPosition}, {"crossings", &ReadCrossings},
-    {"enemies", &ReadLivingEnemies}, {"hp", &ReadHeroHealth},    {"bank", &ReadBankCoins},
+    {"top", &ReadTopFace},
+    {"pos", &ReadHeroPosition},
+    {"crossings", &ReadCrossings},
+    {"enemies", &ReadLivingEnemies},
+    {"hp", &ReadHeroHealth},
+    {"bank", &ReadBankCoins},
+    {"shots", &ReadShots},
+    {"hits", &ReadHits},
+    {"kills", &ReadKills},
+    {"specials", &ReadSpecials},
+    {"music", &ReadMainMusic},
+    {"events", &ReadGameEvents},
+    {"particles", &ReadPeakParticles},
+    {"hitstops", &ReadHitStops},
 };
+// clang-format on
 
 std::string GameSummary(UWorld* World)
 {
@@ -673,6 +819,8 @@ void RunFrames(FEngineLoop& Loop, const FRunRequest& Request)
     auto TickWithScript = [&]
     {
         WatchCrossings(Loop.ZE_GetWorld());
+        WatchEnemies(Loop.ZE_GetWorld());
+        WatchSpecials(Loop.ZE_GetWorld());
         while (NextScripted < Script.Num() && Script[NextScripted].Time <= Loop.ZE_GetRunTime() + 1e-9)
         {
             InjectScriptedInput(Loop.ZE_GetWorld(), Script[NextScripted++]);

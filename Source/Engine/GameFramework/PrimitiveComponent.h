@@ -82,6 +82,9 @@ public:
     bool bHiddenInSceneCapture = false;
     bool bAffectDynamicIndirectLighting = true;
     bool bAffectDistanceFieldLighting = true;
+    // Recorded only: the renderer has no sky captures and no ray tracing.
+    bool bVisibleInRealTimeSkyCaptures = true;
+    bool bVisibleInRayTracing = true;
     bool bReceivesDecals = true;
     int32 TranslucencySortPriority = 0;
     TArray<TObjectPtr<UMaterialInterface>> OverrideMaterials;

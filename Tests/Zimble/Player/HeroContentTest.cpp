@@ -6,6 +6,8 @@
 #include "Input/InputInjection.h"
 #include "Player/CharacterData.h"
 #include "Player/PlayerCharacter.h"
+#include "Player/SpecialAbility_CandleSummon.h"
+#include "Player/SpecialAbility_PieRain.h"
 #include "Render/SoftwareRenderer.h"
 #include "Testing/EngineTest.h"
 #include "UObject/UObjectGlobals.h"
@@ -63,6 +65,49 @@ TEST_F(HeroContent, TheSevenHeroesLoadWithTheirOwnLooksPassivesAndTexts)
     EXPECT_EQ(Colours.size(), 7u);
     // The first hero is the fallback one: it must be playable from the start.
     EXPECT_EQ(LoadHero(RosterNames[0])->unlockRule, ECharacterUnlock::Free);
+}
+
+TEST_F(HeroContent, EveryHeroHasItsOwnSpecialAbility)
+{
+    struct FCase
+    {
+        const char* Hero;
+        const char* Ability;
+        float Cooldown;
+    };
+    const FCase Cases[] = {
+        {"Tavio", "SpecialAbility_Blow", 8.f},
+        {"Rensi", "SpecialAbility_PieRain", 12.f},
+        {"Vimmi", "SpecialAbility_Storm", 14.f},
+        {"Tolbo", "SpecialAbility_SlapMagnet", 10.f},
+        {"Selka", "SpecialAbility_LaserGaze", 12.f},
+        {"Dunmor", "SpecialAbility_DeepFreeze", 14.f},
+        {"GiantCake", "SpecialAbility_CandleSummon", 16.f},
+    };
+    std::set<std::string> Names;
+    for (const FCase& Case : Cases)
+    {
+        SCOPED_TRACE(Case.Hero);
+        UCharacterData* Hero = LoadHero(Case.Hero);
+        ASSERT_NE(Hero, nullptr);
+        const USpecialAbility* Ability = Hero->specialAbility;
+        ASSERT_NE(Ability, nullptr);
+        EXPECT_EQ(ZE::ToUtf8(Ability->GetClass()->GetName()), Case.Ability);
+        EXPECT_FLOAT_EQ(Ability->cooldown, Case.Cooldown);
+        EXPECT_FALSE(Ability->displayName.IsEmpty());
+        EXPECT_FALSE(Ability->description.IsEmpty());
+        EXPECT_NE(Ability->icon, nullptr);
+        Names.insert(ZE::ToUtf8(Ability->displayName.ToString()));
+    }
+    EXPECT_EQ(Names.size(), 7u);
+    const auto* Pies = Cast<USpecialAbility_PieRain>(LoadHero("Rensi")->specialAbility);
+    ASSERT_NE(Pies, nullptr);
+    EXPECT_NE(Pies->pieMesh, nullptr);
+    const auto* Candles = Cast<USpecialAbility_CandleSummon>(LoadHero("GiantCake")->specialAbility);
+    ASSERT_NE(Candles, nullptr);
+    EXPECT_NE(Candles->candleMesh, nullptr);
+    EXPECT_NE(Candles->flameMesh, nullptr);
+    EXPECT_EQ(Candles->candleCount, 5);
 }
 
 TEST_F(HeroContent, TheCubeLevelSpawnsTheHeroOnTheTopFaceAndItWalksOnTheDefaultKeys)

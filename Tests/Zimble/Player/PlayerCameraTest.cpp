@@ -1,8 +1,13 @@
 #include "PlayerTestFixture.h"
 
+#include "Core/JolletUserSettings.h"
+#include "Feedback/FeedbackSubsystem.h"
 #include "GameFramework/CameraComponent.h"
 #include "GameFramework/CharacterMovementComponent.h"
 #include "GameFramework/SpringArmComponent.h"
+#include "GameFramework/World.h"
+#include "Player/WeaponComponent.h"
+#include "Player/WeaponData.h"
 
 #include <cmath>
 
@@ -105,4 +110,81 @@ TEST_F(PlayerCamera, AnIdleSpotlightLoadsNothing)
     Player->SetTutorialSpotlight(0.f, 0.f, 0.f, 1.f, 1.f);
     EXPECT_EQ(Player->spotlightMaterial, nullptr);
     EXPECT_EQ(Player->spotlightAmount, 0.f);
+}
+
+namespace
+{
+// The arm length a reach R asks for with the rig's defaults (pitch -55, field of view 55, 16:9).
+float ReachArm(float Reach, float FieldOfView = 55.f)
+{
+    const float Tangent = FMath::Max(std::tan(FieldOfView * UE_PI / 360.f), 0.01f);
+    const float Spread = FMath::Max(std::sin(55.f * UE_PI / 180.f), 0.2f) * 1.777778f;
+    return FMath::Clamp((Reach * 1.15f + 150.f) * Spread / Tangent, 1800.f, 3400.f);
+}
+} // namespace
+
+TEST_F(PlayerCamera, EasesTheArmTowardTheWidestWeaponReach)
+{
+    struct FCase
+    {
+        const char* What;
+        EWeaponFireMode Mode;
+        float AuraRadius;
+        float FieldOfView;
+        float Expected;
+    };
+    const FCase Cases[] = {
+        {"projectile modes only", EWeaponFireMode::NearestTarget, 900.f, 55.f, 1800.f},
+        {"an aura", EWeaponFireMode::Aura, 900.f, 55.f, ReachArm(900.f)},
+        {"a huge aura stops at the maximum", EWeaponFireMode::Aura, 5000.f, 55.f, 3400.f},
+        {"a field of view of 0", EWeaponFireMode::Aura, 900.f, 0.f, 3400.f},
+    };
+    for (const FCase& Case : Cases)
+    {
+        SCOPED_TRACE(Case.What);
+        ASSERT_NE(SpawnPlayer(0, 0), nullptr);
+        UWeaponData* Weapon = NewObject<UWeaponData>(GetWorld());
+        Weapon->fireMode = Case.Mode;
+        Weapon->auraRadius = Case.AuraRadius;
+        ASSERT_TRUE(Player->weaponComponent->AddOrLevelUpWeapon(Weapon));
+        Player->followCamera->SetFieldOfView(Case.FieldOfView);
+        Engine().StepFrame();
+        // The first tick takes the target at once; later ticks ease at 0.8 per second.
+        const float First = Player->currentArmLength;
+        EXPECT_TRUE(std::isfinite(First));
+        EXPECT_NEAR(First, Case.Expected, 0.5f);
+        Player->currentArmLength = 1000.f;
+        Engine().StepFrame();
+        EXPECT_NEAR(Player->currentArmLength, 1000.f + (Case.Expected - 1000.f) * 0.8f / 60.f, 0.5f);
+        Player->Destroy();
+    }
+}
+
+TEST_F(PlayerCamera, TakesTheFeedbackShakeAndCameraMoments)
+{
+    ASSERT_NE(SpawnPlayer(0, 0), nullptr);
+    Engine().StepFrame();
+    const float RestArm = Player->cameraBoom->TargetArmLength;
+    const double RestPitch = Player->cameraBoom->GetComponentRotation().Pitch;
+    EXPECT_TRUE(Player->followCamera->GetRelativeLocation().IsZero());
+
+    UFeedbackSubsystem* Feedback = UWorld::GetSubsystem<UFeedbackSubsystem>(Player->GetWorld());
+    ASSERT_NE(Feedback, nullptr);
+    UJolletUserSettings::Get()->screenShake = 10;
+    Feedback->trauma = 1.f;
+    Feedback->shakeClock = 0.37f;
+    Feedback->CameraMoment(0.25f, 6.f, 3.f, 1.f);
+    const_cast<FCameraMoment&>(Feedback->GetCameraMomentList()[0]).elapsed = 0.2f;
+    Player->UpdateCamera(0.f);
+    FVector Shake;
+    float ShakeRoll = 0.f;
+    Feedback->GetCameraShake(Shake, ShakeRoll);
+    float Zoom, Pitch, Roll;
+    Feedback->GetCameraMoments(Zoom, Pitch, Roll);
+    ASSERT_GT(Zoom, 0.f);
+    ASSERT_GT(Shake.Size(), 0.0);
+    EXPECT_NEAR(Player->cameraBoom->TargetArmLength, RestArm * (1.f + Zoom), 1e-2);
+    EXPECT_NEAR(Player->cameraBoom->GetComponentRotation().Pitch, RestPitch + Pitch, 1e-3);
+    EXPECT_NEAR((Player->followCamera->GetRelativeLocation() - Shake).Size(), 0.0, 1e-3);
+    EXPECT_NEAR(Player->followCamera->GetRelativeRotation().Roll, Roll + ShakeRoll, 1e-3);
 }

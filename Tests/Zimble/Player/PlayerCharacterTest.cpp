@@ -3,11 +3,14 @@
 #include "Feedback/PlayerFeedbackComponent.h"
 #include "GameFramework/CharacterMovementComponent.h"
 #include "GameFramework/SpringArmComponent.h"
+#include "GameFramework/World.h"
 #include "Input/InputAction.h"
 #include "Player/CharacterData.h"
 #include "Player/DashComponent.h"
 #include "Player/HealthComponent.h"
 #include "Player/PlayerStatsComponent.h"
+#include "Player/WeaponComponent.h"
+#include "Player/WeaponData.h"
 #include "UObject/UObjectGlobals.h"
 
 using PlayerCharacter = FPlayerTest;
@@ -136,4 +139,32 @@ TEST_F(PlayerCharacter, DeathFreezesThePawn)
     }
     EXPECT_EQ(Player->GetActorLocation(), Where);
     EXPECT_FALSE(Player->dashComponent->TryDash(FVector(1, 0, 0)));
+    EXPECT_FALSE(Player->weaponComponent->IsComponentTickEnabled());
+}
+
+TEST_F(PlayerCharacter, HandsItsHerosStartingWeaponToTheWeaponsInPlaceOfItsOwn)
+{
+    UWeaponData* Own = NewObject<UWeaponData>(GetWorld());
+    UWeaponData* HeroWeapon = NewObject<UWeaponData>(GetWorld());
+    UCharacterData* Hero = NewObject<UCharacterData>(GetWorld());
+    Hero->startingWeapon = HeroWeapon;
+    const FTransform Spawn(FRotator::ZeroRotator, FVector(0, 0, 4200));
+    Player = GetWorld()->SpawnActorDeferred<APlayerCharacter>(APlayerCharacter::StaticClass(), Spawn);
+    ASSERT_NE(Player, nullptr);
+    EXPECT_EQ(Player->weaponComponent->GetFName(), FName(TEXT("Weapons")));
+    Player->characterData = Hero;
+    Player->weaponComponent->startingWeapons = {Own};
+    Player->FinishSpawning(Spawn);
+    ASSERT_EQ(Player->weaponComponent->GetWeapons().Num(), 1);
+    EXPECT_EQ(Player->weaponComponent->GetWeapons()[0].weapon, HeroWeapon);
+
+    // A hero without a starting weapon keeps the component's own list.
+    Hero->startingWeapon = nullptr;
+    APlayerCharacter* Second = GetWorld()->SpawnActorDeferred<APlayerCharacter>(APlayerCharacter::StaticClass(), Spawn);
+    ASSERT_NE(Second, nullptr);
+    Second->characterData = Hero;
+    Second->weaponComponent->startingWeapons = {Own};
+    Second->FinishSpawning(Spawn);
+    ASSERT_EQ(Second->weaponComponent->GetWeapons().Num(), 1);
+    EXPECT_EQ(Second->weaponComponent->GetWeapons()[0].weapon, Own);
 }

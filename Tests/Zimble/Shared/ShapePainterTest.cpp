@@ -197,6 +197,19 @@ TEST(ShapeBatch, FlushDrawsOnlyTrianglesAndKeepsCapacity)
     EXPECT_EQ(Batch.GetVertices().Max(), Capacity);
 }
 
+TEST(ShapeBatch, AResetBatchStartsAnotherPaintInTheNewGeometryKeepingItsCapacity)
+{
+    FShapeBatch Batch = MakeBatch();
+    Batch.AddEllipse(FVector2f(0.f, 0.f), 4.f, 4.f, Red);
+    const int32 Capacity = Batch.GetVertices().Max();
+    Batch.Reset(FGeometry::MakeRoot(FVector2f(100.f, 50.f), FSlateLayoutTransform(2.f, FVector2f(10.f, 20.f))));
+    EXPECT_TRUE(Batch.GetVertices().IsEmpty());
+    EXPECT_TRUE(Batch.GetIndices().IsEmpty());
+    EXPECT_EQ(Batch.GetVertices().Max(), Capacity);
+    Batch.AddVertex(FVector2f(1.f, 1.f), Red);
+    ExpectNear(PositionOf(Batch, 0), FVector2f(12.f, 22.f), "the new geometry's transform");
+}
+
 TEST(ShapeFreeFunctions, OutlinesAndPolygonsDrawTheirOwnElements)
 {
     const FGeometry Geometry = FGeometry::MakeRoot(FVector2D(200.0, 100.0), FSlateLayoutTransform(FVector2f(10.f, 20.f)));

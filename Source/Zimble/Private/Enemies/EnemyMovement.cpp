@@ -59,7 +59,7 @@ void UEnemySubsystem::UpdateDangerLevel()
     {
         return;
     }
-    // Music: feedbackSubsystem->SetDangerLevel(ComputeBossDanger()) once music is in.
+    feedbackSubsystem->SetDangerLevel(ComputeBossDanger());
 }
 
 float UEnemySubsystem::ComputeBossDanger() const

@@ -6,6 +6,7 @@
 #include "Enemies/EnemyRules.h"
 #include "Feedback/FeedbackConfig.h"
 #include "Feedback/FeedbackSubsystem.h"
+#include "Feedback/GameEventSubsystem.h"
 #include "GameFramework/CapsuleComponent.h"
 #include "GameFramework/Character.h"
 #include "GameFramework/GameplayStatics.h"
@@ -404,13 +405,16 @@ void UEnemySubsystem::AnnounceSpawn(int32 slot, const FEnemyTypeRecord& record, 
     if (record.bIsBoss)
     {
         ++bossesAlive;
-        // Boss music: feedbackSubsystem->StartBossMusic() once music is in.
-        // Game event: fire EJolletEvent::BossSpawned at cubeWorld->FacePointToWorld(Point) once the event bus is in.
+        if (feedbackSubsystem)
+        {
+            feedbackSubsystem->StartBossMusic();
+        }
+        UGameEventSubsystem::Fire(this, EJolletEvent::BossSpawned, cubeWorld->FacePointToWorld(Point));
         // Sky: USkySubsystem::SetBossActive(true) once the sky is in.
     }
     if (affixes[slot] != 0)
     {
-        // Game event: fire EJolletEvent::EliteSpawned at cubeWorld->FacePointToWorld(Point) once the event bus is in.
+        UGameEventSubsystem::Fire(this, EJolletEvent::EliteSpawned, cubeWorld->FacePointToWorld(Point));
         if (bOnTop && feedbackSubsystem)
         {
             static const FText EliteWord = NSLOCTEXT("ZimbleEnemies", "Elite", "ÉLITE");
@@ -627,7 +631,7 @@ void UEnemySubsystem::Kill(int32 slot)
     const uint8 Tier = tiers[slot];
     if (bBoss)
     {
-        // Game event: fire EJolletEvent::BossDefeated at cubeWorld->FacePointToWorld(Point) once the event bus is in.
+        UGameEventSubsystem::Fire(this, EJolletEvent::BossDefeated, cubeWorld->FacePointToWorld(Point));
         CountBossGone();
     }
     RunDeathFollowUp(slot, Point);
@@ -766,7 +770,10 @@ void UEnemySubsystem::CountBossGone()
     bossesAlive = FMath::Max(bossesAlive - 1, 0);
     if (bossesAlive == 0)
     {
-        // Boss music: feedbackSubsystem->StopBossMusic(-1) (the cue's own fade) once music is in.
+        if (feedbackSubsystem)
+        {
+            feedbackSubsystem->StopBossMusic(-1.f);
+        }
         // Sky: USkySubsystem::SetBossActive(false) once the sky is in.
     }
 }

@@ -22,7 +22,11 @@
 #include "Player/DashComponent.h"
 #include "Player/HealthComponent.h"
 #include "Player/PlayerStatsComponent.h"
+#include "Player/SpecialAbility.h"
+#include "Player/SpecialAbilityComponent.h"
 #include "Player/WalletComponent.h"
+#include "Player/WeaponComponent.h"
+#include "Player/WeaponData.h"
 #include "Progression/PiggyBankSubsystem.h"
 #include "Render/MaterialInstanceDynamic.h"
 #include "Render/StaticMesh.h"
@@ -35,7 +39,9 @@ ZE_PROPERTY(heroMesh)
 ZE_PROPERTY(cubeTraversal)
 ZE_PROPERTY(healthComponent)
 ZE_PROPERTY(statsComponent)
+ZE_PROPERTY(weaponComponent)
 ZE_PROPERTY(dashComponent)
+ZE_PROPERTY(specialAbilityComponent)
 ZE_PROPERTY(walletComponent)
 ZE_PROPERTY(feedbackComponent)
 ZE_PROPERTY(moveAction)
@@ -76,11 +82,52 @@ const TCHAR* const DefaultMappingContextPath = TEXT("/Game/00-Zimble/01-Core/Inp
 constexpr float DefaultWalkSpeed = 600.f;
 // The wide-view setting pulls the arm back this much.
 constexpr float WideViewArmScale = 1.22f;
+// A field of view of 0 (or a config that sets it) must not divide by zero.
+constexpr float MinFieldOfViewTangent = 0.01f;
+
+// How far a weapon reaches round the hero, by its fire mode; 0 for modes that aim at a target.
+float WeaponReach(const UWeaponData& Weapon, float Area)
+{
+    switch (Weapon.fireMode)
+    {
+    case EWeaponFireMode::OrbitBlades:
+        return (Weapon.flyOutRadiusMultiplier * Weapon.orbitRadius + Weapon.bladeHitRadius) * Area;
+    case EWeaponFireMode::Aura:
+    case EWeaponFireMode::Cone:
+    case EWeaponFireMode::Sweep:
+        return Weapon.auraRadius * Area;
+    case EWeaponFireMode::Shield:
+        return (Weapon.orbitRadius + Weapon.auraRadius) * Area;
+    default:
+        return 0.f;
+    }
+}
 
 FVector Flatten(const FVector& Vector)
 {
     const FVector Flat(Vector.X, Vector.Y, 0.0);
     return Flat.SizeSquared() < 1e-8 ? FVector::ZeroVector : Flat.GetSafeNormal();
+}
+
+// The feedback subsystem's shake and camera moments; all zero without it.
+struct FCameraKick
+{
+    FVector shakeOffset = FVector::ZeroVector;
+    float shakeRoll = 0.f;
+    float zoom = 0.f;
+    float pitch = 0.f;
+    float roll = 0.f;
+};
+
+FCameraKick ReadCameraKick(const UWorld* World)
+{
+    FCameraKick Kick;
+    if (const UFeedbackSubsystem* Feedback = UWorld::GetSubsystem<UFeedbackSubsystem>(World))
+    {
+        Feedback->GetCameraShake(Kick.shakeOffset, Kick.shakeRoll);
+        Feedback->GetCameraMoments(Kick.zoom, Kick.pitch, Kick.roll);
+    }
+    return Kick;
 }
 } // namespace
 
@@ -115,7 +162,9 @@ APlayerCharacter::APlayerCharacter(const FObjectInitializer& ObjectInitializer) 
     cubeTraversal = CreateDefaultSubobject<UCubeTraversalComponent>(TEXT("CubeTraversal"));
     healthComponent = CreateDefaultSubobject<UHealthComponent>(TEXT("Health"));
     statsComponent = CreateDefaultSubobject<UPlayerStatsComponent>(TEXT("Stats"));
+    weaponComponent = CreateDefaultSubobject<UWeaponComponent>(TEXT("Weapons"));
     dashComponent = CreateDefaultSubobject<UDashComponent>(TEXT("Dash"));
+    specialAbilityComponent = CreateDefaultSubobject<USpecialAbilityComponent>(TEXT("SpecialAbility"));
     walletComponent = CreateDefaultSubobject<UWalletComponent>(TEXT("Wallet"));
     feedbackComponent = CreateDefaultSubobject<UPlayerFeedbackComponent>(TEXT("Feedback"));
 
@@ -195,7 +244,16 @@ void APlayerCharacter::ApplyCharacterData()
     {
         heroMesh->SetStaticMesh(characterData->heroMesh);
     }
-    // The starting weapon and the special ability are handed over here once their components exist.
+    if (characterData->startingWeapon && weaponComponent)
+    {
+        weaponComponent->startingWeapons = {characterData->startingWeapon};
+    }
+    if (characterData->specialAbility && specialAbilityComponent)
+    {
+        // The pawn's own copy: the asset's ability is shared by every run.
+        specialAbilityComponent->ability = DuplicateObject<USpecialAbility>(characterData->specialAbility, this);
+        specialAbilityComponent->cooldownRemaining = 0.f;
+    }
     if (feedbackComponent)
     {
         feedbackComponent->SetAccentColor(characterData->accentColor);
@@ -330,7 +388,10 @@ void APlayerCharacter::Dash()
 
 void APlayerCharacter::HandleSpecialInput()
 {
-    // Activates the special-ability component once it exists.
+    if (specialAbilityComponent)
+    {
+        specialAbilityComponent->TryActivate();
+    }
 }
 
 void APlayerCharacter::HandleUltimateInput()
@@ -345,7 +406,14 @@ void APlayerCharacter::HandleDeath()
         Movement->StopMovementImmediately();
         Movement->DisableMovement();
     }
-    // The weapon and special-ability components stop ticking here once they exist.
+    if (weaponComponent)
+    {
+        weaponComponent->SetComponentTickEnabled(false);
+    }
+    if (specialAbilityComponent)
+    {
+        specialAbilityComponent->SetComponentTickEnabled(false);
+    }
 }
 
 void APlayerCharacter::Tick(float DeltaSeconds)
@@ -363,15 +431,18 @@ void APlayerCharacter::UpdateCamera(float DeltaSeconds)
     const bool bCrossing = TakeCrossingShift();
     FollowHero(DeltaSeconds);
     ReadCameraConfig();
+    const FCameraKick Kick = ReadCameraKick(GetWorld());
     const float Breath = bCrossing ? GetCrossingBreath() : 0.f;
     UpdateReach(DeltaSeconds);
 
     const UJolletUserSettings* Settings = UJolletUserSettings::Get();
-    float ArmLength = (1.f + Breath * crossingZoomOut) * currentArmLength * (Settings && Settings->bWideView ? WideViewArmScale : 1.f);
-    float Pitch = cameraPitch + Breath * crossingTilt;
+    const float Zoom = Kick.zoom + Breath * crossingZoomOut;
+    float ArmLength = (1.f + Zoom) * currentArmLength * (Settings && Settings->bWideView ? WideViewArmScale : 1.f);
+    float Pitch = cameraPitch + Kick.pitch + Breath * crossingTilt;
     BlendDeathAndVictory(ArmLength, Pitch);
     cameraBoom->TargetArmLength = ArmLength;
     cameraBoom->SetWorldRotation(FRotator(Pitch, 0.0, 0.0));
+    followCamera->SetRelativeLocationAndRotation(Kick.shakeOffset, FRotator(0.f, 0.f, Kick.roll + Kick.shakeRoll));
 }
 
 bool APlayerCharacter::TakeCrossingShift()
@@ -448,14 +519,39 @@ float APlayerCharacter::GetCrossingBreath() const
 
 void APlayerCharacter::UpdateReach(float DeltaSeconds)
 {
-    // The widest weapon reach pulls the arm back here once the weapon component exists; a zero
-    // field of view must not divide by zero there.
-    float Target = cameraDistance;
+    const float Target = ComputeReachArmLength();
     if (currentArmLength > 0.f && cameraReachSpeed > 0.f && FMath::Square(Target - currentArmLength) >= 1e-8f)
     {
-        Target = currentArmLength + (Target - currentArmLength) * FMath::Clamp(cameraReachSpeed * DeltaSeconds, 0.f, 1.f);
+        currentArmLength += (Target - currentArmLength) * FMath::Clamp(cameraReachSpeed * DeltaSeconds, 0.f, 1.f);
     }
-    currentArmLength = Target;
+    else
+    {
+        currentArmLength = Target;
+    }
+}
+
+float APlayerCharacter::ComputeReachArmLength() const
+{
+    if (!weaponComponent || !followCamera)
+    {
+        return cameraDistance;
+    }
+    float Reach = 0.f;
+    for (const FWeaponSlot& Slot : weaponComponent->GetWeapons())
+    {
+        if (Slot.weapon)
+        {
+            Reach = FMath::Max(Reach, WeaponReach(*Slot.weapon, weaponComponent->ComputeSlotStats(Slot).area));
+        }
+    }
+    if (Reach <= 0.f)
+    {
+        return cameraDistance;
+    }
+    const float Tangent = FMath::Max(FMath::Tan(followCamera->GetFieldOfView() * UE_PI / 360.f), MinFieldOfViewTangent);
+    const float Spread = FMath::Max(FMath::Sin(FMath::DegreesToRadians(-cameraPitch)), 0.2f) * FMath::Max(followCamera->AspectRatio, 1.f);
+    const float Needed = (Reach * cameraReachMargin + cameraReachSlack) * Spread / Tangent;
+    return FMath::Clamp(Needed, cameraDistance, FMath::Max(cameraMaxDistance, cameraDistance));
 }
 
 void APlayerCharacter::BlendDeathAndVictory(float& armLength, float& pitch) const

@@ -1,6 +1,6 @@
 // The hero pawn of the cube level: a character walking on the cube's top face, owning the
 // components that make the hero, applying the selected hero's data when it enters play, turning
-// Enhanced Input actions into movement, aim and dash, freezing when it dies, and driving its
+// Enhanced Input actions into movement, aim, dash and the special ability, freezing when it dies, and driving its
 // high three-quarter follow camera every tick after the traversal and the movement have run.
 #pragma once
 
@@ -17,9 +17,11 @@ class UInputComponent;
 class UMaterialInstanceDynamic;
 class UPlayerFeedbackComponent;
 class UPlayerStatsComponent;
+class USpecialAbilityComponent;
 class USpringArmComponent;
 class UStaticMeshComponent;
 class UWalletComponent;
+class UWeaponComponent;
 struct FInputActionValue;
 
 UCLASS()
@@ -71,11 +73,14 @@ public:
     TObjectPtr<UHealthComponent> healthComponent;
     UPROPERTY(VisibleAnywhere, BlueprintReadOnly)
     TObjectPtr<UPlayerStatsComponent> statsComponent;
-    // weaponComponent ("Weapons"), progressionComponent ("Progression") and itemComponent ("Items")
-    // come here, in that order, when their classes exist.
+    UPROPERTY(VisibleAnywhere, BlueprintReadOnly)
+    TObjectPtr<UWeaponComponent> weaponComponent;
+    // progressionComponent ("Progression") and itemComponent ("Items") come here, in that order,
+    // when their classes exist.
     UPROPERTY(VisibleAnywhere, BlueprintReadOnly)
     TObjectPtr<UDashComponent> dashComponent;
-    // specialAbilityComponent ("SpecialAbility") comes here.
+    UPROPERTY(VisibleAnywhere, BlueprintReadOnly)
+    TObjectPtr<USpecialAbilityComponent> specialAbilityComponent;
     UPROPERTY(VisibleAnywhere, BlueprintReadOnly)
     TObjectPtr<UWalletComponent> walletComponent;
     // masteryComponent ("Mastery") and passiveComponent ("Passive") come here, in that order.
@@ -154,5 +159,7 @@ private:
     // 0 to 1 and back over a roll, most at its middle.
     float GetCrossingBreath() const;
     void UpdateReach(float DeltaSeconds);
+    // The arm length that frames the widest weapon reach, before easing.
+    float ComputeReachArmLength() const;
     void BlendDeathAndVictory(float& armLength, float& pitch) const;
 };

@@ -53,6 +53,18 @@ FShapeBatch::FShapeBatch(const FGeometry& AllottedGeometry) : FShapeBatch(Allott
 
 FShapeBatch::FShapeBatch(const FSlateRenderTransform& RenderTransform)
 {
+    SetTransform(RenderTransform);
+}
+
+void FShapeBatch::Reset(const FGeometry& AllottedGeometry)
+{
+    SetTransform(AllottedGeometry.GetAccumulatedRenderTransform());
+    Vertices.Reset();
+    Indices.Reset();
+}
+
+void FShapeBatch::SetTransform(const FSlateRenderTransform& RenderTransform)
+{
     RenderTransform.GetMatrix().GetMatrix(M00, M01, M10, M11);
     Tx = RenderTransform.GetTranslation().X;
     Ty = RenderTransform.GetTranslation().Y;

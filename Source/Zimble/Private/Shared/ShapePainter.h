@@ -17,6 +17,9 @@ class FShapeBatch
 public:
     explicit FShapeBatch(const FGeometry& AllottedGeometry);
     explicit FShapeBatch(const FSlateRenderTransform& RenderTransform);
+    // Starts another paint with a batch kept by its widget: the geometry's transform, empty arrays
+    // that keep their capacity, so a frame's paint allocates nothing for its shapes.
+    void Reset(const FGeometry& AllottedGeometry);
 
     // One vertex of the painter's format: the point through the transform, the colour through the
     // sRGB curve. Every painted vertex of the game is made here.
@@ -49,6 +52,7 @@ public:
     const TArray<SlateIndex>& GetIndices() const { return Indices; }
 
 private:
+    void SetTransform(const FSlateRenderTransform& RenderTransform);
     int32 AddConverted(const FVector2f& Point, const FColor& SrgbColor);
     // Room for Count more vertices or indices, filled by the caller; the hot shapes write through these.
     FSlateVertex* AppendVertices(int32 Count);

@@ -1,0 +1,266 @@
+// The hero's weapons: up to maxWeapons slots in the order gained, each firing on its own without
+// input. Every tick (game clock, with the pawn's other components) it computes each slot's values
+// from the weapon's level rows and the player's statistics, runs the slot's fire-mode update and
+// counts its cooldown down; at zero Fire dispatches on the fire mode. Nothing fires and no
+// cooldown runs while the cube rolls. Level-up cards, the run save, the HUD and the camera read
+// and grow the slots through the functions below.
+#pragma once
+
+#include "Core/Map.h"
+#include "Core/MulticastDelegate.h"
+#include "CoreMinimal.h"
+#include "GameFramework/ActorComponent.h"
+#include "Shared/CubeSide.h"
+#include "Shared/FacePoint.h"
+#include "Shared/ProjectileParams.h"
+#include "UObject/ObjectPtr.h"
+
+class UDashComponent;
+class UEnemySubsystem;
+class UInstancedStaticMeshComponent;
+class UNiagaraComponent;
+class UNiagaraSystem;
+class UPlayerStatsComponent;
+class UProjectileSubsystem;
+class UStaticMesh;
+class UStaticMeshComponent;
+class UWeaponData;
+
+DECLARE_MULTICAST_DELEGATE(FOnWeaponsChanged);
+
+// Where a firing's lobs land: room for 8 before it allocates.
+using FWeaponLandingList = TArray<FVector2D, TInlineAllocator<8>>;
+
+// One slot's values of this tick; recomputed every tick, never stored.
+struct FWeaponSlotStats
+{
+    float damage = 0.f;
+    float cooldown = 1.f;
+    // At least 1.
+    int32 projectiles = 1;
+    // At least 0.
+    int32 pierce = 0;
+    // The factor on every radius, size and spread.
+    float area = 1.f;
+    float speed = 0.f;
+};
+
+// One timed object of a mode: a tornado, a falling hammer, a spotlight, a puddle lob in flight or
+// a slash mark.
+struct FWeaponEffectState
+{
+    FFacePoint point;
+    // A spotlight's target, the far end of a slash mark.
+    FFacePoint endPoint;
+    FVector2D direction = FVector2D(1.0, 0.0);
+    float age = 0.f;
+    // The mode's countdown: fall delay, hit tick, time to land, fuse.
+    float timer = 0.f;
+    float steerTimer = 0.f;
+    // Fixed when the object was made.
+    float damage = 0.f;
+};
+
+// One owned weapon: its data, level and all the running state of its fire mode.
+USTRUCT(BlueprintType)
+struct FWeaponSlot
+{
+    GENERATED_BODY(FWeaponSlot)
+
+    UPROPERTY(VisibleAnywhere, BlueprintReadOnly)
+    TObjectPtr<UWeaponData> weapon;
+    UPROPERTY(VisibleAnywhere, BlueprintReadOnly)
+    int32 level = 1;
+    // Until the next firing; for OrbitBlades, until the next fly-out.
+    float cooldownTimer = 0.f;
+    UPROPERTY(Transient)
+    TObjectPtr<UStaticMeshComponent> auraVisual;
+    UPROPERTY(Transient)
+    TArray<TObjectPtr<UStaticMeshComponent>> bladeVisuals;
+    // May hold empty entries.
+    UPROPERTY(Transient)
+    TArray<TObjectPtr<UNiagaraComponent>> bladeTrails;
+    // Resolved from the weapon's effect cues when the slot was made.
+    UPROPERTY(Transient)
+    TObjectPtr<UNiagaraSystem> loadedTrail;
+    UPROPERTY(Transient)
+    TObjectPtr<UNiagaraSystem> loadedImpact;
+    UPROPERTY(Transient)
+    TObjectPtr<UNiagaraSystem> loadedBladeTrail;
+    float trailFxScale = 1.f;
+    float impactFxScale = 1.f;
+    float bladeTrailFxScale = 1.f;
+    // Degrees: blades, shields and pets.
+    float orbitAngle = 0.f;
+    // Negative while no fly-out runs.
+    float flyOutTime = -1.f;
+    // Enemy id to the world time of its last blade hit.
+    TMap<int32, double> bladeHitTimes;
+    float bladePropTimer = 0.f;
+    // The patches of IceTrail and Puddle.
+    TArray<FVector2D> trailPoints;
+    TArray<float> trailAges;
+    ECubeSide trailFace = ECubeSide::Top;
+    FVector2D lastTrailPoint = FVector2D::ZeroVector;
+    bool bHasTrailPoint = false;
+    float groundStampTimer = 0.f;
+    UPROPERTY(Transient)
+    TObjectPtr<UInstancedStaticMeshComponent> trailVisual;
+    TArray<FWeaponEffectState> pendingPuddles;
+    float puddleTickTimer = 0.f;
+    // Negative while no sweep runs.
+    float sweepTime = -1.f;
+    float sweepStartAngle = 0.f;
+    bool bWasDashing = false;
+    FFacePoint dashStart;
+    // At most 8.
+    TArray<FWeaponEffectState> slashMarks;
+    // Tornados, hammers or spotlights.
+    TArray<FWeaponEffectState> zones;
+    FVector2D petFacing = FVector2D(1.0, 0.0);
+    float petAttackAge = 10.f;
+    // Made on demand, reused by index, never destroyed.
+    UPROPERTY(Transient)
+    TArray<TObjectPtr<UStaticMeshComponent>> effectVisuals;
+};
+
+UCLASS(ClassGroup = (Zimble), meta = (BlueprintSpawnableComponent))
+class UWeaponComponent : public UActorComponent
+{
+public:
+    GENERATED_BODY(UWeaponComponent, UActorComponent)
+    UWeaponComponent();
+
+    // ---- Slots ----
+    // Gains the weapon or raises its level by one; false for null, a weapon at its maximum level,
+    // or a new weapon when every slot is taken.
+    UFUNCTION(BlueprintCallable)
+    bool AddOrLevelUpWeapon(UWeaponData* weapon);
+    UFUNCTION(BlueprintPure)
+    bool CanUpgrade(UWeaponData* weapon) const;
+    // 0 when not owned.
+    UFUNCTION(BlueprintPure)
+    int32 GetWeaponLevel(UWeaponData* weapon) const;
+    UFUNCTION(BlueprintPure)
+    bool IsInventoryFull() const { return weapons.Num() >= maxWeapons; }
+    const TArray<FWeaponSlot>& GetWeapons() const { return weapons; }
+    // Ignored unless duration > 0 and rate > 1; a running boost keeps the higher rate and the
+    // longer time.
+    void StartFireRateBoost(float duration, float rate);
+    // Firings over the component's life (slots whose Fire returned true).
+    int32 GetShotsFired() const { return shotsFired; }
+
+    // ---- Values and firing ----
+    FWeaponSlotStats ComputeSlotStats(const FWeaponSlot& slot) const;
+    bool Fire(FWeaponSlot& slot, const FWeaponSlotStats& stats);
+    // Fans the slot's projectiles around direction, angleStep degrees apart (RadialBurst: from it).
+    void SpawnShot(FWeaponSlot& slot, const FWeaponSlotStats& stats, FVector2D direction, float angleStep);
+    FProjectileParams MakeProjectileParams(const FWeaponSlot& slot, const FWeaponSlotStats& stats) const;
+    // Appends the landing positions to outLandings when given.
+    bool FireLob(FWeaponSlot& slot, const FWeaponSlotStats& stats, FWeaponLandingList* outLandings);
+    void FireMines(FWeaponSlot& slot, const FWeaponSlotStats& stats);
+    // The position where enemies crowd within radius of centre; false when none is there.
+    bool FindClusterTarget(ECubeSide face, FVector2D centre, float radius, FVector2D& outPoint);
+    // Null for a null mesh.
+    UStaticMeshComponent* GetEffectVisual(FWeaponSlot& slot, int32 index, UStaticMesh* mesh, bool bCastShadow);
+    void HideSlotVisuals(FWeaponSlot& slot, int32 firstIndex);
+
+    // ---- Area and strike modes ----
+    void PulseAura(FWeaponSlot& slot, const FWeaponSlotStats& stats);
+    void UpdateAuraRing(FWeaponSlot& slot, const FWeaponSlotStats& stats);
+    bool FireChainLightning(FWeaponSlot& slot, const FWeaponSlotStats& stats);
+    bool FireThunderStrike(FWeaponSlot& slot, const FWeaponSlotStats& stats);
+    bool FireEyeLaser(FWeaponSlot& slot, const FWeaponSlotStats& stats);
+    bool FireSlap(FWeaponSlot& slot, const FWeaponSlotStats& stats);
+    bool FireCone(FWeaponSlot& slot, const FWeaponSlotStats& stats);
+    bool FireSweep(FWeaponSlot& slot, const FWeaponSlotStats& stats);
+    void UpdateSweep(FWeaponSlot& slot, const FWeaponSlotStats& stats, float deltaTime);
+
+    // ---- Orbiting modes ----
+    void UpdateOrbitBlades(FWeaponSlot& slot, const FWeaponSlotStats& stats, float deltaTime);
+    // Keeps the blades round the hero during a roll, hitting nothing.
+    void SpinBlades(float deltaTime);
+    void SyncBladeVisuals(FWeaponSlot& slot, int32 count, float scale);
+    void SetBladesVisible(bool bVisible);
+    bool FireShield(FWeaponSlot& slot, const FWeaponSlotStats& stats);
+    void UpdateShield(FWeaponSlot& slot, const FWeaponSlotStats& stats, float deltaTime);
+    bool FirePet(FWeaponSlot& slot, const FWeaponSlotStats& stats);
+    void UpdatePet(FWeaponSlot& slot, const FWeaponSlotStats& stats, float deltaTime);
+
+    // ---- Ground patches ----
+    void UpdatePuddle(FWeaponSlot& slot, const FWeaponSlotStats& stats, float deltaTime);
+    void PulseIceTrail(FWeaponSlot& slot, const FWeaponSlotStats& stats);
+    void UpdateIceTrail(FWeaponSlot& slot, const FWeaponSlotStats& stats, float deltaTime);
+
+    // ---- Timed zones and slash marks ----
+    void UpdateTornado(FWeaponSlot& slot, const FWeaponSlotStats& stats, float deltaTime);
+    bool FireHammerDrop(FWeaponSlot& slot, const FWeaponSlotStats& stats);
+    void UpdateHammerDrop(FWeaponSlot& slot, const FWeaponSlotStats& stats, float deltaTime);
+    bool FireSpotlight(FWeaponSlot& slot, const FWeaponSlotStats& stats);
+    void UpdateSpotlight(FWeaponSlot& slot, const FWeaponSlotStats& stats, float deltaTime);
+    void UpdateDashSlash(FWeaponSlot& slot, const FWeaponSlotStats& stats, float deltaTime);
+    // The number of enemies hit by the capsule from one point to the other.
+    int32 HitArea(const FFacePoint& from, const FFacePoint& to, float radius, float damage);
+
+    // ---- UActorComponent ----
+    void BeginPlay() override;
+    void TickComponent(float DeltaTime, ELevelTick TickType, FActorComponentTickFunction* ThisTickFunction) override;
+
+    // ---- State ----
+    // After every successful add or level-up.
+    FOnWeaponsChanged OnWeaponsChanged;
+    bool bWasRotating = false;
+    // Added at BeginPlay; the pawn replaces it with its hero's starting weapon before that.
+    UPROPERTY(EditAnywhere, BlueprintReadOnly)
+    TArray<TObjectPtr<UWeaponData>> startingWeapons;
+    UPROPERTY(EditAnywhere, BlueprintReadOnly)
+    int32 maxWeapons = 4;
+    float fireRateBoostTime = 0.f;
+    float fireRateBoostRate = 1.f;
+    UPROPERTY(VisibleInstanceOnly)
+    TArray<FWeaponSlot> weapons;
+    UPROPERTY(Transient)
+    TObjectPtr<UEnemySubsystem> enemySubsystem;
+    UPROPERTY(Transient)
+    TObjectPtr<UProjectileSubsystem> projectileSubsystem;
+    UPROPERTY(Transient)
+    TObjectPtr<UPlayerStatsComponent> playerStats;
+    // Enemy indices, shared by every mode's queries: a mode that queries again inside its loop
+    // copies its own list out first.
+    TArray<int32> scratchTargets;
+    // Enemy ids already hit by the current chain, beam, slash or patch pulse.
+    TArray<int32> hitIds;
+    TArray<FTransform> patchTransforms;
+    // Extra chain jumps for a while, from the hero passive.
+    int32 bonusChainJumps = 0;
+    UPROPERTY(Transient)
+    TObjectPtr<UDashComponent> dashComponent;
+
+private:
+    // ---- Tick steps, in order ----
+    void SuspendDuringRoll(float deltaTime);
+    void RestartBladeTrails();
+    // The cooldown rate of this tick; lowers the boost's time.
+    float ConsumeBoostRate(float deltaTime);
+    void TickSlot(FWeaponSlot& slot, float deltaTime, float rate);
+    // True when the mode's update handles the rest of the slot's tick (OrbitBlades).
+    bool UpdateMode(FWeaponSlot& slot, const FWeaponSlotStats& stats, float deltaTime);
+
+    // ---- Fire modes of projectiles ----
+    bool FireNearestTarget(FWeaponSlot& slot, const FWeaponSlotStats& stats);
+    void FireAimDirection(FWeaponSlot& slot, const FWeaponSlotStats& stats);
+    void FireRadialBurst(FWeaponSlot& slot, const FWeaponSlotStats& stats);
+    bool FirePuddle(FWeaponSlot& slot, const FWeaponSlotStats& stats);
+    void FireTornado(FWeaponSlot& slot, const FWeaponSlotStats& stats);
+
+    // ---- Helpers ----
+    void ResolveSlotEffects(FWeaponSlot& slot);
+    void GrantMaxLevelDashCharges(const UWeaponData& weapon);
+    FVector2D GetFaceAimDirection(ECubeSide face) const;
+    void PlayFireSound(const UWeaponData& weapon) const;
+    float GetCubeHalfSize(float fallback) const;
+    FWeaponSlot* FindSlot(const UWeaponData* weapon);
+    const FWeaponSlot* FindSlot(const UWeaponData* weapon) const;
+
+    int32 shotsFired = 0;
+};

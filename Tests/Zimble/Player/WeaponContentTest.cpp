@@ -1,0 +1,117 @@
+#include "Feedback/SoundLibrary.h"
+#include "Feedback/VfxLibrary.h"
+#include "Player/CharacterData.h"
+#include "Player/WeaponData.h"
+#include "Render/StaticMesh.h"
+#include "Testing/EngineTest.h"
+#include "UObject/UObjectGlobals.h"
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+namespace
+{
+// Each hero's starting weapon; heroes whose own fire mode comes later fire a projectile stand-in.
+const struct
+{
+    const char* Hero;
+    const char* Weapon;
+} HeroWeapons[] = {
+    {"Tavio", "Fireball"},     {"Rensi", "PartyBubbles"}, {"Vimmi", "StaticSparks"},  {"Selka", "GlareDarts"},
+    {"GiantCake", "CreamLob"}, {"Tolbo", "SpinningTops"}, {"Dunmor", "FuseCrackers"},
+};
+const char* const ModeWeapons[] = {"Fireball", "ConfettiCannon", "Firecracker", "PieLob", "CandyMines"};
+
+FString WeaponPath(const char* Name)
+{
+    return FString::Printf(TEXT("/Game/00-Zimble/02-Blueprints/Weapons/Data/DA_Weapon_%s.DA_Weapon_%s"), *FString(Name), *FString(Name));
+}
+
+bool IsProjectileMode(EWeaponFireMode Mode)
+{
+    return Mode == EWeaponFireMode::NearestTarget || Mode == EWeaponFireMode::AimDirection || Mode == EWeaponFireMode::RadialBurst ||
+           Mode == EWeaponFireMode::Lob || Mode == EWeaponFireMode::Mines;
+}
+} // namespace
+
+class WeaponContent : public ZE::FEngineTest
+{
+};
+
+TEST_F(WeaponContent, EveryShippedWeaponLoadsWithItsTextsRowsAndResolvingCues)
+{
+    USoundLibrary* Sounds = LoadObject<USoundLibrary>(nullptr, TEXT("/Game/00-Zimble/01-Core/Data/DA_SoundLibrary.DA_SoundLibrary"));
+    UVfxLibrary* Effects = LoadObject<UVfxLibrary>(nullptr, TEXT("/Game/00-Zimble/01-Core/Data/DA_VfxLibrary.DA_VfxLibrary"));
+    ASSERT_TRUE(Sounds && Effects);
+    std::set<std::string> Names;
+    std::set<EWeaponFireMode> Modes;
+    int32 Count = 0;
+    const std::filesystem::path Folder = std::filesystem::path(ZIMBLE_SOURCE_DIR) / "Content/00-Zimble/02-Blueprints/Weapons/Data";
+    for (const auto& File : std::filesystem::directory_iterator(Folder))
+    {
+        const std::string Stem = File.path().stem().string();
+        SCOPED_TRACE(Stem);
+        ASSERT_EQ(Stem.rfind("DA_Weapon_", 0), 0u);
+        UWeaponData* Weapon = LoadObject<UWeaponData>(nullptr, *WeaponPath(Stem.substr(10).c_str()));
+        ASSERT_NE(Weapon, nullptr);
+        ++Count;
+        EXPECT_FALSE(Weapon->displayName.IsEmpty());
+        EXPECT_FALSE(Weapon->description.IsEmpty());
+        EXPECT_NE(Weapon->icon, nullptr);
+        EXPECT_NE(Weapon->projectileMesh, nullptr);
+        EXPECT_TRUE(IsProjectileMode(Weapon->fireMode));
+        EXPECT_GT(Weapon->baseDamage, 0.f);
+        EXPECT_GT(Weapon->cooldown, 0.f);
+        EXPECT_GE(Weapon->GetMaxLevel(), 5);
+        for (const FWeaponLevelBonus& Row : Weapon->levelBonuses)
+        {
+            EXPECT_FALSE(Row.description.IsEmpty());
+        }
+        for (FName Cue : {Weapon->fireSound, Weapon->hitSound})
+        {
+            const FSoundEntry* Entry = Sounds->sounds.Find(Cue);
+            ASSERT_NE(Entry, nullptr) << ZE::ToUtf8(Cue.ToString());
+            EXPECT_NE(Entry->sound.LoadSynchronous(), nullptr) << ZE::ToUtf8(Cue.ToString());
+        }
+        for (FName Cue : {Weapon->projectileTrailFx, Weapon->impactFx})
+        {
+            const FVfxEntry* Entry = Effects->effects.Find(Cue);
+            ASSERT_NE(Entry, nullptr) << ZE::ToUtf8(Cue.ToString());
+            EXPECT_NE(Entry->system.LoadSynchronous(), nullptr) << ZE::ToUtf8(Cue.ToString());
+        }
+        Names.insert(ZE::ToUtf8(Weapon->displayName.ToString()));
+        Modes.insert(Weapon->fireMode);
+    }
+    EXPECT_EQ(Count, 11);
+    EXPECT_EQ(Names.size(), size_t(Count));
+    EXPECT_EQ(Modes.size(), 5u) << "every projectile mode has a weapon";
+    for (const char* Name : ModeWeapons)
+    {
+        EXPECT_NE(LoadObject<UWeaponData>(nullptr, *WeaponPath(Name)), nullptr) << Name;
+    }
+}
+
+TEST_F(WeaponContent, EveryHeroStartsWithItsOwnWeapon)
+{
+    std::set<UWeaponData*> StandIns;
+    for (const auto& Entry : HeroWeapons)
+    {
+        SCOPED_TRACE(Entry.Hero);
+        const FString Path = FString::Printf(TEXT("/Game/00-Zimble/02-Blueprints/Characters/Players/Data/DA_Character_%s.DA_Character_%s"),
+                                             *FString(Entry.Hero), *FString(Entry.Hero));
+        UCharacterData* Hero = LoadObject<UCharacterData>(nullptr, *Path);
+        ASSERT_NE(Hero, nullptr);
+        EXPECT_EQ(Hero->startingWeapon, LoadObject<UWeaponData>(nullptr, *WeaponPath(Entry.Weapon)));
+        if (FString(Entry.Hero) != TEXT("Tavio"))
+        {
+            StandIns.insert(Hero->startingWeapon);
+        }
+    }
+    // A shared stand-in would hide a locked hero's weapon from every run.
+    EXPECT_EQ(StandIns.size(), 6u);
+    for (const char* Name : ModeWeapons)
+    {
+        EXPECT_EQ(StandIns.count(LoadObject<UWeaponData>(nullptr, *WeaponPath(Name))), 0u) << Name;
+    }
+}

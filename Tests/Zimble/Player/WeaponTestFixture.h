@@ -1,0 +1,23 @@
+// The weapons' world: the projectiles' cube level with the hero's own starting weapon taken away,
+// so each test arms it with weapons made on the spot.
+#pragma once
+
+#include "Player/PlayerStatsComponent.h"
+#include "Player/WeaponComponent.h"
+#include "Player/WeaponData.h"
+#include "ProjectileTestFixture.h"
+
+class FWeaponTest : public FProjectileTest
+{
+protected:
+    void SetUp() override;
+
+    // A weapon of that mode with the projectile mesh, no level rows and its other defaults.
+    UWeaponData* MakeWeapon(EWeaponFireMode Mode) const;
+    // Writes a final stat value as the stats component would hold it.
+    void SetStat(EPlayerStat Stat, float Value);
+    // The direction of a projectile row in degrees, counter-clockwise from the face's X axis.
+    double ProjectileHeading(int32 Row) const;
+
+    UWeaponComponent* Weapons = nullptr;
+};
