@@ -4,6 +4,7 @@
 #include "Cube/CubeWorld.h"
 #include "Enemies/EnemyRules.h"
 #include "Enemies/EnemySubsystem.h"
+#include "Feedback/FeedbackCues.h"
 #include "Feedback/FeedbackSubsystem.h"
 #include "Player/HealthComponent.h"
 #include "Player/ProjectileSubsystem.h"
@@ -16,6 +17,11 @@ namespace
 const FLinearColor BlastOrange(1.f, 0.5f, 0.1f, 1.f);
 const FLinearColor StompOrange(1.f, 0.35f, 0.15f, 1.f);
 const FLinearColor Dirt(0.45f, 0.3f, 0.18f, 1.f);
+const FLinearColor TelegraphRed(1.f, 0.18f, 0.12f, 1.f);
+const FLinearColor BlinkViolet(0.7f, 0.35f, 1.f, 1.f);
+const FLinearColor HealPink(1.f, 0.4f, 0.75f, 1.f);
+const FLinearColor RallyYellow(1.f, 0.8f, 0.2f, 1.f);
+const FLinearColor ChargeWhite(0.95f, 0.95f, 1.f, 1.f);
 
 constexpr float CueHeight = 40.f;
 constexpr float ChargeHitRate = 5.f;
@@ -27,6 +33,9 @@ constexpr int32 MinNovaShots = 6;
 constexpr float ShotLifetimeMargin = 1.3f;
 // Beyond the hit reach, how far a blast still counts as a dodged near miss.
 constexpr float NearMissMargin = 700.f;
+constexpr int32 HealSparkleLimit = 6;
+// Dirt puffs a second behind a walking burrower.
+constexpr float DirtTrailRate = 4.f;
 
 const FName TelegraphCue(TEXT("Enemy.Telegraph"));
 
@@ -105,7 +114,11 @@ bool UEnemySubsystem::UpdateCharge(const FAbilityStep& context, FVector2D& outVe
         {
             abilityDirections[Slot] = context.direction;
         }
-        // Summoning circle of radius scale x radius x 1.6 for the windup in telegraph red once world effects are in.
+        if (context.bVisible)
+        {
+            feedbackSubsystem->SummonCircle(GetEnemyFacePoint(Slot), scales[Slot] * Record.radius * 1.6f, abilityTimers[Slot],
+                                            TelegraphRed);
+        }
         PlayAbilityCue(context, TelegraphCue, 0.6f);
         return false;
     case AbilityWindup:
@@ -117,7 +130,11 @@ bool UEnemySubsystem::UpdateCharge(const FAbilityStep& context, FVector2D& outVe
         {
             abilityStates[Slot] = AbilityActive;
             abilityTimers[Slot] = Record.abilityDuration;
-            // Puff burst at height 10 in charge white, 4 particles, scale r x 0.025, once bursts are in.
+            if (context.bVisible)
+            {
+                feedbackSubsystem->BurstAt(GetEnemyFacePoint(Slot), 10.f, EBurstStyle::Puff, ChargeWhite, 4,
+                                           scales[Slot] * Record.radius * 0.025f);
+            }
             static const FName ChargeCue(TEXT("Enemy.Charge"));
             PlayAbilityCue(context, ChargeCue, 0.7f);
         }
@@ -188,7 +205,10 @@ bool UEnemySubsystem::UpdateExplode(const FAbilityStep& context)
         abilityStates[Slot] = AbilityWindup;
         // The fuse is not shortened by enrage.
         abilityTimers[Slot] = Record.abilityWindup;
-        // Summoning circle of the ability radius for the windup in blast orange once world effects are in.
+        if (context.bVisible)
+        {
+            feedbackSubsystem->SummonCircle(GetEnemyFacePoint(Slot), Record.abilityRadius, abilityTimers[Slot], BlastOrange);
+        }
         PlayAbilityCue(context, TelegraphCue, 1.f);
         return false;
     }
@@ -214,8 +234,11 @@ bool UEnemySubsystem::UpdateHealOrRally(const FAbilityStep& context, bool bHeal)
     abilityTimers[Slot] = context.interval * Record.abilityCooldown;
     HealOrRally Visitor{*this, Slot, bHeal, context.bVisible};
     grids[int32(faces[Slot])].ForEachInRadius(positions[Slot], Record.abilityRadius, Visitor);
-    // Ring from scale x radius to the ability radius over 0.5 s, heal pink at alpha 0.35 or rally
-    // yellow at alpha 0.22, once world effects are in.
+    if (context.bVisible)
+    {
+        feedbackSubsystem->RingAt(GetEnemyFacePoint(Slot), bHeal ? HealPink : RallyYellow, scales[Slot] * Record.radius,
+                                  Record.abilityRadius, 0.5f, bHeal ? 0.35f : 0.22f);
+    }
     if (Visitor.affected > 0)
     {
         static const FName HealCue(TEXT("Enemy.Heal"));
@@ -248,8 +271,10 @@ void UEnemySubsystem::HealOrRally::operator()(int32 slot)
     // Power is a heal rate per second, given once per cooldown.
     enemies.healths[slot] = FMath::Min(enemies.healths[slot] + Caster.abilityPower * Caster.abilityCooldown, enemies.maxHealths[slot]);
     ++affected;
-    // Sparkle burst at height 60 in heal pink, 2 particles, scale 0.6, for the first 6 healed while
-    // visible, once bursts are in.
+    if (bVisible && affected <= HealSparkleLimit)
+    {
+        enemies.feedbackSubsystem->BurstAt(enemies.GetEnemyFacePoint(slot), 60.f, EBurstStyle::Sparkle, HealPink, 2, 0.6f);
+    }
 }
 
 bool UEnemySubsystem::UpdateBurrow(const FAbilityStep& context)
@@ -273,19 +298,29 @@ bool UEnemySubsystem::UpdateBurrow(const FAbilityStep& context)
         {
             abilityStates[Slot] = AbilityIdle;
             abilityTimers[Slot] = context.interval * Record.abilityCooldown;
-            // Puff burst at height 5 in dirt, 5 particles, scale 1, while visible once bursts are in.
+            if (context.bVisible)
+            {
+                feedbackSubsystem->BurstAt(GetEnemyFacePoint(Slot), 5.f, EBurstStyle::Puff, Dirt, 5, 1.f);
+            }
         }
         return true;
     default:
-        // Dirt trail: a Puff burst at height 5, 1 particle, scale 0.6, with probability 4 x step
-        // while visible, once bursts are in.
+        if (context.bVisible && Roll() < DirtTrailRate * context.step)
+        {
+            feedbackSubsystem->BurstAt(GetEnemyFacePoint(Slot), 5.f, EBurstStyle::Puff, Dirt, 1, 0.6f);
+        }
         if (!CanStartAbility(context))
         {
             return false;
         }
         abilityStates[Slot] = AbilityWindup;
         abilityTimers[Slot] = context.interval * Record.abilityWindup;
-        // Summoning circle of the ability radius in telegraph red and a Puff burst of 5 in dirt once world effects are in.
+        if (context.bVisible)
+        {
+            const FFacePoint Point = GetEnemyFacePoint(Slot);
+            feedbackSubsystem->SummonCircle(Point, Record.abilityRadius, abilityTimers[Slot], TelegraphRed);
+            feedbackSubsystem->BurstAt(Point, 5.f, EBurstStyle::Puff, Dirt, 5, 1.f);
+        }
         PlayAbilityCue(context, TelegraphCue, 0.6f);
         return false;
     }
@@ -303,7 +338,11 @@ bool UEnemySubsystem::UpdateNova(const FAbilityStep& context)
         }
         abilityStates[Slot] = AbilityWindup;
         abilityTimers[Slot] = context.interval * Record.abilityWindup;
-        // Summoning circle of radius scale x radius x 1.5 in telegraph red once world effects are in.
+        if (context.bVisible)
+        {
+            feedbackSubsystem->SummonCircle(GetEnemyFacePoint(Slot), scales[Slot] * Record.radius * 1.5f, abilityTimers[Slot],
+                                            TelegraphRed);
+        }
         return false;
     }
     if (abilityTimers[Slot] > 0.f)
@@ -336,20 +375,30 @@ bool UEnemySubsystem::UpdateBlink(const FAbilityStep& context)
         abilityDirections[Slot] = FVector2D(FMath::Clamp(Landing.X, -Bound, Bound), FMath::Clamp(Landing.Y, -Bound, Bound));
         abilityStates[Slot] = AbilityWindup;
         abilityTimers[Slot] = context.interval * Record.abilityWindup;
-        // Summoning circle of radius scale x radius x 1.6 at the landing in blink violet once world effects are in.
         const FFacePoint Destination(faces[Slot], abilityDirections[Slot]);
+        if (context.bVisible)
+        {
+            feedbackSubsystem->SummonCircle(Destination, scales[Slot] * Record.radius * 1.6f, abilityTimers[Slot], BlinkViolet);
+        }
         PlayAbilityCue(context, TelegraphCue, 0.5f, &Destination);
         return false;
     }
     case AbilityWindup:
         if (!bRunning)
         {
-            // Sparkle bursts in blink violet at height 50, 6 at the old point and 8 at the new, once bursts are in.
+            if (context.bVisible)
+            {
+                feedbackSubsystem->BurstAt(GetEnemyFacePoint(Slot), 50.f, EBurstStyle::Sparkle, BlinkViolet, 6, 1.f);
+            }
             positions[Slot] = abilityDirections[Slot];
             velocities[Slot] = FVector2D::ZeroVector;
             pulses[Slot] = 1.f;
             abilityStates[Slot] = AbilityRecovery;
             abilityTimers[Slot] = Record.abilityRecovery;
+            if (context.bVisible)
+            {
+                feedbackSubsystem->BurstAt(GetEnemyFacePoint(Slot), 50.f, EBurstStyle::Sparkle, BlinkViolet, 8, 1.f);
+            }
         }
         return true;
     default:
@@ -393,7 +442,10 @@ bool UEnemySubsystem::UpdateStomp(const FAbilityStep& context)
         }
         abilityStates[Slot] = AbilityWindup;
         abilityTimers[Slot] = context.interval * Record.abilityWindup;
-        // Summoning circle of the ability radius in telegraph red once world effects are in.
+        if (context.bVisible)
+        {
+            feedbackSubsystem->SummonCircle(GetEnemyFacePoint(Slot), Record.abilityRadius, abilityTimers[Slot], TelegraphRed);
+        }
         PlayAbilityCue(context, TelegraphCue, 1.f);
         return false;
     }
@@ -522,12 +574,12 @@ void UEnemySubsystem::BlastAt(const FFacePoint& point, float radius, float playe
     }
     if (feedbackSubsystem && IsOnTopFace(point.face))
     {
-        // Spark burst at height 30 in colour (10, scale R / 120), Puff burst at height 10 in
-        // (0.9, 0.85, 0.8, 1) (6, scale R / 120) and a ring in colour from R x 0.2 to R over 0.35 s
-        // at alpha 0.9, once bursts and rings are in.
-        // Effect: SpawnVfx("Enemy.Blast", FacePointToWorld(point), scale R x 0.004) once world effects are in.
-        // Trauma: clamp(R / 1200, 0.1, 0.4) once shake is in.
+        feedbackSubsystem->BurstAt(point, 30.f, EBurstStyle::Spark, colour, 10, radius / 120.f);
+        feedbackSubsystem->BurstAt(point, 10.f, EBurstStyle::Puff, FLinearColor(0.9f, 0.85f, 0.8f, 1.f), 6, radius / 120.f);
+        feedbackSubsystem->RingAt(point, colour, radius * 0.2f, radius, 0.35f, 0.9f);
+        feedbackSubsystem->SpawnVfx(ZimbleCues::EnemyBlastFx, cubeWorld->FacePointToWorld(point), FRotator::ZeroRotator, radius * 0.004f);
         static const FName BlastCue(TEXT("Enemy.Blast"));
         feedbackSubsystem->PlaySoundAtFacePoint(BlastCue, point, 30.f, 1.f);
+        feedbackSubsystem->AddTrauma(FMath::Clamp(radius / 1200.f, 0.1f, 0.4f));
     }
 }

@@ -213,8 +213,10 @@ void UEnemySubsystem::Enrage(int32 slot, const FEnemyTypeRecord& record)
     {
         static const FText EnragedWord = NSLOCTEXT("ZimbleEnemies", "Enraged", "ENRAGÉ !");
         feedbackSubsystem->ShowTextAtFacePoint(Point, record.heightOffset + 300.f, EnragedWord, EFeedbackTextStyle::Shout);
-        // Ring (1, 0.08, 0.04, 1) from 60 to 800 over 0.6 s at alpha 0.9, a Spark burst of 20 at
-        // heightOffset + 100, scale 2, and trauma 0.4 once world effects and shake are in.
+        const FLinearColor EnrageRed(1.f, 0.08f, 0.04f, 1.f);
+        feedbackSubsystem->RingAt(Point, EnrageRed, 60.f, 800.f, 0.6f, 0.9f);
+        feedbackSubsystem->BurstAt(Point, record.heightOffset + 100.f, EBurstStyle::Spark, EnrageRed, 20, 2.f);
+        feedbackSubsystem->AddTrauma(0.4f);
     }
     static const FName EnrageCue(TEXT("Enemy.Enrage"));
     feedbackSubsystem->PlaySoundAtFacePoint(EnrageCue, Point, 100.f, 1.f);
@@ -382,9 +384,18 @@ bool UEnemySubsystem::AdvanceArrival(int32 slot, float step)
     {
         appearTimers[slot] = 0.f;
         pulses[slot] = 1.f;
-        // Puff burst at height 10 in (0.9, 0.88, 0.85, 1): 14 at scale 3 for a boss, else 3 at
-        // scale 1; for a boss a ring (1, 0.3, 0.3, 1) from 50 to 700 over 0.5 s and trauma 0.6,
-        // once world effects and shake are in.
+        if (feedbackSubsystem)
+        {
+            const bool bBoss = typeRecords[typeIndices[slot]].bIsBoss;
+            const FFacePoint Point = GetEnemyFacePoint(slot);
+            feedbackSubsystem->BurstAt(Point, 10.f, EBurstStyle::Puff, FLinearColor(0.9f, 0.88f, 0.85f, 1.f), bBoss ? 14 : 3,
+                                       bBoss ? 3.f : 1.f);
+            if (bBoss)
+            {
+                feedbackSubsystem->RingAt(Point, FLinearColor(1.f, 0.3f, 0.3f, 1.f), 50.f, 700.f, 0.5f, 0.9f);
+                feedbackSubsystem->AddTrauma(0.6f);
+            }
+        }
     }
     return true;
 }
@@ -621,6 +632,6 @@ void UEnemySubsystem::WrapAcrossEdge(int32 slot, ECubeSide face, FVector2D newPo
     {
         static const FText TapedWord = NSLOCTEXT("ZimbleEnemies", "Taped", "SCOTCHÉ !");
         feedbackSubsystem->ShowTextAtFacePoint(Wrapped, 120.f, TapedWord, EFeedbackTextStyle::Word);
-        // Confetti burst at height 40 in (0.75, 0.72, 0.62, 1), 6 particles, scale 0.6, once bursts are in.
+        feedbackSubsystem->BurstAt(Wrapped, 40.f, EBurstStyle::Confetti, FLinearColor(0.75f, 0.72f, 0.62f, 1.f), 6, 0.6f);
     }
 }

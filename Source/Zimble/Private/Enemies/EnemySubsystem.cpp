@@ -426,13 +426,13 @@ void UEnemySubsystem::AnnounceSpawn(int32 slot, const FEnemyTypeRecord& record, 
             feedbackSubsystem->PlaySoundAtFacePoint(EliteCue, Point, 60.f, 0.6f);
         }
     }
-    if (appearTimers[slot] > 0.f)
+    if (appearTimers[slot] > 0.f && feedbackSubsystem)
     {
-        // Summoning circle: feedbackSubsystem->SummonCircle(Point, radius x 2.2 (boss) or x 1.5, the appear
-        // time, (1, 0.2, 0.25, 1) for a boss or (0.75, 0.35, 1, 1)) once world effects are in.
+        feedbackSubsystem->SummonCircle(Point, record.radius * (record.bIsBoss ? 2.2f : 1.5f), appearTimers[slot],
+                                        record.bIsBoss ? FLinearColor(1.f, 0.2f, 0.25f, 1.f) : FLinearColor(0.75f, 0.35f, 1.f, 1.f));
         if (record.bIsBoss)
         {
-            // Warning sign: feedbackSubsystem->WarningSign(Point, meshScale x 130 + 200, the appear time) once world effects are in.
+            feedbackSubsystem->WarningSign(Point, record.meshScale * 130.f + 200.f, appearTimers[slot]);
             static const FText BossWord = NSLOCTEXT("ZimbleEnemies", "BossIncoming", "BOSS !");
             feedbackSubsystem->ShowTextAtFacePoint(Point, 300.f, BossWord, EFeedbackTextStyle::Shout);
             static const FName BossSpawnCue(TEXT("Enemy.BossSpawn"));
@@ -607,16 +607,23 @@ void UEnemySubsystem::PresentHit(int32 slot, const FEnemyTypeRecord& record, flo
     const FFacePoint Point = GetEnemyFacePoint(slot);
     const float BurstHeight = record.meshScale * 60.f + record.heightOffset;
     const bool bBig = !bShielded && (amount >= BigHitAmount || amount >= BigHitHealthShare * record.maxHealth);
-    if (bShielded)
+    if (bBig)
     {
-        // Burst: Spark, (0.6, 0.85, 1, 1), 3 particles, scale 1 at BurstHeight once bursts are in.
+        feedbackSubsystem->BurstAt(Point, BurstHeight, EBurstStyle::Spark, FLinearColor(1.f, 0.95f, 0.75f, 1.f), 7, 1.4f);
+    }
+    else if (bShielded)
+    {
+        feedbackSubsystem->BurstAt(Point, BurstHeight, EBurstStyle::Spark, FLinearColor(0.6f, 0.85f, 1.f, 1.f), 3, 1.f);
         if (IsOnTopFace(Point.face))
         {
             static const FName ShieldedCue(TEXT("Enemy.Shielded"));
             feedbackSubsystem->PlaySoundAtFacePoint(ShieldedCue, Point, BurstHeight, 0.5f);
         }
     }
-    // Burst: Spark, (1, 0.95, 0.75, 1), 7 particles at scale 1.4 when bBig, else 3 at scale 1, once bursts are in.
+    else
+    {
+        feedbackSubsystem->BurstAt(Point, BurstHeight, EBurstStyle::Spark, FLinearColor(1.f, 0.95f, 0.75f, 1.f), 3, 1.f);
+    }
     feedbackSubsystem->ShowDamageNumber(Point, record.meshScale * 70.f + BurstHeight, amount, bBig, ids[slot]);
 }
 
@@ -646,13 +653,21 @@ void UEnemySubsystem::Kill(int32 slot)
     if (EliteBits != 0)
     {
         DropBonusExperience(Point, 4 * Reward, true);
-        // Ring (1, 0.7, 0.12, 1) 30 to 500 over 0.45 s and a Sparkle burst of 14 once world effects are in.
+        if (feedbackSubsystem)
+        {
+            const FLinearColor EliteGold(1.f, 0.7f, 0.12f, 1.f);
+            feedbackSubsystem->RingAt(Point, EliteGold, 30.f, 500.f, 0.45f, 0.9f);
+            feedbackSubsystem->BurstAt(Point, 60.f, EBurstStyle::Sparkle, EliteGold, 14, 1.4f);
+        }
         OnEliteKilled.Broadcast(Point);
     }
     else if (Tier > 0)
     {
         DropBonusExperience(Point, Tier * Reward, false);
-        // Ring in the tier's glow colour, 25 to Tier x 120 + 260 over 0.35 s, on the top face, once world effects are in.
+        if (feedbackSubsystem)
+        {
+            feedbackSubsystem->RingAt(Point, TierGlow[FMath::Min(int32(Tier), 2)], 25.f, Tier * 120.f + 260.f, 0.35f, 0.8f);
+        }
     }
 }
 
@@ -674,7 +689,11 @@ void UEnemySubsystem::PresentKill(int32 slot, const FEnemyTypeRecord& record)
     }
     const FFacePoint Point = GetEnemyFacePoint(slot);
     const float Height = record.meshScale * 40.f + record.heightOffset;
-    // Bursts: Shard in feedbackColor (count clamp(round(size / 6), 5, 40)) and a Puff of 4 once bursts are in.
+    const float Size = record.meshScale * record.radius;
+    feedbackSubsystem->BurstAt(Point, Height, EBurstStyle::Shard, record.feedbackColor, FMath::Clamp(FMath::RoundToInt(Size / 6.f), 5, 40),
+                               FMath::Clamp(Size / 45.f, 0.8f, 3.f));
+    feedbackSubsystem->BurstAt(Point, 20.f, EBurstStyle::Puff, FLinearColor(0.95f, 0.93f, 0.9f, 1.f), 4,
+                               FMath::Clamp(Size * 0.02f, 0.8f, 3.f));
     if (IsOnTopFace(Point.face))
     {
         static const FName BossDownCue(TEXT("Enemy.BossDown"));
@@ -683,18 +702,22 @@ void UEnemySubsystem::PresentKill(int32 slot, const FEnemyTypeRecord& record)
     }
     if (record.bIsBoss)
     {
-        // Confetti burst of 80, ring (1, 0.85, 0.3, 1) 50 to 900, HitStop(0.16, major) and trauma 0.7 once they are in.
+        feedbackSubsystem->BurstAt(Point, Height, EBurstStyle::Confetti, FLinearColor(0.f, 0.f, 0.f, 0.f), 80, 2.f);
+        feedbackSubsystem->RingAt(Point, FLinearColor(1.f, 0.85f, 0.3f, 1.f), 50.f, 900.f, 0.6f, 0.9f);
         static const FText BossDownWord = NSLOCTEXT("ZimbleEnemies", "BossDown", "K.O. !");
         feedbackSubsystem->ShowTextAtFacePoint(Point, Height + 250.f, BossDownWord, EFeedbackTextStyle::Shout);
+        feedbackSubsystem->HitStop(0.16f, true);
+        feedbackSubsystem->AddTrauma(0.7f);
     }
     else if (record.maxHealth >= BigPopHealth)
     {
-        // Ring in feedbackColor from 20 to 3 x size over 0.3 s and trauma 0.22 once they are in.
+        feedbackSubsystem->RingAt(Point, record.feedbackColor, 20.f, 3.f * Size, 0.3f, 0.8f);
         static const FText PopWords[] = {FText::FromString(TEXT("POP !")), FText::FromString(TEXT("PAF !")),
                                          FText::FromString(TEXT("BOUM !")), FText::FromString(TEXT("SPLASH !")),
                                          FText::FromString(TEXT("CRAC !"))};
         const FText& Word = PopWords[FMath::RandRange(0, int32(UE_ARRAY_COUNT(PopWords)) - 1)];
         feedbackSubsystem->ShowTextAtFacePoint(Point, Height + 120.f, Word, EFeedbackTextStyle::Word);
+        feedbackSubsystem->AddTrauma(0.22f);
     }
 }
 
@@ -755,7 +778,10 @@ void UEnemySubsystem::RunDeathFollowUp(int32 slot, const FFacePoint& point)
         Blast.radius = BlastRadius;
         Blast.damage = BlastDamage * damageMultiplier;
         pendingBlasts.Add(Blast);
-        // Summoning circle of BlastRadius for BlastDelay in (1, 0.5, 0.1, 1) once world effects are in.
+        if (feedbackSubsystem)
+        {
+            feedbackSubsystem->SummonCircle(point, BlastRadius, BlastDelay, FLinearColor(1.f, 0.5f, 0.1f, 1.f));
+        }
     }
 }
 
@@ -1099,7 +1125,11 @@ void UEnemySubsystem::DespawnEnemy(int32 slot)
     {
         CountBossGone();
     }
-    // Puff burst at height 20 in feedbackColor, 4 particles, scale radius / 45, on the top face, once bursts are in.
+    if (feedbackSubsystem)
+    {
+        const FEnemyTypeRecord& Record = typeRecords[typeIndices[slot]];
+        feedbackSubsystem->BurstAt(GetEnemyFacePoint(slot), 20.f, EBurstStyle::Puff, Record.feedbackColor, 4, Record.radius / 45.f);
+    }
 }
 
 void UEnemySubsystem::ClearAllEnemies()

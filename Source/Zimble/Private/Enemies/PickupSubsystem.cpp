@@ -54,6 +54,25 @@ constexpr float Restitution = 0.45f;
 constexpr float StopBelowSpeed = 20.f;
 constexpr float RestTolerance = 0.0001f;
 
+const FLinearColor CakePink(1.f, 0.55f, 0.6f, 1.f);
+const FLinearColor CoinGold(1.f, 0.78f, 0.15f, 1.f);
+
+// A collection's sparkle over the player, and its ring when RingEnd is above 0; both show only on the top face.
+void SparkleAtPlayer(UFeedbackSubsystem* Feedback, const UEnemySubsystem* Enemies, float Height, const FLinearColor& Colour, int32 Count,
+                     float RingEnd = 0.f, float RingDuration = 0.f, float RingAlpha = 0.f)
+{
+    if (!Feedback || !Enemies || !Enemies->HasPlayer())
+    {
+        return;
+    }
+    const FFacePoint Player = Enemies->GetPlayerFacePoint();
+    Feedback->BurstAt(Player, Height, EBurstStyle::Sparkle, Colour, Count, 1.f);
+    if (RingEnd > 0.f)
+    {
+        Feedback->RingAt(Player, Colour, 20.f, RingEnd, RingDuration, RingAlpha);
+    }
+}
+
 // Magnet.
 constexpr float DefaultMagnetRadius = 250.f;
 constexpr float CollectMargin = 30.f;
@@ -255,7 +274,10 @@ void UPickupSubsystem::DropCakeSlice(const FFacePoint& point, float fraction, US
     }
     const int32 Value = FMath::Max(FMath::RoundToInt(fraction * CakeValueScale), 1);
     AddPickup(KindCakeSlice, point, Value, RandomDirection() * CakeThrowSpeed, CakeUpSpeed);
-    // feedbackSubsystem->BurstAt(point, 60, Sparkle, (1, 0.55, 0.6, 1), 6, 1), with the feedback service's bursts.
+    if (feedbackSubsystem)
+    {
+        feedbackSubsystem->BurstAt(point, 60.f, EBurstStyle::Sparkle, CakePink, 6, 1.f);
+    }
 }
 
 void UPickupSubsystem::HandleEnemyKilled(UEnemyTypeData* type, const FFacePoint& point)
@@ -284,8 +306,8 @@ void UPickupSubsystem::HandleEnemyKilled(UEnemyTypeData* type, const FFacePoint&
     }
     if (Total > 4 && feedbackSubsystem)
     {
-        // feedbackSubsystem->BurstAt(point, 80, Sparkle, (1, 0.78, 0.15, 1), 8, 1), with the feedback service's bursts.
-        // feedbackSubsystem->RingAt(point, (1, 0.78, 0.15, 1), 30, 180, 0.35, 0.7), with its rings.
+        feedbackSubsystem->BurstAt(point, 80.f, EBurstStyle::Sparkle, CoinGold, 8, 1.f);
+        feedbackSubsystem->RingAt(point, CoinGold, 30.f, 180.f, 0.35f, 0.7f);
     }
 }
 
@@ -488,7 +510,7 @@ void UPickupSubsystem::PayExperience(int32 amount)
         return;
     }
     OnExperienceCollected.Broadcast(amount);
-    // On the top face: feedbackSubsystem->BurstAt(player, 60, Sparkle, (0.35, 0.7, 1, 1), 2, 1), with its bursts.
+    SparkleAtPlayer(feedbackSubsystem, enemySubsystem, 60.f, FLinearColor(0.35f, 0.7f, 1.f, 1.f), 2);
     const double Now = GetWorld()->GetTimeSeconds();
     pitchStep = Now - lastCollectTime < PitchLadderWindow ? FMath::Min(pitchStep + 1, MaxPitchStep) : 0;
     lastCollectTime = Now;
@@ -513,8 +535,7 @@ void UPickupSubsystem::PayCake(int32 thousandths)
     {
         Health->Heal(Health->GetMaxHealth() * float(thousandths) / CakeValueScale);
     }
-    // On the top face: feedbackSubsystem->BurstAt(player, 80, Sparkle, (1, 0.55, 0.6, 1), 10, 1), with its bursts.
-    // On the top face: feedbackSubsystem->RingAt(player, (1, 0.55, 0.6, 1), 20, 120, 0.3, 0.7), with its rings.
+    SparkleAtPlayer(feedbackSubsystem, enemySubsystem, 80.f, CakePink, 10, 120.f, 0.3f, 0.7f);
     if (feedbackSubsystem)
     {
         feedbackSubsystem->PlaySound(ZimbleCues::PickupCakeSlice, 1.f, false);
@@ -528,8 +549,7 @@ void UPickupSubsystem::PayCoins(int32 amount)
         return;
     }
     OnCoinsCollected.Broadcast(amount);
-    // On the top face: feedbackSubsystem->BurstAt(player, 70, Sparkle, (1, 0.78, 0.15, 1), 5, 1), with its bursts.
-    // On the top face: feedbackSubsystem->RingAt(player, (1, 0.78, 0.15, 1), 20, 90, 0.25, 0.6), with its rings.
+    SparkleAtPlayer(feedbackSubsystem, enemySubsystem, 70.f, CoinGold, 5, 90.f, 0.25f, 0.6f);
     if (feedbackSubsystem)
     {
         feedbackSubsystem->PlaySound(ZimbleCues::PickupCoin, 1.f, false);

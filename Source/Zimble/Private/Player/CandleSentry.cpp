@@ -3,6 +3,7 @@
 #include "Cube/CubeWorld.h"
 #include "Enemies/EnemySubsystem.h"
 #include "Feedback/FeedbackCues.h"
+#include "Feedback/FeedbackSubsystem.h"
 #include "GameFramework/StaticMeshComponent.h"
 #include "GameFramework/World.h"
 #include "Player/ProjectileSubsystem.h"
@@ -59,7 +60,7 @@ void ACandleSentry::PlaceSentry(ACubeWorld* cube, const FFacePoint& point, UStat
     candleComponent->SetRelativeLocation(FVector(point.position.X, point.position.Y, 0.0));
     candleComponent->SetRelativeRotation(FRotator(0.0, FMath::FRandRange(0.0, 360.0), 0.0));
     candleComponent->SetRelativeScale3D(FVector(StartScale));
-    // WIRE-IN(feedback bursts): BurstAt facePoint 40 Puff (1, 0.93, 0.8, 1) 6 x 0.8.
+    BurstHere(40.f, FLinearColor(1.f, 0.93f, 0.8f, 1.f), EBurstStyle::Puff, 6, 0.8f);
 }
 
 void ACandleSentry::Tick(float DeltaSeconds)
@@ -84,7 +85,7 @@ void ACandleSentry::Tick(float DeltaSeconds)
 
 void ACandleSentry::Melt()
 {
-    // WIRE-IN(feedback bursts): BurstAt facePoint 60 Puff (0.85, 0.85, 0.9, 1) 6 x 0.7.
+    BurstHere(60.f, FLinearColor(0.85f, 0.85f, 0.9f, 1.f), EBurstStyle::Puff, 6, 0.7f);
     Destroy();
 }
 
@@ -134,5 +135,14 @@ void ACandleSentry::FireAtNearestEnemy()
     Projectiles->SpawnProjectile(Flame);
 
     recoil = 1.f;
-    // WIRE-IN(feedback bursts): BurstAt facePoint candleScale x 34 Spark (1, 0.62, 0.2, 1) 3 x 0.6.
+    BurstHere(candleScale * FlameHeightPerScale, FLinearColor(1.f, 0.62f, 0.2f, 1.f), EBurstStyle::Spark, 3, 0.6f);
+}
+
+void ACandleSentry::BurstHere(float height, const FLinearColor& colour, EBurstStyle style, int32 count, float scale) const
+{
+    UWorld* World = GetWorld();
+    if (UFeedbackSubsystem* Feedback = World ? World->GetSubsystem<UFeedbackSubsystem>() : nullptr)
+    {
+        Feedback->BurstAt(facePoint, height, style, colour, count, scale);
+    }
 }

@@ -6,6 +6,7 @@
 
 #include "CoreMinimal.h"
 #include "GameFramework/Actor.h"
+#include "Shared/BurstStyle.h"
 #include "Shared/FacePoint.h"
 #include "UObject/ObjectPtr.h"
 
@@ -73,4 +74,6 @@ private:
     // Returns the grow fraction (1 at full size).
     float UpdateShape();
     void FireAtNearestEnemy();
+    // A burst where the candle stands; nothing without the feedback subsystem.
+    void BurstHere(float height, const FLinearColor& colour, EBurstStyle style, int32 count, float scale) const;
 };

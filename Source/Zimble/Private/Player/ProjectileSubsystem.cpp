@@ -53,6 +53,8 @@ constexpr double RicochetMinSpeed = 600.0;
 constexpr float RicochetMinLife = 0.8f;
 constexpr double BlastPush = 650.0;
 constexpr double ImpactEffectSeconds = 2.5;
+// A small shot's detonation rings still read.
+constexpr float MinImpactRingRadius = 120.f;
 
 // Lobs turn twice over their flight.
 constexpr double LobSpinDegrees = -720.0;
@@ -592,7 +594,16 @@ void UProjectileSubsystem::ShowDetonation(int32 index)
     {
         Feedback->PlaySoundAtLocation(Behaviour.impactSound, Location, 1.f);
     }
-    // WIRE-IN(feedback rings and bursts): when impactColor's alpha is above 0, RingAt twice and BurstAt Spark and Puff.
+    if (Behaviour.impactColor.A > 0.f)
+    {
+        const float Radius = FMath::Max(Behaviour.explosionRadius, MinImpactRingRadius);
+        const FFacePoint Point(faces[index], positions[index]);
+        const float Height = currentHeights[index];
+        Feedback->RingAt(Point, Behaviour.impactColor, Radius * 0.2f, Radius * 1.1f, 0.22f, 0.9f);
+        Feedback->RingAt(Point, FLinearColor(1.f, 0.9f, 0.6f, 1.f), Radius * 0.1f, Radius * 0.7f, 0.35f, 0.5f);
+        Feedback->BurstAt(Point, Height, EBurstStyle::Spark, Behaviour.impactColor, 10, 1.3f);
+        Feedback->BurstAt(Point, Height * 0.5f, EBurstStyle::Puff, FLinearColor(0.35f, 0.3f, 0.3f, 1.f), 4, 0.8f);
+    }
 }
 
 void UProjectileSubsystem::BlastEnemies(int32 index)

@@ -87,6 +87,40 @@ void USpecialAbility::StampGround(const FActivation& Activation, float radius)
     }
 }
 
+void USpecialAbility::RingAtCentre(const FActivation& Activation, const FLinearColor& colour, float startRadius, float endRadius,
+                                   float duration, float intensity)
+{
+    if (Activation.feedback)
+    {
+        Activation.feedback->RingAt(Activation.centre, colour, startRadius, endRadius, duration, intensity);
+    }
+}
+
+void USpecialAbility::BurstAtCentre(const FActivation& Activation, float height, EBurstStyle style, const FLinearColor& colour, int32 count,
+                                    float scale)
+{
+    if (Activation.feedback)
+    {
+        Activation.feedback->BurstAt(Activation.centre, height, style, colour, count, scale);
+    }
+}
+
+void USpecialAbility::Trauma(const FActivation& Activation, float amount)
+{
+    if (Activation.feedback)
+    {
+        Activation.feedback->AddTrauma(amount);
+    }
+}
+
+void USpecialAbility::HitStopFor(const FActivation& Activation, int32 hits, int32 cap, float step, float base)
+{
+    if (Activation.feedback && hits > 0)
+    {
+        Activation.feedback->HitStop(float(FMath::Min(hits, cap)) * step + base, true);
+    }
+}
+
 float USpecialAbility::RandomAngle()
 {
     return FMath::FRand() * 2.f * UE_PI;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "CoreMinimal.h"
+#include "Shared/BurstStyle.h"
 #include "Shared/FacePoint.h"
 #include "UObject/Object.h"
 #include "UObject/ObjectPtr.h"
@@ -69,6 +70,14 @@ protected:
     static void Shout(const FActivation& Activation, float height, const FText& text);
     // Tramples the ground cover under the player.
     static void StampGround(const FActivation& Activation, float radius);
+    // Rings, bursts and shake at the centre; nothing without the feedback subsystem.
+    static void RingAtCentre(const FActivation& Activation, const FLinearColor& colour, float startRadius, float endRadius, float duration,
+                             float intensity);
+    static void BurstAtCentre(const FActivation& Activation, float height, EBurstStyle style, const FLinearColor& colour, int32 count,
+                              float scale);
+    static void Trauma(const FActivation& Activation, float amount);
+    // A major hit-stop of min(hits, cap) x step + base, when anything was hit.
+    static void HitStopFor(const FActivation& Activation, int32 hits, int32 cap, float step, float base);
     // A uniform angle over a full turn, in radians.
     static float RandomAngle();
     static FVector2D ClampToFace(FVector2D point, float limit);

@@ -1,7 +1,10 @@
 #include "Player/SpecialAbility_Blow.h"
 
 #include "Enemies/EnemySubsystem.h"
+#include "Feedback/FeedbackCues.h"
+#include "Feedback/FeedbackSubsystem.h"
 #include "GameFramework/World.h"
+#include "Player/PlayerCharacter.h"
 #include "Player/ProjectileSubsystem.h"
 
 ZE_BEGIN_REFLECT(USpecialAbility_Blow, nullptr, CLASS_EditInlineNew | CLASS_DefaultToInstanced)
@@ -32,7 +35,7 @@ bool USpecialAbility_Blow::Activate(APlayerCharacter* player)
     {
         Projectiles->ClearProjectilesInRadius(Activation.centre.face, Activation.centre.position, Reach);
     }
-    Present(Activation);
+    Present(Activation, Reach);
     StampGround(Activation, StampShare * Reach);
     return true;
 }
@@ -42,7 +45,9 @@ void USpecialAbility_Blow::PushAndHurt(const FActivation& Activation, float reac
     UEnemySubsystem& Enemies = *Activation.enemies;
     const float Damage = EffectiveDamage(Activation, damage);
     const FVector2D Centre = Activation.centre.position;
-    for (const int32 Slot : FindEnemiesWithin(Activation, Centre, reach))
+    const TArray<int32>& Found = FindEnemiesWithin(Activation, Centre, reach);
+    const int32 Hits = Found.Num();
+    for (const int32 Slot : Found)
     {
         const FVector2D Position = Enemies.positions[Slot];
         const float Distance = float(FVector2D::Distance(Position, Centre));
@@ -52,24 +57,37 @@ void USpecialAbility_Blow::PushAndHurt(const FActivation& Activation, float reac
         Enemies.ApplyKnockback(Slot, Push);
         Enemies.DamageEnemy(Slot, Damage, EDamageSource::Item);
     }
-    // WIRE-IN(feedback hit-stop): when enemies were hit, HitStop(min(n, 15) x 0.004 + 0.06, major).
+    HitStopFor(Activation, Hits, 15, 0.004f, 0.06f);
 }
 
-void USpecialAbility_Blow::Present(const FActivation& Activation) const
+void USpecialAbility_Blow::Present(const FActivation& Activation, float reach) const
 {
-    // WIRE-IN(feedback rings and bursts): RingAt (0.85, 0.95, 1, 1) 60 to r 0.45 s 0.9; RingAt (1, 0.6, 0.85, 1) 30 to 0.7r 0.35 s 0.7;
-    // BurstAt 60 Puff (0.95, 0.97, 1, 1) 18 x 2.0; BurstAt 80 Confetti (0, 0, 0, 0) 24 x 1.2.
+    RingAtCentre(Activation, FLinearColor(0.85f, 0.95f, 1.f, 1.f), 60.f, reach, 0.45f, 0.9f);
+    RingAtCentre(Activation, FLinearColor(1.f, 0.6f, 0.85f, 1.f), 30.f, 0.7f * reach, 0.35f, 0.7f);
+    BurstAtCentre(Activation, 60.f, EBurstStyle::Puff, FLinearColor(0.95f, 0.97f, 1.f, 1.f), 18, 2.f);
+    BurstAtCentre(Activation, 80.f, EBurstStyle::Confetti, FLinearColor(0.f, 0.f, 0.f, 0.f), 24, 1.2f);
     if (bGolden)
     {
-        // WIRE-IN(feedback rings and bursts): RingAt gold 80 to 1.05r 0.6 s 1.0; RingAt (1, 0.95, 0.6, 1) 40 to 0.5r 0.4 s 0.9; BurstAt 420
-        // Confetti gold 60 x 2.6; BurstAt 120 Spark gold 30 x 2.2. WIRE-IN(feedback effects): SpawnVfx PlayerGoldenSpecialFx at the player,
-        // zero rotation, scale radiusScale x Area.
+        const FLinearColor Gold(1.f, 0.78f, 0.2f, 1.f);
+        RingAtCentre(Activation, Gold, 80.f, 1.05f * reach, 0.6f, 1.f);
+        RingAtCentre(Activation, FLinearColor(1.f, 0.95f, 0.6f, 1.f), 40.f, 0.5f * reach, 0.4f, 0.9f);
+        BurstAtCentre(Activation, 420.f, EBurstStyle::Confetti, Gold, 60, 2.6f);
+        BurstAtCentre(Activation, 120.f, EBurstStyle::Spark, Gold, 30, 2.2f);
+        if (Activation.feedback)
+        {
+            Activation.feedback->SpawnVfx(ZimbleCues::PlayerGoldenSpecialFx, Activation.player->GetActorLocation(), FRotator::ZeroRotator,
+                                          radiusScale * Activation.area);
+        }
         static const FText GoldenText = NSLOCTEXT("ZimbleAbilities", "BlowGolden", "FFFOUUH DORÉ !");
         Shout(Activation, 300.f, GoldenText);
-        // WIRE-IN(feedback camera): CameraMoment(-0.06, 4, 0, 0.5); AddTrauma(0.55).
+        if (Activation.feedback)
+        {
+            Activation.feedback->CameraMoment(-0.06f, 4.f, 0.f, 0.5f);
+        }
+        Trauma(Activation, 0.55f);
         return;
     }
     static const FText Text = NSLOCTEXT("ZimbleAbilities", "Blow", "FFFOUUH !");
     Shout(Activation, 260.f, Text);
-    // WIRE-IN(feedback camera): AddTrauma(0.35).
+    Trauma(Activation, 0.35f);
 }

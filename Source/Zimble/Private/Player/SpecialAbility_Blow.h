@@ -24,5 +24,5 @@ public:
 
 private:
     void PushAndHurt(const FActivation& Activation, float reach);
-    void Present(const FActivation& Activation) const;
+    void Present(const FActivation& Activation, float reach) const;
 };

@@ -77,10 +77,10 @@ void USpecialAbility_CandleSummon::PlaceCandles(const FActivation& Activation, A
 
 void USpecialAbility_CandleSummon::Present(const FActivation& Activation) const
 {
-    // WIRE-IN(feedback rings and bursts): RingAt (1, 0.7, 0.25, 1) 40 to 1.3 x a x ringRadius 0.5 s 0.9; BurstAt 160 Sparkle (1, 0.8, 0.35,
-    // 1) 24 x 1.4.
+    RingAtCentre(Activation, FLinearColor(1.f, 0.7f, 0.25f, 1.f), 40.f, 1.3f * radiusScale * Activation.area * ringRadius, 0.5f, 0.9f);
+    BurstAtCentre(Activation, 160.f, EBurstStyle::Sparkle, FLinearColor(1.f, 0.8f, 0.35f, 1.f), 24, 1.4f);
     static const FText GoldenText = NSLOCTEXT("ZimbleAbilities", "CandlesGolden", "BOUGIES D'OR !");
     static const FText Text = NSLOCTEXT("ZimbleAbilities", "Candles", "LES BOUGIES !");
     Shout(Activation, 280.f, bGolden ? GoldenText : Text);
-    // WIRE-IN(feedback camera): AddTrauma(0.2).
+    Trauma(Activation, 0.2f);
 }

@@ -2,6 +2,7 @@
 
 #include "Enemies/EnemySubsystem.h"
 #include "Feedback/FeedbackCues.h"
+#include "Feedback/FeedbackSubsystem.h"
 #include "GameFramework/World.h"
 #include "Player/ProjectileSubsystem.h"
 
@@ -16,6 +17,7 @@ namespace
 // The trampled disc is a little smaller than the reach.
 constexpr float StampShare = 0.8f;
 constexpr float GoldenFreezeScale = 1.5f;
+const FLinearColor Ice(0.6f, 0.9f, 1.f, 1.f);
 } // namespace
 
 bool USpecialAbility_DeepFreeze::Activate(APlayerCharacter* player)
@@ -32,7 +34,7 @@ bool USpecialAbility_DeepFreeze::Activate(APlayerCharacter* player)
     {
         Projectiles->ClearProjectilesInRadius(Activation.centre.face, Activation.centre.position, Reach);
     }
-    Present(Activation);
+    Present(Activation, Reach);
     StampGround(Activation, StampShare * Reach);
     return true;
 }
@@ -42,28 +44,35 @@ void USpecialAbility_DeepFreeze::FreezeEnemies(const FActivation& Activation, fl
     UEnemySubsystem& Enemies = *Activation.enemies;
     const float Damage = EffectiveDamage(Activation, damage);
     const float Freeze = bGolden ? freezeTime * GoldenFreezeScale : freezeTime;
+    int32 Hits = 0;
     for (const int32 Slot : FindEnemiesWithin(Activation, Activation.centre.position, reach))
     {
         if (!Enemies.IsEnemyAlive(Slot))
         {
             continue;
         }
+        ++Hits;
         Enemies.DamageEnemy(Slot, Damage, EDamageSource::Item);
         if (Enemies.IsEnemyAlive(Slot))
         {
             Enemies.StunEnemy(Slot, Freeze, false);
         }
-        // WIRE-IN(feedback bursts): BurstAt the enemy's face point, 60, Shard, (0.6, 0.9, 1, 1), 3 x 0.7.
+        if (Activation.feedback)
+        {
+            Activation.feedback->BurstAt(Enemies.GetEnemyFacePoint(Slot), 60.f, EBurstStyle::Shard, Ice, 3, 0.7f);
+        }
     }
-    // WIRE-IN(feedback hit-stop): when enemies were hit, HitStop(min(n, 15) x 0.004 + 0.06, major).
+    HitStopFor(Activation, Hits, 15, 0.004f, 0.06f);
 }
 
-void USpecialAbility_DeepFreeze::Present(const FActivation& Activation) const
+void USpecialAbility_DeepFreeze::Present(const FActivation& Activation, float reach) const
 {
-    // WIRE-IN(feedback rings and bursts): RingAt (0.6, 0.9, 1, 1) 60 to r 0.5 s 0.9; RingAt (1, 1, 1, 1) 30 to 0.7r 0.4 s 0.7; BurstAt 80
-    // Puff (0.9, 0.97, 1, 1) 16 x 2.0; BurstAt 200 Sparkle (0.6, 0.9, 1, 1) 30 x 2.2.
+    RingAtCentre(Activation, Ice, 60.f, reach, 0.5f, 0.9f);
+    RingAtCentre(Activation, FLinearColor(1.f, 1.f, 1.f, 1.f), 30.f, 0.7f * reach, 0.4f, 0.7f);
+    BurstAtCentre(Activation, 80.f, EBurstStyle::Puff, FLinearColor(0.9f, 0.97f, 1.f, 1.f), 16, 2.f);
+    BurstAtCentre(Activation, 200.f, EBurstStyle::Sparkle, Ice, 30, 2.2f);
     static const FText GoldenText = NSLOCTEXT("ZimbleAbilities", "FreezeGolden", "GEL DORÉ !");
     static const FText Text = NSLOCTEXT("ZimbleAbilities", "Freeze", "GLAÇON !");
     Shout(Activation, 260.f, bGolden ? GoldenText : Text);
-    // WIRE-IN(feedback camera): AddTrauma(0.5 golden, else 0.3).
+    Trauma(Activation, bGolden ? 0.5f : 0.3f);
 }

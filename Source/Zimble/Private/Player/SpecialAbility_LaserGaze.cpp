@@ -3,6 +3,7 @@
 #include "Cube/CubeWorld.h"
 #include "Enemies/EnemySubsystem.h"
 #include "Feedback/FeedbackCues.h"
+#include "Feedback/FeedbackSubsystem.h"
 
 ZE_BEGIN_REFLECT(USpecialAbility_LaserGaze, nullptr, CLASS_EditInlineNew | CLASS_DefaultToInstanced)
 ZE_PROPERTY(beams)
@@ -39,15 +40,16 @@ bool USpecialAbility_LaserGaze::Activate(APlayerCharacter* player)
     const float BeamHalfWidth = FMath::Sqrt(FMath::Max(Reach, 0.f)) * halfWidth;
     const float Damage = EffectiveDamage(Activation, damage);
     const float Start = RandomAngle();
+    int32 Hits = 0;
     for (int32 Beam = 0; Beam < Count; ++Beam)
     {
         const float Angle = Start + Beam * 2.f * UE_PI / Count;
         const FVector2D Direction(FMath::Cos(Angle), FMath::Sin(Angle));
         const float BeamLength = ClipToFace(Activation.centre.position, Direction, length * Reach, HalfSize);
-        FireBeam(Activation, Direction, BeamLength, BeamHalfWidth, Damage);
+        Hits += FireBeam(Activation, Direction, BeamLength, BeamHalfWidth, Damage);
     }
     PushAway(Activation, Reach * pushRadius);
-    Present(Activation);
+    Present(Activation, Reach, Hits);
     return true;
 }
 
@@ -66,8 +68,8 @@ float USpecialAbility_LaserGaze::ClipToFace(FVector2D centre, FVector2D directio
     return Clipped;
 }
 
-void USpecialAbility_LaserGaze::FireBeam(const FActivation& Activation, FVector2D direction, float beamLength, float beamHalfWidth,
-                                         float beamDamage)
+int32 USpecialAbility_LaserGaze::FireBeam(const FActivation& Activation, FVector2D direction, float beamLength, float beamHalfWidth,
+                                          float beamDamage)
 {
     UEnemySubsystem& Enemies = *Activation.enemies;
     // The width is floored for the count only: a zero width must not divide by zero.
@@ -87,9 +89,13 @@ void USpecialAbility_LaserGaze::FireBeam(const FActivation& Activation, FVector2
             Enemies.DamageEnemy(Slot, beamDamage, EDamageSource::Item);
         }
     }
-    // Colour: (1, 0.82, 0.25, 1) when golden, else beamColor.
-    // WIRE-IN(feedback beams and bursts): BeamAt from the centre at 150 to the beam's end at 35, colour, 16; BurstAt the end 35 Spark
-    // colour 3 x 1.2.
+    if (UFeedbackSubsystem* Feedback = Activation.feedback)
+    {
+        const FFacePoint End(Activation.centre.face, Activation.centre.position + direction * double(beamLength));
+        Feedback->BeamAt(Activation.centre, 150.f, End, 35.f, BeamColour(), 16.f);
+        Feedback->BurstAt(End, 35.f, EBurstStyle::Spark, BeamColour(), 3, 1.2f);
+    }
+    return beamHits.Num();
 }
 
 void USpecialAbility_LaserGaze::PushAway(const FActivation& Activation, float reach)
@@ -105,12 +111,18 @@ void USpecialAbility_LaserGaze::PushAway(const FActivation& Activation, float re
     }
 }
 
-void USpecialAbility_LaserGaze::Present(const FActivation& Activation) const
+FLinearColor USpecialAbility_LaserGaze::BeamColour() const
 {
-    // WIRE-IN(feedback rings and bursts): RingAt colour 40 to a x pushRadius 0.35 s 0.9; BurstAt 150 Spark colour 24 x 1.8.
+    return bGolden ? FLinearColor(1.f, 0.82f, 0.25f, 1.f) : beamColor;
+}
+
+void USpecialAbility_LaserGaze::Present(const FActivation& Activation, float reach, int32 hits) const
+{
+    RingAtCentre(Activation, BeamColour(), 40.f, reach * pushRadius, 0.35f, 0.9f);
+    BurstAtCentre(Activation, 150.f, EBurstStyle::Spark, BeamColour(), 24, 1.8f);
     static const FText GoldenText = NSLOCTEXT("ZimbleAbilities", "GazeGolden", "REGARD DORÉ !");
     static const FText Text = NSLOCTEXT("ZimbleAbilities", "Gaze", "PEW PEW !");
     Shout(Activation, 260.f, bGolden ? GoldenText : Text);
-    // WIRE-IN(feedback camera): AddTrauma(0.5 golden, else 0.32).
-    // WIRE-IN(feedback hit-stop): when the beams hit n > 0 times, HitStop(min(n, 20) x 0.003 + 0.05, major).
+    Trauma(Activation, bGolden ? 0.5f : 0.32f);
+    HitStopFor(Activation, hits, 20, 0.003f, 0.05f);
 }

@@ -34,9 +34,11 @@ public:
     static float ClipToFace(FVector2D centre, FVector2D direction, float length, float halfSize);
 
 private:
-    void FireBeam(const FActivation& Activation, FVector2D direction, float beamLength, float beamHalfWidth, float beamDamage);
+    // Returns the enemies the beam hit.
+    int32 FireBeam(const FActivation& Activation, FVector2D direction, float beamLength, float beamHalfWidth, float beamDamage);
     void PushAway(const FActivation& Activation, float reach);
-    void Present(const FActivation& Activation) const;
+    void Present(const FActivation& Activation, float reach, int32 hits) const;
+    FLinearColor BeamColour() const;
 
     // The ids one beam has hit.
     TArray<int32> beamHits;

@@ -84,9 +84,10 @@ FProjectileParams USpecialAbility_PieRain::MakePie(const FActivation& Activation
 
 void USpecialAbility_PieRain::Present(const FActivation& Activation) const
 {
-    // WIRE-IN(feedback bursts): BurstAt 140 Puff (1, 0.97, 0.9, 1) 10 x 1.4; BurstAt 160 Confetti (0, 0, 0, 0) 18 x 1.2.
+    BurstAtCentre(Activation, 140.f, EBurstStyle::Puff, FLinearColor(1.f, 0.97f, 0.9f, 1.f), 10, 1.4f);
+    BurstAtCentre(Activation, 160.f, EBurstStyle::Confetti, FLinearColor(0.f, 0.f, 0.f, 0.f), 18, 1.2f);
     static const FText GoldenText = NSLOCTEXT("ZimbleAbilities", "PieGolden", "TARTES DORÉES !");
     static const FText Text = NSLOCTEXT("ZimbleAbilities", "Pie", "À TABLE !");
     Shout(Activation, 260.f, bGolden ? GoldenText : Text);
-    // WIRE-IN(feedback camera): AddTrauma(0.25).
+    Trauma(Activation, 0.25f);
 }

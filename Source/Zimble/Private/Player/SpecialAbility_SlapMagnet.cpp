@@ -1,6 +1,7 @@
 #include "Player/SpecialAbility_SlapMagnet.h"
 
 #include "Enemies/EnemySubsystem.h"
+#include "Feedback/FeedbackSubsystem.h"
 
 ZE_BEGIN_REFLECT(USpecialAbility_SlapMagnet, nullptr, CLASS_EditInlineNew | CLASS_DefaultToInstanced)
 ZE_PROPERTY(radius)
@@ -25,7 +26,7 @@ bool USpecialAbility_SlapMagnet::Activate(APlayerCharacter* player)
     }
     PlayCues(Activation);
     const float Reach = Activation.area * radiusScale * radius;
-    Present(Activation, PullAndStun(Activation, Reach));
+    Present(Activation, Reach, PullAndStun(Activation, Reach));
     return true;
 }
 
@@ -50,12 +51,18 @@ int32 USpecialAbility_SlapMagnet::PullAndStun(const FActivation& Activation, flo
     return Found.Num();
 }
 
-void USpecialAbility_SlapMagnet::Present(const FActivation& Activation, int32 found) const
+void USpecialAbility_SlapMagnet::Present(const FActivation& Activation, float reach, int32 found) const
 {
-    // WIRE-IN(feedback rings and bursts): RingAt (1, 0.45, 0.7, 1) r in to 80 0.5 s 0.9; RingAt (1, 0.9, 0.95, 1) 0.7r in to 60 0.4 s 0.7;
-    // BurstAt 90 Sparkle (1, 0.45, 0.7, 1) 22 x 1.6.
+    const FLinearColor Pink(1.f, 0.45f, 0.7f, 1.f);
+    RingAtCentre(Activation, Pink, reach, 80.f, 0.5f, 0.9f);
+    RingAtCentre(Activation, FLinearColor(1.f, 0.9f, 0.95f, 1.f), 0.7f * reach, 60.f, 0.4f, 0.7f);
+    BurstAtCentre(Activation, 90.f, EBurstStyle::Sparkle, Pink, 22, 1.6f);
     static const FText GoldenText = NSLOCTEXT("ZimbleAbilities", "SlapMagnetGolden", "VENEZ PAR ICI !!");
     static const FText Text = NSLOCTEXT("ZimbleAbilities", "SlapMagnet", "VENEZ PAR ICI !");
     Shout(Activation, 260.f, bGolden ? GoldenText : Text);
-    // WIRE-IN(feedback camera): AddTrauma(0.5 golden, else 0.3); when found > 0, CameraMoment(-0.05, 3, 0, 0.5).
+    Trauma(Activation, bGolden ? 0.5f : 0.3f);
+    if (Activation.feedback && found > 0)
+    {
+        Activation.feedback->CameraMoment(-0.05f, 3.f, 0.f, 0.5f);
+    }
 }

@@ -29,5 +29,5 @@ public:
 private:
     // The number of enemies found.
     int32 PullAndStun(const FActivation& Activation, float reach);
-    void Present(const FActivation& Activation, int32 found) const;
+    void Present(const FActivation& Activation, float reach, int32 found) const;
 };

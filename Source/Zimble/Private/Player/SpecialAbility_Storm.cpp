@@ -2,6 +2,7 @@
 
 #include "Enemies/EnemySubsystem.h"
 #include "Feedback/FeedbackCues.h"
+#include "Feedback/FeedbackSubsystem.h"
 
 ZE_BEGIN_REFLECT(USpecialAbility_Storm, nullptr, CLASS_EditInlineNew | CLASS_DefaultToInstanced)
 ZE_PROPERTY(radius)
@@ -14,6 +15,8 @@ ZE_END_REFLECT()
 namespace
 {
 constexpr float GoldenStrikeScale = 1.5f;
+const FLinearColor GoldenBolt(1.f, 0.82f, 0.25f, 1.f);
+constexpr float BoltJitter = 100.f;
 } // namespace
 
 bool USpecialAbility_Storm::Activate(APlayerCharacter* player)
@@ -24,10 +27,11 @@ bool USpecialAbility_Storm::Activate(APlayerCharacter* player)
         return false;
     }
     PlayCues(Activation, ZimbleCues::PlayerThunder);
-    CollectTargets(Activation, radius * radiusScale * Activation.area);
+    const float Reach = radius * radiusScale * Activation.area;
+    CollectTargets(Activation, Reach);
     const int32 MaxStrikes = bGolden ? FMath::RoundToInt(strikes * GoldenStrikeScale) : strikes;
     Strike(Activation, FMath::Max(FMath::Min(targets.Num(), MaxStrikes), 0));
-    Present(Activation);
+    Present(Activation, Reach);
     return true;
 }
 
@@ -53,12 +57,24 @@ void USpecialAbility_Storm::Strike(const FActivation& Activation, int32 count)
 {
     UEnemySubsystem& Enemies = *Activation.enemies;
     const float Damage = EffectiveDamage(Activation, damage);
+    const FLinearColor Colour = bGolden ? GoldenBolt : boltColor;
+    FFacePoint Previous;
     for (int32 Index = 0; Index < count; ++Index)
     {
         const int32 Slot = targets[Index];
-        // WIRE-IN(feedback bolts and bursts): BoltAt from the enemy jittered by FRandRange(-100, 100) per axis at 1000 down to it at 0,
-        // colour, 18; BurstAt the enemy 30 Spark colour 6 x 1.4; from the second strike, BoltAt from the previous strike at 55 to this one
-        // at 55, colour, 7.
+        if (UFeedbackSubsystem* Feedback = Activation.feedback)
+        {
+            const FFacePoint Point = Enemies.GetEnemyFacePoint(Slot);
+            const double JitterX = FMath::FRandRange(-BoltJitter, BoltJitter);
+            const double JitterY = FMath::FRandRange(-BoltJitter, BoltJitter);
+            Feedback->BoltAt(FFacePoint(Point.face, Point.position + FVector2D(JitterX, JitterY)), 1000.f, Point, 0.f, Colour, 18.f);
+            Feedback->BurstAt(Point, 30.f, EBurstStyle::Spark, Colour, 6, 1.4f);
+            if (Index > 0)
+            {
+                Feedback->BoltAt(Previous, 55.f, Point, 55.f, Colour, 7.f);
+            }
+            Previous = Point;
+        }
         if (!Enemies.IsEnemyAlive(Slot))
         {
             continue;
@@ -69,15 +85,16 @@ void USpecialAbility_Storm::Strike(const FActivation& Activation, int32 count)
             Enemies.StunEnemy(Slot, stunTime, false);
         }
     }
-    // WIRE-IN(feedback hit-stop): when count >= 1, HitStop(min(count, 15) x 0.004 + 0.06, major).
+    HitStopFor(Activation, count, 15, 0.004f, 0.06f);
 }
 
-void USpecialAbility_Storm::Present(const FActivation& Activation) const
+void USpecialAbility_Storm::Present(const FActivation& Activation, float reach) const
 {
-    // Colour: (1, 0.82, 0.25, 1) when golden, else boltColor.
-    // WIRE-IN(feedback rings and bursts): RingAt colour 60 to r 0.4 s 0.8; BurstAt 120 Spark colour 20 x 1.8.
+    const FLinearColor Colour = bGolden ? GoldenBolt : boltColor;
+    RingAtCentre(Activation, Colour, 60.f, reach, 0.4f, 0.8f);
+    BurstAtCentre(Activation, 120.f, EBurstStyle::Spark, Colour, 20, 1.8f);
     static const FText GoldenText = NSLOCTEXT("ZimbleAbilities", "StormGolden", "ORAGE DORÉ !");
     static const FText Text = NSLOCTEXT("ZimbleAbilities", "Storm", "ZZZAP !");
     Shout(Activation, 260.f, bGolden ? GoldenText : Text);
-    // WIRE-IN(feedback camera): AddTrauma(0.55 golden, else 0.35).
+    Trauma(Activation, bGolden ? 0.55f : 0.35f);
 }

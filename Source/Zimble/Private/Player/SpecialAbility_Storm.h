@@ -31,7 +31,7 @@ private:
     // The targetable enemies in reach, nearest first.
     void CollectTargets(const FActivation& Activation, float reach);
     void Strike(const FActivation& Activation, int32 count);
-    void Present(const FActivation& Activation) const;
+    void Present(const FActivation& Activation, float reach) const;
 
     TArray<int32> targets;
 };

@@ -54,6 +54,8 @@ constexpr float NewWeaponDelay = 0.3f;
 constexpr float MinAttackSpeed = 0.1f;
 constexpr float MinCooldown = 0.05f;
 constexpr float MinRicochetRange = 300.f;
+// The muzzle flash shows this far ahead of the hero.
+constexpr double MuzzleReach = 60.0;
 // Lobs land inside the face by this much; mines start inside it by MineEdgeMargin.
 constexpr float LobEdgeMargin = 50.f;
 constexpr float MineEdgeMargin = 40.f;
@@ -271,8 +273,11 @@ void UWeaponComponent::SpawnShot(FWeaponSlot& slot, const FWeaponSlotStats& stat
         Params.direction = direction.GetRotated(Angle);
         projectileSubsystem->SpawnProjectile(Params);
     }
-    // Muzzle flash, with the feedback service's bursts: BurstAt(P + 60 along the normalised
-    // direction, projectileHeight, Spark, (1, 0.9, 0.5, 1), 2, 0.6).
+    if (UFeedbackSubsystem* Feedback = UWorld::GetSubsystem<UFeedbackSubsystem>(GetWorld()))
+    {
+        const FFacePoint Muzzle(Params.origin.face, Params.origin.position + direction.GetSafeNormal() * MuzzleReach);
+        Feedback->BurstAt(Muzzle, slot.weapon->projectileHeight, EBurstStyle::Spark, FLinearColor(1.f, 0.9f, 0.5f, 1.f), 2, 0.6f);
+    }
 }
 
 FProjectileParams UWeaponComponent::MakeProjectileParams(const FWeaponSlot& slot, const FWeaponSlotStats& stats) const
@@ -378,6 +383,7 @@ void UWeaponComponent::FireMines(FWeaponSlot& slot, const FWeaponSlotStats& stat
     const double Limit = GetCubeHalfSize(MineLimitWithoutCube + MineEdgeMargin) - MineEdgeMargin;
     const FFacePoint P = enemySubsystem->GetPlayerFacePoint();
     FProjectileParams Params = MakeProjectileParams(slot, stats);
+    UFeedbackSubsystem* Feedback = UWorld::GetSubsystem<UFeedbackSubsystem>(GetWorld());
     for (int32 Index = 0; Index < stats.projectiles; ++Index)
     {
         const FVector2D Direction = UnitAt(RandomAngle());
@@ -386,7 +392,10 @@ void UWeaponComponent::FireMines(FWeaponSlot& slot, const FWeaponSlotStats& stat
         Params.origin = FFacePoint(P.face, ClampToSquare(P.position + Direction * Distance, Limit));
         Params.direction = Direction;
         projectileSubsystem->SpawnProjectile(Params);
-        // With the feedback service's bursts: BurstAt(origin, 20, Confetti, impactColor, 4, 0.6).
+        if (Feedback)
+        {
+            Feedback->BurstAt(Params.origin, 20.f, EBurstStyle::Confetti, Weapon->impactColor, 4, 0.6f);
+        }
     }
     PlayFireSound(*Weapon);
 }
