@@ -15,6 +15,8 @@
 #include "Shared/CosmeticComponent.h"
 #include "UObject/UObjectGlobals.h"
 
+#include <algorithm>
+
 namespace
 {
 // Start targets, strike points and directions: room for 8 before they allocate.
@@ -127,7 +129,7 @@ bool UWeaponComponent::FireChainLightning(FWeaponSlot& slot, const FWeaponSlotSt
     {
         return false;
     }
-    SortTargetsByDistance(P.position);
+    SortTargetsByDistance(P.position, 0, stats.projectiles);
     // The jumps query again, so the start targets are copied out first.
     FTargetList Starts;
     Starts.Append(scratchTargets.GetData(), FMath::Min(stats.projectiles, scratchTargets.Num()));
@@ -187,11 +189,16 @@ bool UWeaponComponent::FireEyeLaser(FWeaponSlot& slot, const FWeaponSlotStats& s
     {
         return false;
     }
-    SortTargetsByDistance(P.position);
+    SortTargetsByDistance(P.position, 0, stats.projectiles);
     // Every beam samples with fresh queries, so the directions are taken first.
     FDirectionList Directions;
     for (int32 Index = 0; Index < scratchTargets.Num() && Directions.Num() < stats.projectiles; ++Index)
     {
+        if (Index == stats.projectiles)
+        {
+            // An enemy on the hero's feet gave no direction: the walk goes on past the nearest few.
+            SortTargetsByDistance(P.position, Index, scratchTargets.Num());
+        }
         const FVector2D Direction = UnitOrZero(enemySubsystem->positions[scratchTargets[Index]] - P.position);
         if (!Direction.IsZero())
         {
@@ -223,8 +230,8 @@ bool UWeaponComponent::FireSlap(FWeaponSlot& slot, const FWeaponSlotStats& stats
     {
         return false;
     }
-    SortTargetsByDistance(P.position);
     const int32 Count = FMath::Min(FMath::Max(stats.projectiles, 1), scratchTargets.Num());
+    SortTargetsByDistance(P.position, 0, Count);
     for (int32 Index = 0; Index < Count; ++Index)
     {
         SlapEnemy(*Weapon, stats, scratchTargets[Index]);
@@ -247,7 +254,7 @@ bool UWeaponComponent::FireCone(FWeaponSlot& slot, const FWeaponSlotStats& stats
     {
         return false;
     }
-    SortTargetsByDistance(P.position);
+    SortTargetsByDistance(P.position, 0, scratchTargets.Num());
     const float HalfAngle = FMath::Max(Weapon->spreadAngle, MinConeAngle) * 0.5f;
     const double Cosine = FMath::Cos(FMath::DegreesToRadians(HalfAngle));
     FDirectionList Cones;
@@ -357,11 +364,16 @@ bool UWeaponComponent::CollectTargets(const FFacePoint& point, float radius)
     return !scratchTargets.IsEmpty();
 }
 
-void UWeaponComponent::SortTargetsByDistance(FVector2D from)
+void UWeaponComponent::SortTargetsByDistance(FVector2D from, int32 start, int32 count)
 {
     const TArray<FVector2D>& Positions = enemySubsystem->positions;
-    scratchTargets.Sort([&Positions, from](int32 A, int32 B)
-                        { return FVector2D::DistSquared(Positions[A], from) < FVector2D::DistSquared(Positions[B], from); });
+    int32* First = scratchTargets.GetData() + FMath::Clamp(start, 0, scratchTargets.Num());
+    int32* Last = scratchTargets.GetData() + scratchTargets.Num();
+    int32* Middle = First + FMath::Clamp(count, 0, int32(Last - First));
+    // Most modes only walk the nearest few of a large crowd.
+    std::partial_sort(First, Middle, Last,
+                      [&Positions, from](int32 A, int32 B)
+                      { return FVector2D::DistSquared(Positions[A], from) < FVector2D::DistSquared(Positions[B], from); });
 }
 
 void UWeaponComponent::ShuffleTargets()

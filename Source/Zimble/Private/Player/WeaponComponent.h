@@ -261,7 +261,8 @@ private:
     // ---- Steps of the area, strike and patch modes ----
     // Fills scratchTargets with the enemies within radius of the point; false when none is there.
     bool CollectTargets(const FFacePoint& point, float radius);
-    void SortTargetsByDistance(FVector2D from);
+    // Puts the nearest count of scratchTargets from start on, nearest first, at start.
+    void SortTargetsByDistance(FVector2D from, int32 start, int32 count);
     void ShuffleTargets();
     // The stun roll: draws only when the weapon can stun.
     void RollStun(const UWeaponData& weapon, int32 index, float duration, bool bShowText);
