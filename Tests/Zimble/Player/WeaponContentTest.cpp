@@ -12,16 +12,22 @@
 
 namespace
 {
-// Each hero's starting weapon; heroes whose own fire mode comes later fire a projectile stand-in.
+// Each hero's starting weapon and the fire mode it must have; heroes whose own fire mode comes later
+// fire a projectile stand-in.
 const struct
 {
     const char* Hero;
     const char* Weapon;
+    EWeaponFireMode Mode;
 } HeroWeapons[] = {
-    {"Tavio", "Fireball"},     {"Rensi", "PartyBubbles"}, {"Vimmi", "StaticSparks"},  {"Selka", "GlareDarts"},
-    {"GiantCake", "CreamLob"}, {"Tolbo", "SpinningTops"}, {"Dunmor", "FuseCrackers"},
+    {"Tavio", "Fireball", EWeaponFireMode::NearestTarget},  {"Rensi", "SugarHalo", EWeaponFireMode::Aura},
+    {"Vimmi", "CandyZap", EWeaponFireMode::ChainLightning}, {"Selka", "StarGaze", EWeaponFireMode::EyeLaser},
+    {"GiantCake", "SyrupPuddle", EWeaponFireMode::Puddle},  {"Tolbo", "SpinningTops", EWeaponFireMode::NearestTarget},
+    {"Dunmor", "FuseCrackers", EWeaponFireMode::Mines},
 };
 const char* const ModeWeapons[] = {"Fireball", "ConfettiCannon", "Firecracker", "PieLob", "CandyMines"};
+// The weapons that are no hero's own, offered by cards.
+const char* const CardWeapons[] = {"PartyThunder", "BigSlap", "ConfettiHorn", "CakeSpatula", "FrostTrail"};
 
 FString WeaponPath(const char* Name)
 {
@@ -31,7 +37,28 @@ FString WeaponPath(const char* Name)
 bool IsProjectileMode(EWeaponFireMode Mode)
 {
     return Mode == EWeaponFireMode::NearestTarget || Mode == EWeaponFireMode::AimDirection || Mode == EWeaponFireMode::RadialBurst ||
-           Mode == EWeaponFireMode::Lob || Mode == EWeaponFireMode::Mines;
+           Mode == EWeaponFireMode::Lob || Mode == EWeaponFireMode::Mines || Mode == EWeaponFireMode::Puddle;
+}
+
+// The mesh a mode cannot be seen without (the hit-only modes draw nothing of their own).
+UStaticMesh* ModeMesh(const UWeaponData& Weapon)
+{
+    switch (Weapon.fireMode)
+    {
+    case EWeaponFireMode::Aura:
+    case EWeaponFireMode::IceTrail:
+        return Weapon.auraMesh;
+    case EWeaponFireMode::Sweep:
+        return Weapon.bladeMesh;
+    default:
+        return IsProjectileMode(Weapon.fireMode) ? Weapon.projectileMesh.Get() : nullptr;
+    }
+}
+
+bool DrawsNothingOfItsOwn(EWeaponFireMode Mode)
+{
+    return Mode == EWeaponFireMode::ChainLightning || Mode == EWeaponFireMode::ThunderStrike || Mode == EWeaponFireMode::EyeLaser ||
+           Mode == EWeaponFireMode::Slap || Mode == EWeaponFireMode::Cone;
 }
 } // namespace
 
@@ -59,8 +86,14 @@ TEST_F(WeaponContent, EveryShippedWeaponLoadsWithItsTextsRowsAndResolvingCues)
         EXPECT_FALSE(Weapon->displayName.IsEmpty());
         EXPECT_FALSE(Weapon->description.IsEmpty());
         EXPECT_NE(Weapon->icon, nullptr);
-        EXPECT_NE(Weapon->projectileMesh, nullptr);
-        EXPECT_TRUE(IsProjectileMode(Weapon->fireMode));
+        if (!DrawsNothingOfItsOwn(Weapon->fireMode))
+        {
+            EXPECT_NE(ModeMesh(*Weapon), nullptr);
+        }
+        if (Weapon->fireMode == EWeaponFireMode::Puddle)
+        {
+            EXPECT_NE(Weapon->auraMesh, nullptr) << "the puddles' patches";
+        }
         EXPECT_GT(Weapon->baseDamage, 0.f);
         EXPECT_GT(Weapon->cooldown, 0.f);
         EXPECT_GE(Weapon->GetMaxLevel(), 5);
@@ -76,6 +109,11 @@ TEST_F(WeaponContent, EveryShippedWeaponLoadsWithItsTextsRowsAndResolvingCues)
         }
         for (FName Cue : {Weapon->projectileTrailFx, Weapon->impactFx})
         {
+            // Only the projectile modes fly a trail.
+            if (Cue.IsNone() && !IsProjectileMode(Weapon->fireMode))
+            {
+                continue;
+            }
             const FVfxEntry* Entry = Effects->effects.Find(Cue);
             ASSERT_NE(Entry, nullptr) << ZE::ToUtf8(Cue.ToString());
             EXPECT_NE(Entry->system.LoadSynchronous(), nullptr) << ZE::ToUtf8(Cue.ToString());
@@ -83,10 +121,14 @@ TEST_F(WeaponContent, EveryShippedWeaponLoadsWithItsTextsRowsAndResolvingCues)
         Names.insert(ZE::ToUtf8(Weapon->displayName.ToString()));
         Modes.insert(Weapon->fireMode);
     }
-    EXPECT_EQ(Count, 11);
+    EXPECT_EQ(Count, 16);
     EXPECT_EQ(Names.size(), size_t(Count));
-    EXPECT_EQ(Modes.size(), 5u) << "every projectile mode has a weapon";
+    EXPECT_EQ(Modes.size(), 14u) << "every projectile, area, strike and patch mode has a weapon";
     for (const char* Name : ModeWeapons)
+    {
+        EXPECT_NE(LoadObject<UWeaponData>(nullptr, *WeaponPath(Name)), nullptr) << Name;
+    }
+    for (const char* Name : CardWeapons)
     {
         EXPECT_NE(LoadObject<UWeaponData>(nullptr, *WeaponPath(Name)), nullptr) << Name;
     }
@@ -102,7 +144,8 @@ TEST_F(WeaponContent, EveryHeroStartsWithItsOwnWeapon)
                                              *FString(Entry.Hero), *FString(Entry.Hero));
         UCharacterData* Hero = LoadObject<UCharacterData>(nullptr, *Path);
         ASSERT_NE(Hero, nullptr);
-        EXPECT_EQ(Hero->startingWeapon, LoadObject<UWeaponData>(nullptr, *WeaponPath(Entry.Weapon)));
+        ASSERT_EQ(Hero->startingWeapon, LoadObject<UWeaponData>(nullptr, *WeaponPath(Entry.Weapon)));
+        EXPECT_EQ(Hero->startingWeapon->fireMode, Entry.Mode);
         if (FString(Entry.Hero) != TEXT("Tavio"))
         {
             StandIns.insert(Hero->startingWeapon);

@@ -1,39 +1,588 @@
-// The area and strike fire modes of the weapon component. Their bodies arrive with those modes;
-// until then they deal nothing, and a firing that has a result reports none, so its slot retries.
+// The area and strike fire modes of the weapon component: they hit enemies directly the moment the
+// slot fires. Damage, slows, stuns and pushes never wait on presentation.
+#include "Core/MathUtility.h"
+#include "Cube/CubeWorld.h"
+#include "Enemies/EnemySubsystem.h"
+#include "Feedback/FeedbackSubsystem.h"
+#include "GameFramework/Actor.h"
+#include "GameFramework/CapsuleComponent.h"
+#include "GameFramework/Character.h"
+#include "GameFramework/StaticMeshComponent.h"
+#include "GameFramework/World.h"
+#include "Player/PlayerStatsComponent.h"
 #include "Player/WeaponComponent.h"
+#include "Player/WeaponData.h"
+#include "Shared/CosmeticComponent.h"
+#include "UObject/UObjectGlobals.h"
 
-void UWeaponComponent::PulseAura(FWeaponSlot& slot, const FWeaponSlotStats& stats) {}
+#include <algorithm>
 
-void UWeaponComponent::UpdateAuraRing(FWeaponSlot& slot, const FWeaponSlotStats& stats) {}
+namespace
+{
+// Start targets, strike points and directions: room for 8 before they allocate.
+using FTargetList = TArray<int32, TInlineAllocator<8>>;
+using FPointList = TArray<FFacePoint, TInlineAllocator<8>>;
+using FDirectionList = TArray<FVector2D, TInlineAllocator<8>>;
+
+constexpr float DefaultAuraStun = 0.8f;
+constexpr float StrikeStun = 0.6f;
+constexpr float HitStun = 0.8f;
+constexpr float MinStrikeRadius = 60.f;
+constexpr float MinBeamHalfWidth = 10.f;
+constexpr int32 MaxBeamSamples = 48;
+constexpr float MinConeAngle = 10.f;
+// Within 60 units every cone reaches, whatever the angle.
+constexpr double ConeCloseSquared = 3600.0;
+constexpr float MinSweepDuration = 0.05f;
+constexpr float SweepLead = 200.f;
+// The ring lies this far above the hero's feet.
+constexpr float AuraRingLift = 26.f;
+constexpr float EnemyHitHeight = 60.f;
+constexpr float SlapWordHeight = 170.f;
+constexpr float FaceHalfSizeWithoutCube = 1000.f;
+
+// Normalised, or zero when both components are within 1e-4.
+FVector2D UnitOrZero(const FVector2D& Delta)
+{
+    return Delta.IsNearlyZero(1e-4) ? FVector2D::ZeroVector : Delta.GetSafeNormal();
+}
+
+const FText& SlapWord(int32 Pick)
+{
+    static const FText Words[] = {
+        NSLOCTEXT("ZimbleWeapons", "Slap1", "PAF !"),
+        NSLOCTEXT("ZimbleWeapons", "Slap2", "CLAC !"),
+        NSLOCTEXT("ZimbleWeapons", "Slap3", "SBAF !"),
+    };
+    return Words[FMath::Clamp(Pick, 0, 2)];
+}
+} // namespace
+
+void UWeaponComponent::PulseAura(FWeaponSlot& slot, const FWeaponSlotStats& stats)
+{
+    const UWeaponData* Weapon = slot.weapon;
+    if (!Weapon || !enemySubsystem)
+    {
+        return;
+    }
+    const FFacePoint P = enemySubsystem->GetPlayerFacePoint();
+    const float Radius = Weapon->auraRadius * stats.area;
+    PlayFireSound(*Weapon);
+    // WIRE-IN(feedback rings): RingAt(P, auraRingColor, 0.6 x Radius, Radius, 0.3 s, auraRingOpacity).
+    CollectTargets(P, Radius);
+    const float Stun = Weapon->stunDuration > 0.f ? Weapon->stunDuration : DefaultAuraStun;
+    for (const int32 Index : scratchTargets)
+    {
+        enemySubsystem->DamageEnemy(Index, stats.damage, EDamageSource::Weapon);
+        if (!enemySubsystem->IsEnemyAlive(Index))
+        {
+            continue;
+        }
+        if (Weapon->slowFactor < 1.f)
+        {
+            enemySubsystem->SlowEnemy(Index, Weapon->slowFactor, Weapon->slowDuration);
+        }
+        RollStun(*Weapon, Index, Stun, true);
+    }
+    // WIRE-IN(prop subsystem): DamagePropsInRadius(P.face, P.position, Radius, stats.damage).
+}
+
+void UWeaponComponent::UpdateAuraRing(FWeaponSlot& slot, const FWeaponSlotStats& stats)
+{
+    const UWeaponData* Weapon = slot.weapon;
+    if (!Weapon || !Weapon->auraMesh)
+    {
+        return;
+    }
+    if (!slot.auraVisual)
+    {
+        slot.auraVisual = MakeAuraRing(*Weapon);
+    }
+    UStaticMeshComponent* Ring = slot.auraVisual;
+    if (!Ring)
+    {
+        return;
+    }
+    // A ring 100 units across at scale 1 spans the radius at this scale.
+    const double Scale = 0.02 * Weapon->auraRadius * stats.area;
+    const FVector Wanted(Scale, Scale, 1.0);
+    if (!Ring->GetRelativeScale3D().Equals(Wanted, 0.01))
+    {
+        Ring->SetRelativeScale3D(Wanted);
+    }
+    if (Weapon->auraSpinSpeed != 0.f)
+    {
+        const double Yaw = FMath::Fmod(double(Weapon->auraSpinSpeed) * GetWorld()->GetTimeSeconds(), 360.0);
+        Ring->SetWorldRotation(FRotator(0.0, Yaw, 0.0));
+    }
+}
 
 bool UWeaponComponent::FireChainLightning(FWeaponSlot& slot, const FWeaponSlotStats& stats)
 {
-    return false;
+    const UWeaponData* Weapon = slot.weapon;
+    if (!Weapon || !enemySubsystem)
+    {
+        return false;
+    }
+    const FFacePoint P = enemySubsystem->GetPlayerFacePoint();
+    if (!CollectTargets(P, Weapon->range))
+    {
+        return false;
+    }
+    SortTargetsByDistance(P.position, 0, stats.projectiles);
+    // The jumps query again, so the start targets are copied out first.
+    FTargetList Starts;
+    Starts.Append(scratchTargets.GetData(), FMath::Min(stats.projectiles, scratchTargets.Num()));
+    PlayFireSound(*Weapon);
+
+    const int32 StatJumps = playerStats ? FMath::FloorToInt(playerStats->GetStat(EPlayerStat::ChainJumps)) : 0;
+    const int32 Jumps = FMath::Max(0, StatJumps + stats.pierce + bonusChainJumps + Weapon->chainJumps);
+    const float JumpRadius = stats.area * Weapon->chainRange;
+    hitIds.Reset();
+    for (const int32 Start : Starts)
+    {
+        RunChain(*Weapon, Start, stats.damage, Jumps, JumpRadius);
+    }
+    return true;
 }
 
 bool UWeaponComponent::FireThunderStrike(FWeaponSlot& slot, const FWeaponSlotStats& stats)
 {
-    return false;
+    const UWeaponData* Weapon = slot.weapon;
+    if (!Weapon || !enemySubsystem)
+    {
+        return false;
+    }
+    const FFacePoint P = enemySubsystem->GetPlayerFacePoint();
+    if (!CollectTargets(P, Weapon->range))
+    {
+        return false;
+    }
+    PlayFireSound(*Weapon);
+    ShuffleTargets();
+    // Each strike queries again, so the points are copied out first.
+    FPointList Strikes;
+    const int32 Count = FMath::Min(stats.projectiles, scratchTargets.Num());
+    for (int32 Index = 0; Index < Count; ++Index)
+    {
+        Strikes.Add(enemySubsystem->GetEnemyFacePoint(scratchTargets[Index]));
+    }
+    const float Radius = FMath::Max(stats.area * Weapon->explosionRadius, MinStrikeRadius);
+    for (const FFacePoint& Strike : Strikes)
+    {
+        StrikeAt(*Weapon, stats, Strike, Radius);
+    }
+    // WIRE-IN(feedback camera): AddTrauma(0.12).
+    return true;
 }
 
 bool UWeaponComponent::FireEyeLaser(FWeaponSlot& slot, const FWeaponSlotStats& stats)
 {
-    return false;
+    const UWeaponData* Weapon = slot.weapon;
+    if (!Weapon || !enemySubsystem)
+    {
+        return false;
+    }
+    const FFacePoint P = enemySubsystem->GetPlayerFacePoint();
+    const float Length = FMath::Sqrt(FMath::Max(stats.area, 0.1f)) * Weapon->range;
+    if (!CollectTargets(P, Length))
+    {
+        return false;
+    }
+    SortTargetsByDistance(P.position, 0, stats.projectiles);
+    // Every beam samples with fresh queries, so the directions are taken first.
+    FDirectionList Directions;
+    for (int32 Index = 0; Index < scratchTargets.Num() && Directions.Num() < stats.projectiles; ++Index)
+    {
+        if (Index == stats.projectiles)
+        {
+            // An enemy on the hero's feet gave no direction: the walk goes on past the nearest few.
+            SortTargetsByDistance(P.position, Index, scratchTargets.Num());
+        }
+        const FVector2D Direction = UnitOrZero(enemySubsystem->positions[scratchTargets[Index]] - P.position);
+        if (!Direction.IsZero())
+        {
+            Directions.Add(Direction);
+        }
+    }
+    if (Directions.IsEmpty())
+    {
+        return false;
+    }
+    PlayFireSound(*Weapon);
+    const float HalfWidth = FMath::Max(stats.area * Weapon->projectileRadius, MinBeamHalfWidth);
+    for (const FVector2D& Direction : Directions)
+    {
+        FireBeam(*Weapon, stats, Direction, Length, HalfWidth);
+    }
+    return true;
 }
 
 bool UWeaponComponent::FireSlap(FWeaponSlot& slot, const FWeaponSlotStats& stats)
 {
-    return false;
+    const UWeaponData* Weapon = slot.weapon;
+    if (!Weapon || !enemySubsystem)
+    {
+        return false;
+    }
+    const FFacePoint P = enemySubsystem->GetPlayerFacePoint();
+    if (!CollectTargets(P, Weapon->auraRadius * stats.area))
+    {
+        return false;
+    }
+    const int32 Count = FMath::Min(FMath::Max(stats.projectiles, 1), scratchTargets.Num());
+    SortTargetsByDistance(P.position, 0, Count);
+    for (int32 Index = 0; Index < Count; ++Index)
+    {
+        SlapEnemy(*Weapon, stats, scratchTargets[Index]);
+    }
+    PlayFireSound(*Weapon);
+    // WIRE-IN(feedback camera): AddTrauma(0.03 x Count + 0.08).
+    return true;
 }
 
 bool UWeaponComponent::FireCone(FWeaponSlot& slot, const FWeaponSlotStats& stats)
 {
-    return false;
+    const UWeaponData* Weapon = slot.weapon;
+    if (!Weapon || !enemySubsystem)
+    {
+        return false;
+    }
+    const FFacePoint P = enemySubsystem->GetPlayerFacePoint();
+    const float Reach = Weapon->auraRadius * stats.area;
+    if (!CollectTargets(P, Reach))
+    {
+        return false;
+    }
+    SortTargetsByDistance(P.position, 0, scratchTargets.Num());
+    const float HalfAngle = FMath::Max(Weapon->spreadAngle, MinConeAngle) * 0.5f;
+    const double Cosine = FMath::Cos(FMath::DegreesToRadians(HalfAngle));
+    FDirectionList Cones;
+    for (int32 Index = 0; Index < scratchTargets.Num() && Cones.Num() < stats.projectiles; ++Index)
+    {
+        const FVector2D Direction = UnitOrZero(enemySubsystem->positions[scratchTargets[Index]] - P.position);
+        const bool bCovered = Cones.ContainsByPredicate([&](const FVector2D& Cone) { return (Direction | Cone) >= Cosine; });
+        if (!Direction.IsZero() && !bCovered)
+        {
+            Cones.Add(Direction);
+        }
+    }
+    int32 Hits = 0;
+    for (const FVector2D& Cone : Cones)
+    {
+        Hits += HitCone(*Weapon, stats, Cone, float(Cosine));
+        // WIRE-IN(feedback bursts and rings): for j = 1..4 and angles -0.7, 0, +0.7 x HalfAngle round Cone, BurstAt(P + j x Reach / 4
+        // along it, 50, Confetti, impactColor, 2, 0.2 j + 0.8); RingAt(P + 70 x Cone, impactColor, 20, 110, 0.2 s, 0.7).
+    }
+    if (Cones.IsEmpty())
+    {
+        return false;
+    }
+    PlayFireSound(*Weapon);
+    // WIRE-IN(feedback camera): AddTrauma(0.01 x min(Hits, 10) + 0.05).
+    (void)Hits;
+    return true;
 }
 
 bool UWeaponComponent::FireSweep(FWeaponSlot& slot, const FWeaponSlotStats& stats)
 {
-    return false;
+    const UWeaponData* Weapon = slot.weapon;
+    if (!Weapon || !enemySubsystem)
+    {
+        return false;
+    }
+    const FFacePoint P = enemySubsystem->GetPlayerFacePoint();
+    const float Radius = Weapon->auraRadius * stats.area;
+    if (!CollectTargets(P, Radius))
+    {
+        return false;
+    }
+    const int32 First = scratchTargets[0];
+    const FVector2D Facing = UnitOrZero(enemySubsystem->positions[First] - P.position);
+    slot.sweepTime = 0.f;
+    slot.sweepStartAngle = float(FMath::RadiansToDegrees(FMath::Atan2(Facing.Y, Facing.X))) - SweepLead;
+    const float Stun = Weapon->stunDuration > 0.f ? Weapon->stunDuration : HitStun;
+    for (const int32 Index : scratchTargets)
+    {
+        const FVector2D Away = UnitOrZero(enemySubsystem->positions[Index] - P.position);
+        enemySubsystem->ApplyKnockback(Index, (Away.IsZero() ? Facing : Away) * Weapon->bladeKnockback);
+        enemySubsystem->DamageEnemy(Index, stats.damage, EDamageSource::Weapon);
+        RollStun(*Weapon, Index, Stun, false);
+    }
+    // WIRE-IN(prop subsystem): DamagePropsInRadius(P.face, P.position, Radius, 100000): every prop in reach breaks.
+    // WIRE-IN(feedback rings): RingAt(P, impactColor, 0.4 x Radius, 1.05 x Radius, 0.25 s, 0.6).
+    PlayFireSound(*Weapon);
+    if (UFeedbackSubsystem* Feedback = FindFeedback())
+    {
+        Feedback->PlaySoundAtFacePoint(Weapon->hitSound, enemySubsystem->GetEnemyFacePoint(First), EnemyHitHeight, 1.f);
+    }
+    // WIRE-IN(feedback camera): AddTrauma(0.02 x min(enemies, 8) + 0.1).
+    return true;
 }
 
-void UWeaponComponent::UpdateSweep(FWeaponSlot& slot, const FWeaponSlotStats& stats, float deltaTime) {}
+void UWeaponComponent::UpdateSweep(FWeaponSlot& slot, const FWeaponSlotStats& stats, float deltaTime)
+{
+    if (slot.weapon && slot.sweepTime >= 0.f)
+    {
+        slot.sweepTime += deltaTime;
+        const float Progress = FMath::Clamp(slot.sweepTime / FMath::Max(slot.weapon->flyOutDuration, MinSweepDuration), 0.f, 1.f);
+        if (Progress < 1.f)
+        {
+            // A full turn that slows toward its end.
+            const float Eased = 1.f - (1.f - Progress) * (1.f - Progress);
+            PlaceSweepBlade(slot, stats, Eased * 360.f + slot.sweepStartAngle);
+            return;
+        }
+        slot.sweepTime = -1.f;
+    }
+    HideSlotVisuals(slot, 0);
+}
+
+float UWeaponComponent::ClipBeamToFace(FVector2D origin, FVector2D direction, float length) const
+{
+    const double Half = GetCubeHalfSize(FaceHalfSizeWithoutCube);
+    double Clipped = length;
+    for (int32 Axis = 0; Axis < 2; ++Axis)
+    {
+        const double Along = direction[Axis];
+        if (FMath::Abs(Along) > 1e-4)
+        {
+            const double Edge = Along > 0.0 ? Half : -Half;
+            Clipped = FMath::Min(Clipped, FMath::Max((Edge - origin[Axis]) / Along, 0.0));
+        }
+    }
+    return float(Clipped);
+}
+
+bool UWeaponComponent::CollectTargets(const FFacePoint& point, float radius)
+{
+    scratchTargets.Reset();
+    if (enemySubsystem)
+    {
+        enemySubsystem->QueryEnemiesInRadius(uint8(point.face), point.position, radius, scratchTargets);
+    }
+    return !scratchTargets.IsEmpty();
+}
+
+void UWeaponComponent::SortTargetsByDistance(FVector2D from, int32 start, int32 count)
+{
+    const TArray<FVector2D>& Positions = enemySubsystem->positions;
+    int32* First = scratchTargets.GetData() + FMath::Clamp(start, 0, scratchTargets.Num());
+    int32* Last = scratchTargets.GetData() + scratchTargets.Num();
+    int32* Middle = First + FMath::Clamp(count, 0, int32(Last - First));
+    // Most modes only walk the nearest few of a large crowd.
+    std::partial_sort(First, Middle, Last,
+                      [&Positions, from](int32 A, int32 B)
+                      { return FVector2D::DistSquared(Positions[A], from) < FVector2D::DistSquared(Positions[B], from); });
+}
+
+void UWeaponComponent::ShuffleTargets()
+{
+    for (int32 Index = scratchTargets.Num() - 1; Index >= 1; --Index)
+    {
+        // FRand can return exactly 1.
+        const int32 Other = FMath::Min(FMath::FloorToInt(FMath::FRand() * (Index + 1)), Index);
+        scratchTargets.Swap(Index, Other);
+    }
+}
+
+void UWeaponComponent::RollStun(const UWeaponData& weapon, int32 index, float duration, bool bShowText)
+{
+    if (weapon.stunChance > 0.f && FMath::FRand() < weapon.stunChance)
+    {
+        enemySubsystem->StunEnemy(index, duration, bShowText);
+    }
+}
+
+void UWeaponComponent::RunChain(const UWeaponData& weapon, int32 start, float damage, int32 jumps, float jumpRadius)
+{
+    UFeedbackSubsystem* Feedback = FindFeedback();
+    float Amount = damage;
+    int32 Target = start;
+    for (int32 Hit = 0; Target != INDEX_NONE && Hit <= jumps; ++Hit)
+    {
+        hitIds.Add(enemySubsystem->GetEnemyId(Target));
+        const FFacePoint At = enemySubsystem->GetEnemyFacePoint(Target);
+        // WIRE-IN(feedback bolts and bursts): BoltAt(previous point at boltStartHeight for the first bolt, else 55, At, 55, boltColor,
+        // width 10 for the first bolt, else 8); BurstAt(At, 55, Spark, boltColor, 3, 0.8).
+        if (Feedback)
+        {
+            Feedback->PlaySoundAtFacePoint(weapon.hitSound, At, EnemyHitHeight, 1.f);
+        }
+        enemySubsystem->DamageEnemy(Target, Amount, EDamageSource::Weapon);
+        RollStun(weapon, Target, StrikeStun, false);
+        Target = FindNextChainTarget(Target, jumpRadius);
+        Amount *= weapon.chainDamageFalloff;
+    }
+}
+
+int32 UWeaponComponent::FindNextChainTarget(int32 from, float radius)
+{
+    const FFacePoint At = enemySubsystem->GetEnemyFacePoint(from);
+    CollectTargets(At, radius);
+    int32 Best = INDEX_NONE;
+    double BestDistance = UE_DOUBLE_BIG_NUMBER;
+    for (const int32 Index : scratchTargets)
+    {
+        const double Distance = FVector2D::DistSquared(enemySubsystem->positions[Index], At.position);
+        if (Distance < BestDistance && !hitIds.Contains(enemySubsystem->GetEnemyId(Index)))
+        {
+            BestDistance = Distance;
+            Best = Index;
+        }
+    }
+    return Best;
+}
+
+void UWeaponComponent::FireBeam(const UWeaponData& weapon, const FWeaponSlotStats& stats, FVector2D direction, float length,
+                                float halfWidth)
+{
+    const FFacePoint P = enemySubsystem->GetPlayerFacePoint();
+    const float Reach = ClipBeamToFace(P.position, direction, length);
+    const int32 Samples = FMath::Clamp(FMath::CeilToInt(2.f * Reach / halfWidth), 1, MaxBeamSamples);
+    hitIds.Reset();
+    for (int32 Sample = 0; Sample <= Samples; ++Sample)
+    {
+        CollectTargets(FFacePoint(P.face, P.position + direction * (Reach * Sample / Samples)), halfWidth);
+        for (const int32 Index : scratchTargets)
+        {
+            const int32 Id = enemySubsystem->GetEnemyId(Index);
+            if (!enemySubsystem->IsEnemyAlive(Index) || hitIds.Contains(Id))
+            {
+                continue;
+            }
+            hitIds.Add(Id);
+            enemySubsystem->DamageEnemy(Index, stats.damage, EDamageSource::Weapon);
+            // WIRE-IN(feedback bursts): while hitIds.Num() <= 3, BurstAt(the enemy, 55, Spark, boltColor, 2, 0.7).
+        }
+    }
+    // WIRE-IN(feedback beams): two BeamAt 6 units to each side of the line, from P at boltStartHeight to P + direction x Reach at 33,
+    // boltColor, width 6.
+    if (!hitIds.IsEmpty())
+    {
+        if (UFeedbackSubsystem* Feedback = FindFeedback())
+        {
+            Feedback->PlaySound(weapon.hitSound, 1.f, false);
+        }
+    }
+}
+
+void UWeaponComponent::StrikeAt(const UWeaponData& weapon, const FWeaponSlotStats& stats, const FFacePoint& point, float radius)
+{
+    // WIRE-IN(feedback bolts, rings and bursts): BoltAt(point + FRandRange(-90, 90) per axis at 950, point at 0, boltColor, 16);
+    // RingAt(point, boltColor, 0.3 x radius, 1.1 x radius, 0.25 s, 0.8); BurstAt(point, 20, Spark, boltColor, 8, 1.4).
+    if (UFeedbackSubsystem* Feedback = FindFeedback())
+    {
+        Feedback->PlaySoundAtFacePoint(weapon.hitSound, point, EnemyHitHeight, 1.f);
+    }
+    CollectTargets(point, radius);
+    for (const int32 Index : scratchTargets)
+    {
+        if (enemySubsystem->IsEnemyAlive(Index))
+        {
+            enemySubsystem->DamageEnemy(Index, stats.damage, EDamageSource::Weapon);
+            RollStun(weapon, Index, StrikeStun, false);
+        }
+    }
+    // WIRE-IN(prop subsystem): DamagePropsInRadius(point.face, point.position, radius, stats.damage).
+}
+
+void UWeaponComponent::SlapEnemy(const UWeaponData& weapon, const FWeaponSlotStats& stats, int32 index)
+{
+    const FFacePoint P = enemySubsystem->GetPlayerFacePoint();
+    const FFacePoint At = enemySubsystem->GetEnemyFacePoint(index);
+    const FVector2D Delta = At.position - P.position;
+    const FVector2D Push = Delta.IsNearlyZero(1e-4) ? FVector2D(1.0, 0.0) : Delta.GetSafeNormal();
+    // WIRE-IN(feedback bursts and rings): BurstAt(At, 70, Spark, (1, 0.45, 0.7, 1), 8, 1.2); RingAt(At, (1, 0.45, 0.7, 1), 20, 140,
+    // 0.18 s, 0.8).
+    const int32 Word = FMath::FloorToInt(FMath::FRand() * 3.f);
+    if (UFeedbackSubsystem* Feedback = FindFeedback())
+    {
+        Feedback->ShowTextAtFacePoint(At, SlapWordHeight, SlapWord(Word), EFeedbackTextStyle::Word);
+        Feedback->PlaySoundAtFacePoint(weapon.hitSound, At, EnemyHitHeight, 1.f);
+    }
+    enemySubsystem->ApplyKnockback(index, Push * weapon.bladeKnockback);
+    enemySubsystem->DamageEnemy(index, stats.damage, EDamageSource::Weapon);
+    if (enemySubsystem->IsEnemyAlive(index))
+    {
+        RollStun(weapon, index, HitStun, false);
+    }
+}
+
+int32 UWeaponComponent::HitCone(const UWeaponData& weapon, const FWeaponSlotStats& stats, FVector2D direction, float cosine)
+{
+    const FVector2D P = enemySubsystem->GetPlayerFacePoint().position;
+    int32 Hits = 0;
+    for (const int32 Index : scratchTargets)
+    {
+        const FVector2D Delta = enemySubsystem->positions[Index] - P;
+        const FVector2D Away = UnitOrZero(Delta);
+        if ((Away | direction) < cosine && Delta.SizeSquared() > ConeCloseSquared)
+        {
+            continue;
+        }
+        // An enemy inside two cones is pushed and hit twice.
+        enemySubsystem->ApplyKnockback(Index, (Away.IsZero() ? direction : Away) * weapon.bladeKnockback);
+        enemySubsystem->DamageEnemy(Index, stats.damage, EDamageSource::Weapon);
+        if (enemySubsystem->IsEnemyAlive(Index))
+        {
+            RollStun(weapon, Index, HitStun, false);
+        }
+        ++Hits;
+    }
+    return Hits;
+}
+
+void UWeaponComponent::PlaceSweepBlade(FWeaponSlot& slot, const FWeaponSlotStats& stats, float angle)
+{
+    const UWeaponData* Weapon = slot.weapon;
+    const ACubeWorld* Cube = enemySubsystem ? enemySubsystem->GetCubeWorld() : nullptr;
+    UStaticMeshComponent* Blade = GetEffectVisual(slot, 0, Weapon->bladeMesh, true);
+    if (!Cube || !Blade)
+    {
+        return;
+    }
+    const FFacePoint P = enemySubsystem->GetPlayerFacePoint();
+    const FVector2D Around(FMath::Cos(FMath::DegreesToRadians(angle)), FMath::Sin(FMath::DegreesToRadians(angle)));
+    const float Radius = Weapon->auraRadius * stats.area;
+    const FVector Location =
+        Cube->FacePointToWorld(FFacePoint(P.face, P.position + Around * (Radius * 0.5f))) + FVector(0.0, 0.0, Weapon->bladeHeight);
+    const FVector Heading = Cube->FaceDirectionToWorld(P.face, Around);
+    Blade->SetWorldLocationAndRotation(Location, FRotator(0.0, FMath::RadiansToDegrees(FMath::Atan2(Heading.Y, Heading.X)), 20.0));
+    Blade->SetWorldScale3D(FVector(Weapon->bladeScale * stats.area));
+    // WIRE-IN(feedback bursts): BurstAt(P + Around x 0.45 Radius, bladeHeight, Confetti, impactColor, 1, 0.5).
+}
+
+UStaticMeshComponent* UWeaponComponent::MakeAuraRing(const UWeaponData& weapon)
+{
+    AActor* Owner = GetOwner();
+    if (!Owner)
+    {
+        return nullptr;
+    }
+    UStaticMeshComponent* Ring = NewObject<UStaticMeshComponent>(Owner);
+    Ring->SetStaticMesh(weapon.auraMesh);
+    if (weapon.auraMaterial)
+    {
+        Ring->SetMaterial(0, weapon.auraMaterial);
+    }
+    Ring->SetCollisionEnabled(ECollisionEnabled::NoCollision);
+    Ring->SetCastShadow(false);
+    EnsureCosmeticComponent(Ring);
+    Ring->SetUsingAbsoluteRotation(true);
+    const ACharacter* Character = Cast<ACharacter>(Owner);
+    const UCapsuleComponent* Capsule = Character ? Character->GetCapsuleComponent() : nullptr;
+    const float HalfHeight = Capsule ? Capsule->GetScaledCapsuleHalfHeight() : 0.f;
+    if (USceneComponent* Root = Owner->GetRootComponent())
+    {
+        Ring->AttachToComponent(Root, FAttachmentTransformRules::KeepRelativeTransform);
+    }
+    Ring->SetRelativeLocation(FVector(0.0, 0.0, AuraRingLift - HalfHeight));
+    Ring->RegisterComponent();
+    return Ring;
+}
+
+UFeedbackSubsystem* UWeaponComponent::FindFeedback() const
+{
+    return UWorld::GetSubsystem<UFeedbackSubsystem>(GetWorld());
+}

@@ -17,6 +17,7 @@
 
 class UDashComponent;
 class UEnemySubsystem;
+class UFeedbackSubsystem;
 class UInstancedStaticMeshComponent;
 class UNiagaraComponent;
 class UNiagaraSystem;
@@ -175,6 +176,8 @@ public:
     bool FireCone(FWeaponSlot& slot, const FWeaponSlotStats& stats);
     bool FireSweep(FWeaponSlot& slot, const FWeaponSlotStats& stats);
     void UpdateSweep(FWeaponSlot& slot, const FWeaponSlotStats& stats, float deltaTime);
+    // How far a beam from origin along a unit direction runs before the face edge stops it.
+    float ClipBeamToFace(FVector2D origin, FVector2D direction, float length) const;
 
     // ---- Orbiting modes ----
     void UpdateOrbitBlades(FWeaponSlot& slot, const FWeaponSlotStats& stats, float deltaTime);
@@ -191,6 +194,8 @@ public:
     void UpdatePuddle(FWeaponSlot& slot, const FWeaponSlotStats& stats, float deltaTime);
     void PulseIceTrail(FWeaponSlot& slot, const FWeaponSlotStats& stats);
     void UpdateIceTrail(FWeaponSlot& slot, const FWeaponSlotStats& stats, float deltaTime);
+    // patchLifetime, else projectileLifetime, and never under 0.2 s.
+    static float GetPatchLifetime(const UWeaponData& weapon);
 
     // ---- Timed zones and slash marks ----
     void UpdateTornado(FWeaponSlot& slot, const FWeaponSlotStats& stats, float deltaTime);
@@ -252,6 +257,31 @@ private:
     void FireRadialBurst(FWeaponSlot& slot, const FWeaponSlotStats& stats);
     bool FirePuddle(FWeaponSlot& slot, const FWeaponSlotStats& stats);
     void FireTornado(FWeaponSlot& slot, const FWeaponSlotStats& stats);
+
+    // ---- Steps of the area, strike and patch modes ----
+    // Fills scratchTargets with the enemies within radius of the point; false when none is there.
+    bool CollectTargets(const FFacePoint& point, float radius);
+    // Puts the nearest count of scratchTargets from start on, nearest first, at start.
+    void SortTargetsByDistance(FVector2D from, int32 start, int32 count);
+    void ShuffleTargets();
+    // The stun roll: draws only when the weapon can stun.
+    void RollStun(const UWeaponData& weapon, int32 index, float duration, bool bShowText);
+    void RunChain(const UWeaponData& weapon, int32 start, float damage, int32 jumps, float jumpRadius);
+    int32 FindNextChainTarget(int32 from, float radius);
+    void FireBeam(const UWeaponData& weapon, const FWeaponSlotStats& stats, FVector2D direction, float length, float halfWidth);
+    void StrikeAt(const UWeaponData& weapon, const FWeaponSlotStats& stats, const FFacePoint& point, float radius);
+    void SlapEnemy(const UWeaponData& weapon, const FWeaponSlotStats& stats, int32 index);
+    int32 HitCone(const UWeaponData& weapon, const FWeaponSlotStats& stats, FVector2D direction, float cosine);
+    void PlaceSweepBlade(FWeaponSlot& slot, const FWeaponSlotStats& stats, float angle);
+    UStaticMeshComponent* MakeAuraRing(const UWeaponData& weapon);
+    void LandPuddles(FWeaponSlot& slot, float deltaTime);
+    void AddPatch(FWeaponSlot& slot, FVector2D position);
+    void AgePatches(FWeaponSlot& slot, float deltaTime, float lifetime);
+    void DropIcePatch(FWeaponSlot& slot, const FFacePoint& point);
+    UInstancedStaticMeshComponent* EnsureTrailVisual(FWeaponSlot& slot);
+    void StampPatches(FWeaponSlot& slot, const FWeaponSlotStats& stats, float deltaTime);
+    void DrawPatches(FWeaponSlot& slot, const FWeaponSlotStats& stats, float lifetime);
+    UFeedbackSubsystem* FindFeedback() const;
 
     // ---- Helpers ----
     void ResolveSlotEffects(FWeaponSlot& slot);

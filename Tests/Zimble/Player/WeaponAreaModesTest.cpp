@@ -1,0 +1,287 @@
+#include "WeaponTestFixture.h"
+
+#include "Core/Random.h"
+#include "GameFramework/CapsuleComponent.h"
+#include "GameFramework/StaticMeshComponent.h"
+#include "GameFramework/World.h"
+
+#include <cmath>
+
+namespace
+{
+// Degrees folded into (-180, 180].
+double Wrap(double Degrees)
+{
+    return std::remainder(Degrees, 360.0);
+}
+} // namespace
+
+class WeaponAreaModes : public FWeaponTest
+{
+protected:
+    // A slot of that mode with 10 damage, no stun and its other defaults.
+    FWeaponSlot MakeSlot(EWeaponFireMode Mode)
+    {
+        FWeaponSlot Slot;
+        Slot.weapon = MakeWeapon(Mode);
+        Slot.weapon->baseDamage = 10.f;
+        return Slot;
+    }
+    bool FireSlot(FWeaponSlot& Slot) { return Weapons->Fire(Slot, Weapons->ComputeSlotStats(Slot)); }
+    FVector2D PushOf(int32 Id) const { return Enemies->knockbacks[Enemies->FindEnemyById(Id)]; }
+};
+
+TEST_F(WeaponAreaModes, EachModeFiresOnlyWithATargetAndHitsAndPushesIt)
+{
+    struct FCase
+    {
+        EWeaponFireMode Mode;
+        bool bFiresWithNoEnemy;
+        bool bPushes;
+    };
+    // Every mode reaches an enemy 150 units away with its defaults; the aura comes first, for the
+    // push every weapon hit gives of itself.
+    FVector2D HitPush = FVector2D::ZeroVector;
+    const FCase Cases[] = {
+        {EWeaponFireMode::Aura, true, false},           {EWeaponFireMode::ChainLightning, false, false},
+        {EWeaponFireMode::ThunderStrike, false, false}, {EWeaponFireMode::EyeLaser, false, false},
+        {EWeaponFireMode::Slap, false, true},           {EWeaponFireMode::Cone, false, true},
+        {EWeaponFireMode::Sweep, false, true},
+    };
+    for (const FCase& Case : Cases)
+    {
+        SCOPED_TRACE(int32(Case.Mode));
+        Enemies->ClearAllEnemies();
+        Step();
+        FWeaponSlot Slot = MakeSlot(Case.Mode);
+        EXPECT_EQ(FireSlot(Slot), Case.bFiresWithNoEnemy);
+
+        const int32 Target = SpawnEnemy(150, 0);
+        ASSERT_NE(Target, 0);
+        Step();
+        // The hero's own body already nudges an enemy this close.
+        const FVector2D Before = PushOf(Target);
+        EXPECT_TRUE(FireSlot(Slot));
+        EXPECT_FLOAT_EQ(HealthOf(Target), 90.f);
+        const FVector2D Push = PushOf(Target) - Before;
+        if (Case.Mode == EWeaponFireMode::Aura)
+        {
+            HitPush = Push;
+        }
+        // Away from the hero, along +X, by bladeKnockback.
+        EXPECT_NEAR(Push.X, HitPush.X + (Case.bPushes ? 280.0 : 0.0), 1e-2);
+        EXPECT_NEAR(Push.Y, 0.0, 1e-3);
+    }
+}
+
+TEST_F(WeaponAreaModes, TheAuraSlowsWhatItHitsAndStunsOnASuccessfulRoll)
+{
+    FWeaponSlot Slot = MakeSlot(EWeaponFireMode::Aura);
+    Slot.weapon->slowFactor = 0.6f;
+    Slot.weapon->slowDuration = 2.f;
+    Slot.weapon->stunChance = 0.5f;
+    const int32 Near = SpawnEnemy(100, 0);
+    const int32 Far = SpawnEnemy(600, 0);
+    Step();
+    {
+        // 0.25 is below the chance, so the stun lands for the 0.8 s fallback.
+        ZE::FScopedRandomSequence Rolls({8192});
+        ASSERT_TRUE(FireSlot(Slot));
+    }
+    const int32 Index = Enemies->FindEnemyById(Near);
+    EXPECT_FLOAT_EQ(Enemies->slowFactors[Index], 0.6f);
+    EXPECT_FLOAT_EQ(Enemies->slowTimers[Index], 2.f);
+    EXPECT_FLOAT_EQ(Enemies->stunTimers[Index], 0.8f);
+    EXPECT_FLOAT_EQ(HealthOf(Far), 100.f);
+}
+
+TEST_F(WeaponAreaModes, AChainJumpsOnToTheNearestNotYetHitWithFallingDamage)
+{
+    // pierce 2 + chainJumps 1: three jumps, four hits; the fifth enemy waits beyond them.
+    FWeaponSlot Slot = MakeSlot(EWeaponFireMode::ChainLightning);
+    Slot.weapon->pierce = 2;
+    Slot.weapon->chainJumps = 1;
+    Slot.weapon->chainRange = 250.f;
+    Slot.weapon->chainDamageFalloff = 0.5f;
+    int32 Ids[5];
+    for (int32 Index = 0; Index < 5; ++Index)
+    {
+        Ids[Index] = SpawnEnemy(100 + 200 * Index, 0);
+        ASSERT_NE(Ids[Index], 0);
+    }
+    Step();
+    ASSERT_TRUE(FireSlot(Slot));
+    const float Expected[5] = {90.f, 95.f, 97.5f, 98.75f, 100.f};
+    for (int32 Index = 0; Index < 5; ++Index)
+    {
+        EXPECT_FLOAT_EQ(HealthOf(Ids[Index]), Expected[Index]) << Index;
+    }
+}
+
+TEST_F(WeaponAreaModes, TwoEnemiesAndThreeProjectilesMakeTwoChainsAndTwoStrikes)
+{
+    const int32 First = SpawnEnemy(200, 0);
+    const int32 Second = SpawnEnemy(-400, 0);
+    Step();
+
+    // The second chain starts on the enemy the first jumped to, and cannot jump back.
+    FWeaponSlot Chain = MakeSlot(EWeaponFireMode::ChainLightning);
+    Chain.weapon->projectileCount = 3;
+    Chain.weapon->chainRange = 1000.f;
+    Chain.weapon->chainDamageFalloff = 0.5f;
+    ASSERT_TRUE(FireSlot(Chain));
+    EXPECT_FLOAT_EQ(HealthOf(First), 90.f);
+    EXPECT_FLOAT_EQ(HealthOf(Second), 85.f);
+
+    FWeaponSlot Strike = MakeSlot(EWeaponFireMode::ThunderStrike);
+    Strike.weapon->projectileCount = 3;
+    ASSERT_TRUE(FireSlot(Strike));
+    EXPECT_FLOAT_EQ(HealthOf(First), 80.f);
+    EXPECT_FLOAT_EQ(HealthOf(Second), 75.f);
+}
+
+TEST_F(WeaponAreaModes, AShuffleDrawingOneStaysInRange)
+{
+    int32 Ids[3];
+    for (int32 Index = 0; Index < 3; ++Index)
+    {
+        Ids[Index] = SpawnEnemy(-300 + 300 * Index, 300);
+    }
+    Step();
+    FWeaponSlot Strike = MakeSlot(EWeaponFireMode::ThunderStrike);
+    ZE::FScopedRandomSequence Ones({32767, 32767});
+    ASSERT_TRUE(FireSlot(Strike));
+    EXPECT_EQ(Ones.NumRemaining(), 0);
+    int32 Struck = 0;
+    for (const int32 Id : Ids)
+    {
+        Struck += HealthOf(Id) < 100.f ? 1 : 0;
+    }
+    EXPECT_EQ(Struck, 1);
+}
+
+TEST_F(WeaponAreaModes, ABeamStopsAtTheFaceEdgeAndHitsEachEnemyOnItsLineOnce)
+{
+    const float Half = Cube->GetHalfSize();
+    EXPECT_FLOAT_EQ(Weapons->ClipBeamToFace(FVector2D(Half - 200.0, 0.0), FVector2D(1.0, 0.0), 5000.f), 200.f);
+    EXPECT_FLOAT_EQ(Weapons->ClipBeamToFace(FVector2D(0.0, Half - 200.0), FVector2D(0.0, 1.0), 100.f), 100.f);
+    EXPECT_NEAR(Weapons->ClipBeamToFace(FVector2D(Half - 100.0, 0.0), FVector2D(0.6, 0.8), 5000.f), 100.0 / 0.6, 1e-2);
+    EXPECT_FLOAT_EQ(Weapons->ClipBeamToFace(FVector2D(Half - 200.0, 0.0), FVector2D(-1.0, 0.0), 300.f), 300.f);
+
+    const int32 Aimed = SpawnEnemy(300, 0);
+    const int32 Behind = SpawnEnemy(600, 0);
+    const int32 Aside = SpawnEnemy(450, 150);
+    Step();
+    FWeaponSlot Laser = MakeSlot(EWeaponFireMode::EyeLaser);
+    Laser.weapon->range = 800.f;
+    ASSERT_TRUE(FireSlot(Laser));
+    EXPECT_FLOAT_EQ(HealthOf(Aimed), 90.f);
+    EXPECT_FLOAT_EQ(HealthOf(Behind), 90.f);
+    EXPECT_FLOAT_EQ(HealthOf(Aside), 100.f);
+}
+
+TEST_F(WeaponAreaModes, ConesAimApartAndEveryConeHitsTheEnemyAtTheHerosFeet)
+{
+    const int32 Ahead = SpawnEnemy(300, 0);
+    const int32 Beside = SpawnEnemy(300, 10);
+    Step();
+    FWeaponSlot Cone = MakeSlot(EWeaponFireMode::Cone);
+    Cone.weapon->projectileCount = 3;
+    Cone.weapon->auraRadius = 500.f;
+    ASSERT_TRUE(FireSlot(Cone));
+    // Nearly one angle: one cone, one hit each.
+    EXPECT_FLOAT_EQ(HealthOf(Ahead), 90.f);
+    EXPECT_FLOAT_EQ(HealthOf(Beside), 90.f);
+
+    Enemies->ClearAllEnemies();
+    const int32 Close = SpawnEnemy(-40, 30);
+    for (const double Degrees : {90.0, 210.0})
+    {
+        const double Radians = FMath::DegreesToRadians(Degrees);
+        ASSERT_NE(SpawnEnemy(300 * std::cos(Radians), 300 * std::sin(Radians)), 0);
+    }
+    Step();
+    ASSERT_TRUE(FireSlot(Cone));
+    EXPECT_FLOAT_EQ(HealthOf(Close), 70.f) << "three cones";
+}
+
+TEST_F(WeaponAreaModes, ASlapWithNoProjectilesStillSlapsTheNearest)
+{
+    const int32 Nearest = SpawnEnemy(0, -100);
+    const int32 Next = SpawnEnemy(150, 0);
+    Step();
+    FWeaponSlot Slap = MakeSlot(EWeaponFireMode::Slap);
+    Slap.weapon->bladeKnockback = 500.f;
+    FWeaponSlotStats Stats = Weapons->ComputeSlotStats(Slap);
+    Stats.projectiles = 0;
+    const FVector2D Before = PushOf(Nearest);
+    ASSERT_TRUE(Weapons->Fire(Slap, Stats));
+    EXPECT_FLOAT_EQ(HealthOf(Nearest), 90.f);
+    EXPECT_FLOAT_EQ(HealthOf(Next), 100.f);
+    // Straight away from the hero, on top of the hit's own push.
+    EXPECT_NEAR((PushOf(Nearest) - Before).X, 0.0, 1e-3);
+    EXPECT_LT((PushOf(Nearest) - Before).Y, -500.0);
+}
+
+TEST_F(WeaponAreaModes, TheSweepBladeTurnsForItsDurationAndIsThenHidden)
+{
+    const int32 Target = SpawnEnemy(0, 200);
+    Step();
+    FWeaponSlot Sweep = MakeSlot(EWeaponFireMode::Sweep);
+    Sweep.weapon->bladeMesh = Mesh;
+    Sweep.weapon->auraRadius = 300.f;
+    // Shorter than the 0.05 s floor.
+    Sweep.weapon->flyOutDuration = 0.02f;
+    const FWeaponSlotStats Stats = Weapons->ComputeSlotStats(Sweep);
+    ASSERT_TRUE(Weapons->Fire(Sweep, Stats));
+    EXPECT_FLOAT_EQ(HealthOf(Target), 90.f);
+    EXPECT_FLOAT_EQ(Sweep.sweepStartAngle, -110.f);
+
+    const FVector Hero3D = Cube->FacePointToWorld(Enemies->GetPlayerFacePoint());
+    for (int32 Tick = 1; Tick <= 3; ++Tick)
+    {
+        Weapons->UpdateSweep(Sweep, Stats, 1.f / 64.f);
+        ASSERT_EQ(Sweep.effectVisuals.Num(), 1);
+        UStaticMeshComponent* Blade = Sweep.effectVisuals[0];
+        EXPECT_TRUE(Blade->IsVisible()) << Tick;
+        const FVector Offset = Blade->GetComponentLocation() - Hero3D;
+        EXPECT_NEAR(FVector2D(Offset.X, Offset.Y).Size(), 150.0, 1e-2);
+        EXPECT_NEAR(Blade->GetComponentRotation().Roll, 20.0, 1e-3);
+        // The eased turn at t = k / 64 / 0.05.
+        const double Progress = Tick / 64.0 / 0.05;
+        const double Angle = (1.0 - (1.0 - Progress) * (1.0 - Progress)) * 360.0 - 110.0;
+        const FVector Heading = Cube->FaceDirectionToWorld(
+            ECubeSide::Top, FVector2D(std::cos(FMath::DegreesToRadians(Angle)), std::sin(FMath::DegreesToRadians(Angle))));
+        EXPECT_NEAR(Wrap(Blade->GetComponentRotation().Yaw - std::atan2(Heading.Y, Heading.X) * 180.0 / UE_DOUBLE_PI), 0.0, 1e-2);
+    }
+    Weapons->UpdateSweep(Sweep, Stats, 1.f / 64.f);
+    EXPECT_FLOAT_EQ(Sweep.sweepTime, -1.f);
+    EXPECT_FALSE(Sweep.effectVisuals[0]->IsVisible());
+}
+
+TEST_F(WeaponAreaModes, TheAuraRingFollowsTheReachAndSpinsWithTheWorldClock)
+{
+    UWeaponData* Aura = MakeWeapon(EWeaponFireMode::Aura);
+    Aura->auraMesh = Mesh;
+    Aura->auraRadius = 200.f;
+    Aura->auraSpinSpeed = 90.f;
+    Aura->cooldown = 100.f;
+    SetStat(EPlayerStat::Area, 1.5f);
+    ASSERT_TRUE(Weapons->AddOrLevelUpWeapon(Aura));
+    Step(3);
+    UStaticMeshComponent* Ring = Weapons->GetWeapons()[0].auraVisual;
+    ASSERT_NE(Ring, nullptr);
+    EXPECT_EQ(Ring->GetOwner(), Hero);
+    EXPECT_FALSE(Ring->IsCollisionEnabled());
+    EXPECT_FALSE(Ring->CastShadow);
+    EXPECT_TRUE(Ring->GetRelativeScale3D().Equals(FVector(6.0, 6.0, 1.0), 1e-4));
+    const double HalfHeight = Hero->GetCapsuleComponent()->GetScaledCapsuleHalfHeight();
+    EXPECT_NEAR(Ring->GetRelativeLocation().Z, 26.0 - HalfHeight, 1e-3);
+    const double Yaw = std::fmod(90.0 * GetWorld()->GetTimeSeconds(), 360.0);
+    EXPECT_NEAR(Wrap(Ring->GetComponentRotation().Yaw - Yaw), 0.0, 1e-2);
+
+    SetStat(EPlayerStat::Area, 2.f);
+    Step();
+    EXPECT_EQ(Weapons->GetWeapons()[0].auraVisual, Ring) << "made once";
+    EXPECT_TRUE(Ring->GetRelativeScale3D().Equals(FVector(8.0, 8.0, 1.0), 1e-4));
+}
