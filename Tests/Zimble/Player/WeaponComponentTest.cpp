@@ -418,8 +418,7 @@ TEST_F(WeaponFiring, NothingFiresAndNoCooldownRunsWhileTheCubeRolls)
 
 TEST_F(WeaponFiring, ModesBuiltLaterFireNothingAndRetry)
 {
-    const EWeaponFireMode Modes[] = {EWeaponFireMode::ChainLightning, EWeaponFireMode::EyeLaser, EWeaponFireMode::HammerDrop,
-                                     EWeaponFireMode::Pet};
+    const EWeaponFireMode Modes[] = {EWeaponFireMode::ChainLightning, EWeaponFireMode::EyeLaser};
     ASSERT_NE(SpawnEnemy(300, 0), 0);
     Step();
     for (EWeaponFireMode Mode : Modes)

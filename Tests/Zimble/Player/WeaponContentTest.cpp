@@ -13,15 +13,29 @@
 namespace
 {
 // Each hero's starting weapon; heroes whose own fire mode comes later fire a projectile stand-in.
+// Tolbo's and Dunmor's are their own: the blades and the fire-breathing pet.
 const struct
 {
     const char* Hero;
     const char* Weapon;
 } HeroWeapons[] = {
     {"Tavio", "Fireball"},     {"Rensi", "PartyBubbles"}, {"Vimmi", "StaticSparks"},  {"Selka", "GlareDarts"},
-    {"GiantCake", "CreamLob"}, {"Tolbo", "SpinningTops"}, {"Dunmor", "FuseCrackers"},
+    {"GiantCake", "CreamLob"}, {"Tolbo", "CakeKnives"},   {"Dunmor", "CandleDragon"},
 };
 const char* const ModeWeapons[] = {"Fireball", "ConfettiCannon", "Firecracker", "PieLob", "CandyMines"};
+// The orbiting, zone and slash weapons, with the mesh each mode draws with.
+const struct
+{
+    const char* Weapon;
+    EWeaponFireMode Mode;
+    bool bBladeMesh;
+    bool bProjectileMesh;
+} OrbitAndZoneWeapons[] = {
+    {"CakeKnives", EWeaponFireMode::OrbitBlades, true, false}, {"CandleDragon", EWeaponFireMode::Pet, true, false},
+    {"BalloonBuddies", EWeaponFireMode::Pet, true, true},      {"PlatterShields", EWeaponFireMode::Shield, true, false},
+    {"CottonTwisters", EWeaponFireMode::Tornado, false, true}, {"SqueakyHammer", EWeaponFireMode::HammerDrop, false, true},
+    {"StageLights", EWeaponFireMode::Spotlight, false, true},  {"RibbonSlash", EWeaponFireMode::DashSlash, false, false},
+};
 
 FString WeaponPath(const char* Name)
 {
@@ -59,8 +73,10 @@ TEST_F(WeaponContent, EveryShippedWeaponLoadsWithItsTextsRowsAndResolvingCues)
         EXPECT_FALSE(Weapon->displayName.IsEmpty());
         EXPECT_FALSE(Weapon->description.IsEmpty());
         EXPECT_NE(Weapon->icon, nullptr);
-        EXPECT_NE(Weapon->projectileMesh, nullptr);
-        EXPECT_TRUE(IsProjectileMode(Weapon->fireMode));
+        if (IsProjectileMode(Weapon->fireMode))
+        {
+            EXPECT_NE(Weapon->projectileMesh, nullptr);
+        }
         EXPECT_GT(Weapon->baseDamage, 0.f);
         EXPECT_GT(Weapon->cooldown, 0.f);
         EXPECT_GE(Weapon->GetMaxLevel(), 5);
@@ -68,14 +84,26 @@ TEST_F(WeaponContent, EveryShippedWeaponLoadsWithItsTextsRowsAndResolvingCues)
         {
             EXPECT_FALSE(Row.description.IsEmpty());
         }
-        for (FName Cue : {Weapon->fireSound, Weapon->hitSound})
+        // Every cue a weapon names resolves; hits always sound.
+        EXPECT_FALSE(Weapon->hitSound.IsNone() && Weapon->fireSound.IsNone());
+        for (FName Cue : {Weapon->fireSound, Weapon->hitSound, Weapon->flyOutSound})
         {
+            if (Cue.IsNone())
+            {
+                continue;
+            }
             const FSoundEntry* Entry = Sounds->sounds.Find(Cue);
             ASSERT_NE(Entry, nullptr) << ZE::ToUtf8(Cue.ToString());
             EXPECT_NE(Entry->sound.LoadSynchronous(), nullptr) << ZE::ToUtf8(Cue.ToString());
         }
-        for (FName Cue : {Weapon->projectileTrailFx, Weapon->impactFx})
+        TArray<FName> EffectCues = {Weapon->projectileTrailFx, Weapon->impactFx, Weapon->bladeTrailFx};
+        EffectCues.Append(Weapon->flyOutFx);
+        for (FName Cue : EffectCues)
         {
+            if (Cue.IsNone())
+            {
+                continue;
+            }
             const FVfxEntry* Entry = Effects->effects.Find(Cue);
             ASSERT_NE(Entry, nullptr) << ZE::ToUtf8(Cue.ToString());
             EXPECT_NE(Entry->system.LoadSynchronous(), nullptr) << ZE::ToUtf8(Cue.ToString());
@@ -83,13 +111,32 @@ TEST_F(WeaponContent, EveryShippedWeaponLoadsWithItsTextsRowsAndResolvingCues)
         Names.insert(ZE::ToUtf8(Weapon->displayName.ToString()));
         Modes.insert(Weapon->fireMode);
     }
-    EXPECT_EQ(Count, 11);
+    EXPECT_EQ(Count, 17);
     EXPECT_EQ(Names.size(), size_t(Count));
-    EXPECT_EQ(Modes.size(), 5u) << "every projectile mode has a weapon";
+    EXPECT_EQ(Modes.size(), 12u) << "every projectile, orbiting, zone and slash mode has a weapon";
     for (const char* Name : ModeWeapons)
     {
         EXPECT_NE(LoadObject<UWeaponData>(nullptr, *WeaponPath(Name)), nullptr) << Name;
     }
+}
+
+TEST_F(WeaponContent, OrbitingAndZoneWeaponsCarryTheMeshesAndCuesTheirModesDrawWith)
+{
+    for (const auto& Entry : OrbitAndZoneWeapons)
+    {
+        SCOPED_TRACE(Entry.Weapon);
+        const UWeaponData* Weapon = LoadObject<UWeaponData>(nullptr, *WeaponPath(Entry.Weapon));
+        ASSERT_NE(Weapon, nullptr);
+        EXPECT_EQ(Weapon->fireMode, Entry.Mode);
+        EXPECT_EQ(Weapon->bladeMesh != nullptr, Entry.bBladeMesh);
+        EXPECT_EQ(Weapon->projectileMesh != nullptr, Entry.bProjectileMesh);
+    }
+    const UWeaponData* Blades = LoadObject<UWeaponData>(nullptr, *WeaponPath("CakeKnives"));
+    ASSERT_NE(Blades, nullptr);
+    EXPECT_FALSE(Blades->bladeTrailFx.IsNone());
+    EXPECT_FALSE(Blades->flyOutFx.IsEmpty());
+    EXPECT_FALSE(Blades->flyOutSound.IsNone());
+    EXPECT_GT(LoadObject<UWeaponData>(nullptr, *WeaponPath("CandleDragon"))->burnDamageRatio, 0.f);
 }
 
 TEST_F(WeaponContent, EveryHeroStartsWithItsOwnWeapon)

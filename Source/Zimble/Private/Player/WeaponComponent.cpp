@@ -435,26 +435,36 @@ UStaticMeshComponent* UWeaponComponent::GetEffectVisual(FWeaponSlot& slot, int32
     }
     while (slot.effectVisuals.Num() <= index)
     {
-        UStaticMeshComponent* Visual = NewObject<UStaticMeshComponent>(Owner);
-        Visual->SetStaticMesh(mesh);
-        Visual->SetCollisionEnabled(ECollisionEnabled::NoCollision);
-        Visual->SetCastShadow(bCastShadow);
-        EnsureCosmeticComponent(Visual);
-        Visual->SetUsingAbsoluteLocation(true);
-        Visual->SetUsingAbsoluteRotation(true);
-        Visual->SetUsingAbsoluteScale(true);
-        if (USceneComponent* Root = Owner->GetRootComponent())
-        {
-            Visual->AttachToComponent(Root, FAttachmentTransformRules::KeepWorldTransform);
-        }
-        Visual->RegisterComponent();
-        slot.effectVisuals.Add(Visual);
+        slot.effectVisuals.Add(CreateCosmeticMesh(mesh, bCastShadow));
     }
     UStaticMeshComponent* Visual = slot.effectVisuals[index];
     if (Visual && !Visual->IsVisible())
     {
         Visual->SetVisibility(true);
     }
+    return Visual;
+}
+
+UStaticMeshComponent* UWeaponComponent::CreateCosmeticMesh(UStaticMesh* mesh, bool bCastShadow)
+{
+    AActor* Owner = GetOwner();
+    if (!mesh || !Owner)
+    {
+        return nullptr;
+    }
+    UStaticMeshComponent* Visual = NewObject<UStaticMeshComponent>(Owner);
+    Visual->SetStaticMesh(mesh);
+    Visual->SetCollisionEnabled(ECollisionEnabled::NoCollision);
+    Visual->SetCastShadow(bCastShadow);
+    EnsureCosmeticComponent(Visual);
+    Visual->SetUsingAbsoluteLocation(true);
+    Visual->SetUsingAbsoluteRotation(true);
+    Visual->SetUsingAbsoluteScale(true);
+    if (USceneComponent* Root = Owner->GetRootComponent())
+    {
+        Visual->AttachToComponent(Root, FAttachmentTransformRules::KeepWorldTransform);
+    }
+    Visual->RegisterComponent();
     return Visual;
 }
 
@@ -512,6 +522,7 @@ void UWeaponComponent::TickComponent(float DeltaTime, ELevelTick TickType, FActo
         RestartBladeTrails();
     }
     const float Rate = ConsumeBoostRate(DeltaTime);
+    boostRateThisTick = Rate;
     for (FWeaponSlot& Slot : weapons)
     {
         TickSlot(Slot, DeltaTime, Rate);
