@@ -404,23 +404,33 @@ bool UWeaponComponent::FindClusterTarget(ECubeSide face, FVector2D centre, float
     {
         return false;
     }
+    // The candidates' coordinates in two plain rows: each sample walks them all.
+    clusterX.Reset();
+    clusterY.Reset();
+    for (const int32 Candidate : scratchTargets)
+    {
+        clusterX.Add(float(enemySubsystem->positions[Candidate].X));
+        clusterY.Add(float(enemySubsystem->positions[Candidate].Y));
+    }
+    const float* Xs = clusterX.GetData();
+    const float* Ys = clusterY.GetData();
     const int32 Stride = FMath::Max(1, Count / ClusterSamples);
     int32 BestCount = -1;
     for (int32 Sample = 0; Sample < Count; Sample += Stride)
     {
-        const FVector2D Candidate = enemySubsystem->positions[scratchTargets[Sample]];
+        const float CandidateX = Xs[Sample];
+        const float CandidateY = Ys[Sample];
         int32 Crowd = 0;
-        for (const int32 Other : scratchTargets)
+        for (int32 Other = 0; Other < Count; ++Other)
         {
-            if (FVector2D::DistSquared(Candidate, enemySubsystem->positions[Other]) <= ClusterRadiusSquared)
-            {
-                ++Crowd;
-            }
+            const float DeltaX = Xs[Other] - CandidateX;
+            const float DeltaY = Ys[Other] - CandidateY;
+            Crowd += DeltaX * DeltaX + DeltaY * DeltaY <= float(ClusterRadiusSquared) ? 1 : 0;
         }
         if (Crowd > BestCount)
         {
             BestCount = Crowd;
-            outPoint = Candidate;
+            outPoint = enemySubsystem->positions[scratchTargets[Sample]];
         }
     }
     return true;
@@ -492,6 +502,8 @@ void UWeaponComponent::BeginPlay()
         dashComponent = Owner->FindComponentByClass<UDashComponent>();
     }
     scratchTargets.Reserve(ScratchTargetReserve);
+    clusterX.Reserve(ScratchTargetReserve);
+    clusterY.Reserve(ScratchTargetReserve);
     for (UWeaponData* Weapon : startingWeapons)
     {
         AddOrLevelUpWeapon(Weapon);

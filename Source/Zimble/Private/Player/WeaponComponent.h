@@ -290,6 +290,9 @@ private:
     void SlashAlongDash(FWeaponSlot& slot, const FWeaponSlotStats& stats, const FFacePoint& end);
     void UpdateSlashMarks(FWeaponSlot& slot, const FWeaponSlotStats& stats, float deltaTime);
 
+    // FindClusterTarget's candidate coordinates, reused.
+    TArray<float> clusterX;
+    TArray<float> clusterY;
     // The cooldown rate of the current tick: the blades' fly-out countdown runs on it too.
     float boostRateThisTick = 1.f;
 };
