@@ -15,6 +15,8 @@ namespace
 constexpr int32 MaxTornados = 6;
 constexpr int32 MaxSpotlights = 4;
 constexpr int32 MaxSlashMarks = 8;
+// The cube's own default, for a component ticked without one.
+constexpr float HalfSizeWithoutCube = 4000.f;
 constexpr float TornadoStartDistance = 180.f;
 constexpr float MinZoneLifetime = 0.5f;
 constexpr float TornadoEdgeMargin = 80.f;
@@ -109,7 +111,7 @@ void UWeaponComponent::UpdateTornado(FWeaponSlot& slot, const FWeaponSlotStats& 
     const FFacePoint P = enemySubsystem->GetPlayerFacePoint();
     const float Lifetime = FMath::Max(Weapon.projectileLifetime, MinZoneLifetime);
     const float Reach = Weapon.auraRadius * stats.area;
-    const float Bound = GetCubeHalfSize(0.f) - TornadoEdgeMargin;
+    const float Bound = GetCubeHalfSize(HalfSizeWithoutCube) - TornadoEdgeMargin;
     for (int32 Index = slot.zones.Num() - 1; Index >= 0; --Index)
     {
         FWeaponEffectState& Tornado = slot.zones[Index];
@@ -190,7 +192,7 @@ bool UWeaponComponent::FireHammerDrop(FWeaponSlot& slot, const FWeaponSlotStats&
         return false;
     }
     const float Blast = FMath::Max(Weapon.explosionRadius * stats.area, MinHammerRadius);
-    const float Bound = GetCubeHalfSize(0.f) - HammerEdgeMargin;
+    const float Bound = GetCubeHalfSize(HalfSizeWithoutCube) - HammerEdgeMargin;
     for (int32 Index = 0; Index < stats.projectiles; ++Index)
     {
         FVector2D Point = Cluster;
@@ -320,7 +322,7 @@ void UWeaponComponent::UpdateSpotlight(FWeaponSlot& slot, const FWeaponSlotStats
     const ECubeSide Face = enemySubsystem->GetPlayerFacePoint().face;
     const float Lifetime = FMath::Max(Weapon.projectileLifetime, MinZoneLifetime);
     const float Reach = Weapon.auraRadius * stats.area;
-    const float Bound = GetCubeHalfSize(0.f) - SpotlightEdgeMargin;
+    const float Bound = GetCubeHalfSize(HalfSizeWithoutCube) - SpotlightEdgeMargin;
     for (int32 Index = slot.zones.Num() - 1; Index >= 0; --Index)
     {
         FWeaponEffectState& Spotlight = slot.zones[Index];
