@@ -416,17 +416,10 @@ TEST_F(WeaponFiring, NothingFiresAndNoCooldownRunsWhileTheCubeRolls)
     EXPECT_NEAR(Slot.cooldownTimer, 0.5f - 1.f / 60.f, 1e-4);
 }
 
-TEST_F(WeaponFiring, ModesBuiltLaterFireNothingAndRetry)
+TEST_F(WeaponFiring, AnUnknownModeFiresNothing)
 {
-    const EWeaponFireMode Modes[] = {EWeaponFireMode::HammerDrop, EWeaponFireMode::Pet};
     ASSERT_NE(SpawnEnemy(300, 0), 0);
     Step();
-    for (EWeaponFireMode Mode : Modes)
-    {
-        FWeaponSlot Slot;
-        Slot.weapon = MakeWeapon(Mode);
-        EXPECT_FALSE(Weapons->Fire(Slot, Weapons->ComputeSlotStats(Slot))) << int32(Mode);
-    }
     FWeaponSlot Unknown;
     Unknown.weapon = MakeWeapon(EWeaponFireMode(200));
     EXPECT_FALSE(Weapons->Fire(Unknown, Weapons->ComputeSlotStats(Unknown)));

@@ -12,8 +12,7 @@
 
 namespace
 {
-// Each hero's starting weapon and the fire mode it must have; heroes whose own fire mode comes later
-// fire a projectile stand-in.
+// Each hero's starting weapon and the fire mode it must have.
 const struct
 {
     const char* Hero;
@@ -22,12 +21,25 @@ const struct
 } HeroWeapons[] = {
     {"Tavio", "Fireball", EWeaponFireMode::NearestTarget},  {"Rensi", "SugarHalo", EWeaponFireMode::Aura},
     {"Vimmi", "CandyZap", EWeaponFireMode::ChainLightning}, {"Selka", "StarGaze", EWeaponFireMode::EyeLaser},
-    {"GiantCake", "SyrupPuddle", EWeaponFireMode::Puddle},  {"Tolbo", "SpinningTops", EWeaponFireMode::NearestTarget},
-    {"Dunmor", "FuseCrackers", EWeaponFireMode::Mines},
+    {"GiantCake", "SyrupPuddle", EWeaponFireMode::Puddle},  {"Tolbo", "CakeKnives", EWeaponFireMode::OrbitBlades},
+    {"Dunmor", "CandleDragon", EWeaponFireMode::Pet},
 };
 const char* const ModeWeapons[] = {"Fireball", "ConfettiCannon", "Firecracker", "PieLob", "CandyMines"};
 // The weapons that are no hero's own, offered by cards.
 const char* const CardWeapons[] = {"PartyThunder", "BigSlap", "ConfettiHorn", "CakeSpatula", "FrostTrail"};
+// The orbiting, zone and slash weapons, with the mesh each mode draws with.
+const struct
+{
+    const char* Weapon;
+    EWeaponFireMode Mode;
+    bool bBladeMesh;
+    bool bProjectileMesh;
+} OrbitAndZoneWeapons[] = {
+    {"CakeKnives", EWeaponFireMode::OrbitBlades, true, false}, {"CandleDragon", EWeaponFireMode::Pet, true, false},
+    {"BalloonBuddies", EWeaponFireMode::Pet, true, true},      {"PlatterShields", EWeaponFireMode::Shield, true, false},
+    {"CottonTwisters", EWeaponFireMode::Tornado, false, true}, {"SqueakyHammer", EWeaponFireMode::HammerDrop, false, true},
+    {"StageLights", EWeaponFireMode::Spotlight, false, true},  {"RibbonSlash", EWeaponFireMode::DashSlash, false, false},
+};
 
 FString WeaponPath(const char* Name)
 {
@@ -49,7 +61,14 @@ UStaticMesh* ModeMesh(const UWeaponData& Weapon)
     case EWeaponFireMode::IceTrail:
         return Weapon.auraMesh;
     case EWeaponFireMode::Sweep:
+    case EWeaponFireMode::OrbitBlades:
+    case EWeaponFireMode::Pet:
+    case EWeaponFireMode::Shield:
         return Weapon.bladeMesh;
+    case EWeaponFireMode::Tornado:
+    case EWeaponFireMode::HammerDrop:
+    case EWeaponFireMode::Spotlight:
+        return Weapon.projectileMesh;
     default:
         return IsProjectileMode(Weapon.fireMode) ? Weapon.projectileMesh.Get() : nullptr;
     }
@@ -58,7 +77,7 @@ UStaticMesh* ModeMesh(const UWeaponData& Weapon)
 bool DrawsNothingOfItsOwn(EWeaponFireMode Mode)
 {
     return Mode == EWeaponFireMode::ChainLightning || Mode == EWeaponFireMode::ThunderStrike || Mode == EWeaponFireMode::EyeLaser ||
-           Mode == EWeaponFireMode::Slap || Mode == EWeaponFireMode::Cone;
+           Mode == EWeaponFireMode::Slap || Mode == EWeaponFireMode::Cone || Mode == EWeaponFireMode::DashSlash;
 }
 } // namespace
 
@@ -101,8 +120,14 @@ TEST_F(WeaponContent, EveryShippedWeaponLoadsWithItsTextsRowsAndResolvingCues)
         {
             EXPECT_FALSE(Row.description.IsEmpty());
         }
-        for (FName Cue : {Weapon->fireSound, Weapon->hitSound})
+        // Every cue a weapon names resolves; hits always sound.
+        EXPECT_FALSE(Weapon->hitSound.IsNone() && Weapon->fireSound.IsNone());
+        for (FName Cue : {Weapon->fireSound, Weapon->hitSound, Weapon->flyOutSound})
         {
+            if (Cue.IsNone())
+            {
+                continue;
+            }
             const FSoundEntry* Entry = Sounds->sounds.Find(Cue);
             ASSERT_NE(Entry, nullptr) << ZE::ToUtf8(Cue.ToString());
             EXPECT_NE(Entry->sound.LoadSynchronous(), nullptr) << ZE::ToUtf8(Cue.ToString());
@@ -118,12 +143,23 @@ TEST_F(WeaponContent, EveryShippedWeaponLoadsWithItsTextsRowsAndResolvingCues)
             ASSERT_NE(Entry, nullptr) << ZE::ToUtf8(Cue.ToString());
             EXPECT_NE(Entry->system.LoadSynchronous(), nullptr) << ZE::ToUtf8(Cue.ToString());
         }
+        TArray<FName> BladeCues = {Weapon->bladeTrailFx};
+        BladeCues.Append(Weapon->flyOutFx);
+        for (FName Cue : BladeCues)
+        {
+            if (!Cue.IsNone())
+            {
+                const FVfxEntry* Entry = Effects->effects.Find(Cue);
+                ASSERT_NE(Entry, nullptr) << ZE::ToUtf8(Cue.ToString());
+                EXPECT_NE(Entry->system.LoadSynchronous(), nullptr) << ZE::ToUtf8(Cue.ToString());
+            }
+        }
         Names.insert(ZE::ToUtf8(Weapon->displayName.ToString()));
         Modes.insert(Weapon->fireMode);
     }
-    EXPECT_EQ(Count, 16);
+    EXPECT_EQ(Count, 22);
     EXPECT_EQ(Names.size(), size_t(Count));
-    EXPECT_EQ(Modes.size(), 14u) << "every projectile, area, strike and patch mode has a weapon";
+    EXPECT_EQ(Modes.size(), 21u) << "every fire mode has a weapon";
     for (const char* Name : ModeWeapons)
     {
         EXPECT_NE(LoadObject<UWeaponData>(nullptr, *WeaponPath(Name)), nullptr) << Name;
@@ -132,6 +168,25 @@ TEST_F(WeaponContent, EveryShippedWeaponLoadsWithItsTextsRowsAndResolvingCues)
     {
         EXPECT_NE(LoadObject<UWeaponData>(nullptr, *WeaponPath(Name)), nullptr) << Name;
     }
+}
+
+TEST_F(WeaponContent, OrbitingAndZoneWeaponsCarryTheMeshesAndCuesTheirModesDrawWith)
+{
+    for (const auto& Entry : OrbitAndZoneWeapons)
+    {
+        SCOPED_TRACE(Entry.Weapon);
+        const UWeaponData* Weapon = LoadObject<UWeaponData>(nullptr, *WeaponPath(Entry.Weapon));
+        ASSERT_NE(Weapon, nullptr);
+        EXPECT_EQ(Weapon->fireMode, Entry.Mode);
+        EXPECT_EQ(Weapon->bladeMesh != nullptr, Entry.bBladeMesh);
+        EXPECT_EQ(Weapon->projectileMesh != nullptr, Entry.bProjectileMesh);
+    }
+    const UWeaponData* Blades = LoadObject<UWeaponData>(nullptr, *WeaponPath("CakeKnives"));
+    ASSERT_NE(Blades, nullptr);
+    EXPECT_FALSE(Blades->bladeTrailFx.IsNone());
+    EXPECT_FALSE(Blades->flyOutFx.IsEmpty());
+    EXPECT_FALSE(Blades->flyOutSound.IsNone());
+    EXPECT_GT(LoadObject<UWeaponData>(nullptr, *WeaponPath("CandleDragon"))->burnDamageRatio, 0.f);
 }
 
 TEST_F(WeaponContent, EveryHeroStartsWithItsOwnWeapon)

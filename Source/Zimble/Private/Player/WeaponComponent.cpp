@@ -413,23 +413,33 @@ bool UWeaponComponent::FindClusterTarget(ECubeSide face, FVector2D centre, float
     {
         return false;
     }
+    // The candidates' coordinates in two plain rows: each sample walks them all.
+    clusterX.Reset();
+    clusterY.Reset();
+    for (const int32 Candidate : scratchTargets)
+    {
+        clusterX.Add(float(enemySubsystem->positions[Candidate].X));
+        clusterY.Add(float(enemySubsystem->positions[Candidate].Y));
+    }
+    const float* Xs = clusterX.GetData();
+    const float* Ys = clusterY.GetData();
     const int32 Stride = FMath::Max(1, Count / ClusterSamples);
     int32 BestCount = -1;
     for (int32 Sample = 0; Sample < Count; Sample += Stride)
     {
-        const FVector2D Candidate = enemySubsystem->positions[scratchTargets[Sample]];
+        const float CandidateX = Xs[Sample];
+        const float CandidateY = Ys[Sample];
         int32 Crowd = 0;
-        for (const int32 Other : scratchTargets)
+        for (int32 Other = 0; Other < Count; ++Other)
         {
-            if (FVector2D::DistSquared(Candidate, enemySubsystem->positions[Other]) <= ClusterRadiusSquared)
-            {
-                ++Crowd;
-            }
+            const float DeltaX = Xs[Other] - CandidateX;
+            const float DeltaY = Ys[Other] - CandidateY;
+            Crowd += DeltaX * DeltaX + DeltaY * DeltaY <= float(ClusterRadiusSquared) ? 1 : 0;
         }
         if (Crowd > BestCount)
         {
             BestCount = Crowd;
-            outPoint = Candidate;
+            outPoint = enemySubsystem->positions[scratchTargets[Sample]];
         }
     }
     return true;
@@ -444,26 +454,36 @@ UStaticMeshComponent* UWeaponComponent::GetEffectVisual(FWeaponSlot& slot, int32
     }
     while (slot.effectVisuals.Num() <= index)
     {
-        UStaticMeshComponent* Visual = NewObject<UStaticMeshComponent>(Owner);
-        Visual->SetStaticMesh(mesh);
-        Visual->SetCollisionEnabled(ECollisionEnabled::NoCollision);
-        Visual->SetCastShadow(bCastShadow);
-        EnsureCosmeticComponent(Visual);
-        Visual->SetUsingAbsoluteLocation(true);
-        Visual->SetUsingAbsoluteRotation(true);
-        Visual->SetUsingAbsoluteScale(true);
-        if (USceneComponent* Root = Owner->GetRootComponent())
-        {
-            Visual->AttachToComponent(Root, FAttachmentTransformRules::KeepWorldTransform);
-        }
-        Visual->RegisterComponent();
-        slot.effectVisuals.Add(Visual);
+        slot.effectVisuals.Add(CreateCosmeticMesh(mesh, bCastShadow));
     }
     UStaticMeshComponent* Visual = slot.effectVisuals[index];
     if (Visual && !Visual->IsVisible())
     {
         Visual->SetVisibility(true);
     }
+    return Visual;
+}
+
+UStaticMeshComponent* UWeaponComponent::CreateCosmeticMesh(UStaticMesh* mesh, bool bCastShadow)
+{
+    AActor* Owner = GetOwner();
+    if (!mesh || !Owner)
+    {
+        return nullptr;
+    }
+    UStaticMeshComponent* Visual = NewObject<UStaticMeshComponent>(Owner);
+    Visual->SetStaticMesh(mesh);
+    Visual->SetCollisionEnabled(ECollisionEnabled::NoCollision);
+    Visual->SetCastShadow(bCastShadow);
+    EnsureCosmeticComponent(Visual);
+    Visual->SetUsingAbsoluteLocation(true);
+    Visual->SetUsingAbsoluteRotation(true);
+    Visual->SetUsingAbsoluteScale(true);
+    if (USceneComponent* Root = Owner->GetRootComponent())
+    {
+        Visual->AttachToComponent(Root, FAttachmentTransformRules::KeepWorldTransform);
+    }
+    Visual->RegisterComponent();
     return Visual;
 }
 
@@ -491,6 +511,8 @@ void UWeaponComponent::BeginPlay()
         dashComponent = Owner->FindComponentByClass<UDashComponent>();
     }
     scratchTargets.Reserve(ScratchTargetReserve);
+    clusterX.Reserve(ScratchTargetReserve);
+    clusterY.Reserve(ScratchTargetReserve);
     for (UWeaponData* Weapon : startingWeapons)
     {
         AddOrLevelUpWeapon(Weapon);
@@ -521,6 +543,7 @@ void UWeaponComponent::TickComponent(float DeltaTime, ELevelTick TickType, FActo
         RestartBladeTrails();
     }
     const float Rate = ConsumeBoostRate(DeltaTime);
+    boostRateThisTick = Rate;
     for (FWeaponSlot& Slot : weapons)
     {
         TickSlot(Slot, DeltaTime, Rate);

@@ -293,4 +293,36 @@ private:
     const FWeaponSlot* FindSlot(const UWeaponData* weapon) const;
 
     int32 shotsFired = 0;
+
+    // ---- Steps of the orbiting modes and the timed zones ----
+    UStaticMeshComponent* CreateCosmeticMesh(UStaticMesh* mesh, bool bCastShadow);
+    void StartFlyOut(FWeaponSlot& slot, const FWeaponSlotStats& stats);
+    // 0 to 1.5 with the hero's speed; 0 for a weapon without a speed bonus.
+    float BladeSpeedBonus(const UWeaponData& weapon) const;
+    // Adds the fly-out's extra turn to inOutAdvance; returns the radius factor of this tick.
+    float AdvanceFlyOut(FWeaponSlot& slot, float deltaTime, float& inOutAdvance);
+    void HitWithBlade(FWeaponSlot& slot, const FFacePoint& point, float hitRadius, float damage, bool bFlyingOut);
+    void TurnShields(FWeaponSlot& slot, const FWeaponSlotStats& stats, float deltaTime);
+    bool ShootFromPets(FWeaponSlot& slot, const FWeaponSlotStats& stats);
+    void BreatheFire(FWeaponSlot& slot, const FWeaponSlotStats& stats, const FVector2D& cluster);
+    // The larger rate while burning, the longer time.
+    void SetBurn(const UWeaponData& weapon, int32 enemy, float damagePerSecond);
+    void RollStun(const UWeaponData& weapon, int32 enemy, float fallbackSeconds);
+    void PlaceVisual(UStaticMeshComponent* visual, const FFacePoint& point, float height, const FRotator& rotation, const FVector& scale);
+    // The world yaw of a face direction; 0 for a zero direction.
+    float FaceHeading(ECubeSide face, const FVector2D& direction) const;
+    void MoveTornado(FWeaponEffectState& tornado, const FVector2D& heroPosition, float speed, float bound, float deltaTime);
+    void HitWithTornado(const UWeaponData& weapon, const FWeaponEffectState& tornado, float reach);
+    void LandHammer(FWeaponSlot& slot, const FWeaponSlotStats& stats, const FWeaponEffectState& hammer);
+    void ChainFromHammer(FWeaponSlot& slot, const FWeaponSlotStats& stats, const FWeaponEffectState& hammer);
+    void SteerSpotlight(FWeaponSlot& slot, FWeaponEffectState& spotlight, int32 index, float reach, float deltaTime);
+    void HitWithSpotlight(const UWeaponData& weapon, const FWeaponEffectState& spotlight, float reach);
+    void SlashAlongDash(FWeaponSlot& slot, const FWeaponSlotStats& stats, const FFacePoint& end);
+    void UpdateSlashMarks(FWeaponSlot& slot, const FWeaponSlotStats& stats, float deltaTime);
+
+    // FindClusterTarget's candidate coordinates, reused.
+    TArray<float> clusterX;
+    TArray<float> clusterY;
+    // The cooldown rate of the current tick: the blades' fly-out countdown runs on it too.
+    float boostRateThisTick = 1.f;
 };
