@@ -17,7 +17,7 @@ void UCanvas::K2_DrawMaterial(UMaterialInterface* RenderMaterial, FVector2D Scre
     {
         return;
     }
-    ZE::FCanvasDrawRecord Record;
+    ZE::FCanvasDrawRecord& Record = Target->ZE_AddDraw();
     Record.Material = RenderMaterial;
     RenderMaterial->ZE_GatherScalarParameters(Record.ScalarParameters);
     Record.ScreenPosition = ScreenPosition;
@@ -42,5 +42,4 @@ void UCanvas::K2_DrawMaterial(UMaterialInterface* RenderMaterial, FVector2D Scre
         Record.TexelsWritten = Target->ZE_FillShape(Rule->Shape == ZE::ECanvasFillShape::Disc, Origin + ScreenPosition, ScreenSize, Value,
                                                     Rule->Blend == ZE::ECanvasFillBlend::Max);
     }
-    Target->ZE_RecordDraw(MoveTemp(Record));
 }

@@ -116,8 +116,9 @@ bool UMaterialInstance::GetTextureParameterValue(const FHashedMaterialParameterI
 
 void UMaterialInstance::ZE_GatherScalarParameters(TMap<FName, float>& OutValues) const
 {
-    // Root first, so the nearest override is the one left standing.
-    TArray<const UMaterialInterface*> Chain;
+    // Root first, so the nearest override is the one left standing. Every canvas draw gathers,
+    // so the chain stays off the heap.
+    TArray<const UMaterialInterface*, TInlineAllocator<MaxParentDepth>> Chain;
     VisitChain(this, MaxParentDepth,
                [&Chain](const UMaterialInterface* Link)
                {

@@ -279,6 +279,7 @@ int32 UTextureRenderTarget2D::ZE_CountPassesInFrame(uint64 Frame) const
 void UTextureRenderTarget2D::ZE_ClearRecords()
 {
     Draws.Empty();
+    SpareParameterMaps.Empty();
     Passes.Empty();
     TotalDraws = 0;
     TotalPasses = 0;
@@ -317,13 +318,28 @@ void UTextureRenderTarget2D::ZE_EndPass()
     bInPass = false;
 }
 
-void UTextureRenderTarget2D::ZE_RecordDraw(ZE::FCanvasDrawRecord&& Record)
+ZE::FCanvasDrawRecord& UTextureRenderTarget2D::ZE_AddDraw()
 {
     if (!Passes.IsEmpty() && bInPass)
     {
         ++Passes.Last().NumDraws;
     }
-    Draws.Add(MoveTemp(Record));
+    // Trimmed before the append, as many as trimming after it would, so the new record stays put.
+    if (Draws.Num() >= MaxKeptDraws)
+    {
+        const int32 NumDropped = Draws.Num() + 1 - MaxKeptDraws / 2;
+        for (int32 Index = 0; Index < NumDropped; ++Index)
+        {
+            SpareParameterMaps.Add(MoveTemp(Draws[Index].ScalarParameters));
+        }
+        Draws.RemoveAt(0, NumDropped, EAllowShrinking::No);
+    }
+    ZE::FCanvasDrawRecord& Record = Draws.AddDefaulted_GetRef();
+    if (!SpareParameterMaps.IsEmpty())
+    {
+        Record.ScalarParameters = SpareParameterMaps.Pop(EAllowShrinking::No);
+        Record.ScalarParameters.Reset();
+    }
     ++TotalDraws;
-    TrimOldest(Draws, MaxKeptDraws);
+    return Record;
 }

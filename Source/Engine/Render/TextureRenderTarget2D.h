@@ -137,7 +137,9 @@ public:
     // The canvas handed out by BeginDrawCanvasToRenderTarget (UKismetRenderingLibrary).
     UCanvas* ZE_BeginPass();
     void ZE_EndPass();
-    void ZE_RecordDraw(ZE::FCanvasDrawRecord&& Record);
+    // A fresh record at the end of the list, its parameter map empty. Storage of records that
+    // dropped off is reused, so a steady stream of draws allocates nothing. Valid until the next draw.
+    ZE::FCanvasDrawRecord& ZE_AddDraw();
 
 private:
     void EnsureBuffer();
@@ -149,6 +151,8 @@ private:
     int32 BufferChannels = 0;
     TObjectPtr<UCanvas> Canvas;
     TArray<ZE::FCanvasDrawRecord> Draws;
+    // Emptied parameter maps of dropped records, kept for their storage.
+    TArray<TMap<FName, float>> SpareParameterMaps;
     TArray<ZE::FCanvasPassRecord> Passes;
     int32 TotalDraws = 0;
     int32 TotalPasses = 0;

@@ -78,6 +78,43 @@ TEST(RenderTarget, CanvasDrawsAreRecordedWithTheParametersOfTheirMoment)
     EXPECT_EQ(Size, FVector2D::ZeroVector);
 }
 
+TEST(RenderTarget, ALongRunKeepsTheNewestDrawsWithOnlyTheirOwnParameters)
+{
+    constexpr int32 MaxKept = 4096;
+    UTextureRenderTarget2D* Target = UKismetRenderingLibrary::CreateRenderTarget2D(nullptr, 16, 16, RTF_R32f);
+    UMaterial* Fill = MakeFillMaterial(ZE::ECanvasFillShape::Rect, ZE::ECanvasFillValue::ScalarParameter, ZE::ECanvasFillBlend::Max);
+    UMaterialInstanceDynamic* Marked = UMaterialInstanceDynamic::Create(Fill, nullptr);
+    Marked->SetScalarParameterValue(TEXT("Marker"), 7.f);
+    UMaterialInstanceDynamic* Plain = UMaterialInstanceDynamic::Create(Fill, nullptr);
+    Plain->SetScalarParameterValue(TEXT("StampTime"), -1.f);
+
+    UCanvas* Canvas = nullptr;
+    FVector2D Size;
+    FDrawToRenderTargetContext Context;
+    UKismetRenderingLibrary::BeginDrawCanvasToRenderTarget(nullptr, Target, Canvas, Size, Context);
+    for (int32 Draw = 0; Draw < MaxKept; ++Draw)
+    {
+        Marked->SetScalarParameterValue(TEXT("StampTime"), float(Draw));
+        Canvas->K2_DrawMaterial(Marked, FVector2D::ZeroVector, FVector2D(1.0, 1.0), FVector2D::ZeroVector);
+    }
+    ASSERT_EQ(Target->ZE_GetDraws().Num(), MaxKept);
+    // The next draw drops the older half; its record takes over a dropped record's storage.
+    Canvas->K2_DrawMaterial(Plain, FVector2D(3.0, 0.0), FVector2D(1.0, 1.0), FVector2D::ZeroVector);
+    UKismetRenderingLibrary::EndDrawCanvasToRenderTarget(nullptr, Context);
+
+    const TArray<ZE::FCanvasDrawRecord>& Draws = Target->ZE_GetDraws();
+    ASSERT_EQ(Draws.Num(), MaxKept / 2);
+    EXPECT_EQ(Target->ZE_GetTotalDraws(), MaxKept + 1);
+    EXPECT_EQ(Target->ZE_GetPasses()[0].NumDraws, MaxKept + 1);
+    EXPECT_FLOAT_EQ(Draws[0].ScalarParameters.FindRef(TEXT("StampTime")), float(MaxKept / 2 + 1));
+    EXPECT_FLOAT_EQ(Draws[Draws.Num() - 2].ScalarParameters.FindRef(TEXT("StampTime")), float(MaxKept - 1));
+    const ZE::FCanvasDrawRecord& Newest = Draws.Last();
+    EXPECT_EQ(Newest.Material.Get(), Plain);
+    EXPECT_EQ(Newest.ScreenPosition, FVector2D(3.0, 0.0));
+    EXPECT_FLOAT_EQ(Newest.ScalarParameters.FindRef(TEXT("StampTime")), -1.f);
+    EXPECT_FALSE(Newest.ScalarParameters.Contains(TEXT("Marker")));
+}
+
 TEST(RenderTarget, FillRulesCoverTexelsByTheirCentres)
 {
     using ZE::ECanvasFillBlend;

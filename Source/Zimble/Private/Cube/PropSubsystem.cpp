@@ -54,6 +54,8 @@ void UPropSubsystem::Initialize(FSubsystemCollectionBase& Collection)
     healths.Reserve(MaxProps);
     kindIndices.Reserve(MaxProps);
     sides.Reserve(MaxProps);
+    blockerPositions.Reserve(MaxProps);
+    blockerRadii.Reserve(MaxProps);
 }
 
 void UPropSubsystem::Deinitialize()
@@ -65,6 +67,8 @@ void UPropSubsystem::Deinitialize()
     healths.Empty();
     kindIndices.Empty();
     sides.Empty();
+    blockerPositions.Empty();
+    blockerRadii.Empty();
     kinds.Empty();
     renderer.Reset();
     cubeWorld = nullptr;
@@ -89,9 +93,10 @@ bool UPropSubsystem::EnsureReferences()
         cubeWorld = ACubeWorld::Find(World);
         if (cubeWorld)
         {
-            for (FFaceSpatialGrid& Grid : grids)
+            for (int32 Face = 0; Face < NumCubeSides; ++Face)
             {
-                Grid.Init(cubeWorld->GetHalfSize(), GridCellSize);
+                grids[Face].Init(cubeWorld->GetHalfSize(), GridCellSize);
+                blockerGrids[Face].Init(cubeWorld->GetHalfSize(), GridCellSize);
             }
             bGridsDirty = true;
         }
@@ -120,6 +125,7 @@ bool UPropSubsystem::SpawnProp(int32 kindIndex, FFacePoint point, float scale, f
     sides.Add(uint8(point.face));
     bGridsDirty = true;
     bInstancesDirty = true;
+    bPropsBroken |= Kind.health <= 0.f;
     maxRadius = FMath::Max(maxRadius, Radius);
     return true;
 }
@@ -159,42 +165,52 @@ void UPropSubsystem::ForEachPropNear(ECubeSide side, const FVector2D& centre, fl
     grids[Face].ForEachInRadius(centre, reach + maxRadius, visitor);
 }
 
+template <class FVisitor>
+void UPropSubsystem::ForEachBlockerNear(ECubeSide side, const FVector2D& centre, float reach, FVisitor&& visitor) const
+{
+    const int32 Face = int32(side);
+    if (bGridsDirty || Face < 0 || Face >= NumCubeSides || faceBlockers[Face].IsEmpty())
+    {
+        return;
+    }
+    const FVector2D* Positions = blockerPositions.GetData();
+    const float* Radii = blockerRadii.GetData();
+    blockerGrids[Face].ForEachInRadius(centre, reach + maxRadius, [&](int32 Blocker) { visitor(Positions[Blocker], Radii[Blocker]); });
+}
+
 FVector2D UPropSubsystem::ComputeAvoidance(ECubeSide side, FVector2D position, FVector2D heading, float radius) const
 {
     const float LookAhead = 2.f * radius + LookAheadMargin;
     const FVector2f Heading(heading);
     FVector2f Steer(0.f, 0.f);
-    ForEachPropNear(side, position, LookAhead,
-                    [&](int32 Prop)
-                    {
-                        if (!IsBlockingKind(kindIndices[Prop]))
-                        {
-                            return;
-                        }
-                        const FVector2f ToProp = Offset(position, positions[Prop]);
-                        const float Ahead = ToProp.X * Heading.X + ToProp.Y * Heading.Y;
-                        if (Ahead <= 0.f || Ahead > LookAhead)
-                        {
-                            return;
-                        }
-                        const FVector2f Side = ToProp - Heading * Ahead;
-                        const float SideDistance = Side.Size();
-                        const float Clearance = radii[Prop] + radius + AvoidClearance;
-                        if (SideDistance >= Clearance)
-                        {
-                            return;
-                        }
-                        const float Weight = (1.f - SideDistance / Clearance) * (1.f - Ahead / LookAhead);
-                        if (SideDistance > NoOffset)
-                        {
-                            Steer -= Side * (Weight / SideDistance);
-                        }
-                        else
-                        {
-                            // Dead ahead: always pass it on the left.
-                            Steer += FVector2f(-Heading.Y, Heading.X) * Weight;
-                        }
-                    });
+    ForEachBlockerNear(side, position, LookAhead,
+                       [&](const FVector2D& Centre, float PropRadius)
+                       {
+                           const FVector2f ToProp = Offset(position, Centre);
+                           const float Ahead = ToProp.X * Heading.X + ToProp.Y * Heading.Y;
+                           if (Ahead <= 0.f || Ahead > LookAhead)
+                           {
+                               return;
+                           }
+                           const FVector2f Side = ToProp - Heading * Ahead;
+                           const float Clearance = PropRadius + radius + AvoidClearance;
+                           const float SideSquared = Side.SizeSquared();
+                           if (SideSquared >= Clearance * Clearance)
+                           {
+                               return;
+                           }
+                           const float SideDistance = FMath::Sqrt(SideSquared);
+                           const float Weight = (1.f - SideDistance / Clearance) * (1.f - Ahead / LookAhead);
+                           if (SideDistance > NoOffset)
+                           {
+                               Steer -= Side * (Weight / SideDistance);
+                           }
+                           else
+                           {
+                               // Dead ahead: always pass it on the left.
+                               Steer += FVector2f(-Heading.Y, Heading.X) * Weight;
+                           }
+                       });
     if (Steer.SizeSquared() > 1.f)
     {
         Steer /= Steer.Size();
@@ -205,25 +221,20 @@ FVector2D UPropSubsystem::ComputeAvoidance(ECubeSide side, FVector2D position, F
 FVector2D UPropSubsystem::ResolveCollision(ECubeSide side, FVector2D position, float radius) const
 {
     FVector2D Resolved = position;
-    ForEachPropNear(side, position, radius,
-                    [&](int32 Prop)
-                    {
-                        if (!IsBlockingKind(kindIndices[Prop]))
-                        {
-                            return;
-                        }
-                        const FVector2D& Centre = positions[Prop];
-                        const float Reach = radii[Prop] + radius;
-                        const FVector2f Away = Offset(Centre, Resolved);
-                        const float DistanceSquared = Away.SizeSquared();
-                        if (DistanceSquared >= Reach * Reach)
-                        {
-                            return;
-                        }
-                        const float Distance = FMath::Sqrt(DistanceSquared);
-                        const FVector2f Normal = Distance > NoOffset ? Away / Distance : FVector2f(1.f, 0.f);
-                        Resolved = Centre + FVector2D(Normal * Reach);
-                    });
+    ForEachBlockerNear(side, position, radius,
+                       [&](const FVector2D& Centre, float PropRadius)
+                       {
+                           const float Reach = PropRadius + radius;
+                           const FVector2f Away = Offset(Centre, Resolved);
+                           const float DistanceSquared = Away.SizeSquared();
+                           if (DistanceSquared >= Reach * Reach)
+                           {
+                               return;
+                           }
+                           const float Distance = FMath::Sqrt(DistanceSquared);
+                           const FVector2f Normal = Distance > NoOffset ? Away / Distance : FVector2f(1.f, 0.f);
+                           Resolved = Centre + FVector2D(Normal * Reach);
+                       });
     return Resolved;
 }
 
@@ -245,8 +256,13 @@ bool UPropSubsystem::DamagePropsInRadius(ECubeSide side, FVector2D position, flo
                         }
                         bHit = true;
                         healths[Prop] -= damage;
+                        if (healths[Prop] > 0.f)
+                        {
+                            return;
+                        }
                         // The prop itself goes at the next tick; the sweet drops now.
-                        if (healths[Prop] <= 0.f && pickupSubsystem && Kind.experienceReward > 0)
+                        bPropsBroken = true;
+                        if (pickupSubsystem && Kind.experienceReward > 0)
                         {
                             pickupSubsystem->DropExperience(FFacePoint(side, positions[Prop]), Kind.experienceReward, false);
                         }
@@ -355,6 +371,12 @@ void UPropSubsystem::UpdateFlatVisuals()
 
 void UPropSubsystem::RemoveBrokenProps()
 {
+    // A clean tick skips the walk over every row.
+    if (!bPropsBroken)
+    {
+        return;
+    }
+    bPropsBroken = false;
     for (int32 Prop = positions.Num() - 1; Prop >= 0; --Prop)
     {
         if (healths[Prop] <= 0.f && kinds[kindIndices[Prop]].bBreakable)
@@ -368,10 +390,13 @@ void UPropSubsystem::RemoveBrokenProps()
 
 void UPropSubsystem::RebuildGrids()
 {
-    for (TArray<int32>& List : faceProps)
+    for (int32 Face = 0; Face < NumCubeSides; ++Face)
     {
-        List.Reset();
+        faceProps[Face].Reset();
+        faceBlockers[Face].Reset();
     }
+    blockerPositions.Reset();
+    blockerRadii.Reset();
     for (int32 Prop = 0; Prop < positions.Num(); ++Prop)
     {
         faceProps[sides[Prop]].Add(Prop);
@@ -379,6 +404,17 @@ void UPropSubsystem::RebuildGrids()
     for (int32 Face = 0; Face < NumCubeSides; ++Face)
     {
         grids[Face].Build(faceProps[Face], positions);
+        // Prop order within a face, so a cell lists its blockers as the full grid does.
+        for (const int32 Prop : faceProps[Face])
+        {
+            if (IsBlockingKind(kindIndices[Prop]))
+            {
+                faceBlockers[Face].Add(blockerPositions.Num());
+                blockerPositions.Add(positions[Prop]);
+                blockerRadii.Add(radii[Prop]);
+            }
+        }
+        blockerGrids[Face].Build(faceBlockers[Face], blockerPositions);
     }
     bGridsDirty = false;
 }

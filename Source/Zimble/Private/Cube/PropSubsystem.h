@@ -103,10 +103,18 @@ public:
     // ---- Per face, rebuilt with the grids ----
     TArray<int32> faceProps[NumCubeSides];
     FFaceSpatialGrid grids[NumCubeSides];
+    // The blocking props alone, for the queries every mover makes every tick: each face's grid
+    // holds indices into the packed rows, which list the faces' blockers one face after another.
+    TArray<int32> faceBlockers[NumCubeSides];
+    FFaceSpatialGrid blockerGrids[NumCubeSides];
+    TArray<FVector2D> blockerPositions;
+    TArray<float> blockerRadii;
     // The largest footprint ever spawned (never shrinks): widens every grid walk.
     float maxRadius = 0.f;
     bool bGridsDirty = true;
     bool bInstancesDirty = true;
+    // A prop's health reached zero since the last removal pass.
+    bool bPropsBroken = false;
     // 6: no face yet.
     uint8 lastTopFace = NumCubeSides;
 
@@ -126,4 +134,6 @@ private:
     // Calls visitor(prop) for every prop listed in the cells within reach + maxRadius; nothing
     // while the grids are dirty, for a face of 6 or more or a face without props.
     template <class FVisitor> void ForEachPropNear(ECubeSide side, const FVector2D& centre, float reach, FVisitor&& visitor) const;
+    // The same cells for the blocking props only: visitor(position, radius), in grid order.
+    template <class FVisitor> void ForEachBlockerNear(ECubeSide side, const FVector2D& centre, float reach, FVisitor&& visitor) const;
 };

@@ -578,26 +578,43 @@ void UPickupSubsystem::DrawPickups()
     }
 
     renderer.ClearInstances();
+    // Each kind's bucket on each face, looked up once rather than per pickup; null: not drawn.
+    TArray<FTransform>* Buckets[3][NumCubeSides];
+    for (uint8 Kind = 0; Kind < 3; ++Kind)
+    {
+        const int32 Visual = GetVisualOf(Kind);
+        for (int32 Face = 0; Face < NumCubeSides; ++Face)
+        {
+            Buckets[Kind][Face] = Visual == INDEX_NONE ? nullptr : &renderer.GetBucket(Visual, static_cast<ECubeSide>(Face));
+        }
+    }
     // The phase table covers the cap; rows appended past it by hand are not drawn.
     const int32 NumDrawn = FMath::Min(pickupKinds.Num(), MaxPickups);
+    const uint8* Kinds = pickupKinds.GetData();
+    const ECubeSide* Faces = pickupFaces.GetData();
+    const float* Heights = pickupHeights.GetData();
+    const int32* Values = pickupValues.GetData();
+    const FVector2D* Positions = pickupPositions.GetData();
     for (int32 Index = 0; Index < NumDrawn; ++Index)
     {
-        const uint8 Kind = pickupKinds[Index];
-        const int32 Visual = GetVisualOf(Kind);
-        if (Visual == INDEX_NONE)
+        const uint8 Kind = Kinds[Index];
+        TArray<FTransform>* Bucket = Kind < 3 ? Buckets[Kind][uint8(Faces[Index])] : nullptr;
+        if (!Bucket)
         {
             continue;
         }
-        const float Height = pickupHeights[Index];
-        const float Bob = Height <= 0.f ? BobAmplitude * (BobSin * Phases.bobCos[Index] + BobCos * Phases.bobSin[Index]) : 0.f;
-        const float Scale = Kind == KindSweet  ? SweetScaleFor(pickupValues[Index]) * sweetScale
-                            : Kind == KindCoin ? CoinScaleFor(pickupValues[Index]) * coinDrawScale
-                                               : 1.f;
+        // Kinds lie mixed in the rows, so both scales and the bob are computed and picked without
+        // a branch on them.
+        const float Height = Heights[Index];
+        const float Waves = BobAmplitude * (BobSin * Phases.bobCos[Index] + BobCos * Phases.bobSin[Index]);
+        const float Bob = Height <= 0.f ? Waves : 0.f;
+        const float KindScales[3] = {SweetScaleFor(Values[Index]) * sweetScale, CoinScaleFor(Values[Index]) * coinDrawScale, 1.f};
+        const float Scale = KindScales[Kind];
         const float HalfSin = SpinSin[Kind] * Phases.halfYawCos[Index] + SpinCos[Kind] * Phases.halfYawSin[Index];
         const float HalfCos = SpinCos[Kind] * Phases.halfYawCos[Index] - SpinSin[Kind] * Phases.halfYawSin[Index];
-        const FVector2D& Position = pickupPositions[Index];
-        const FVector Location(Position.X, Position.Y, double(Height + sweetHeight + Bob));
-        renderer.GetBucket(Visual, pickupFaces[Index]).Add(FTransform(FQuat(0.0, 0.0, HalfSin, HalfCos), Location, FVector(Scale)));
+        const FVector2D& Position = Positions[Index];
+        Bucket->Emplace(FQuat(0.0, 0.0, HalfSin, HalfCos), FVector(Position.X, Position.Y, double(Height + sweetHeight + Bob)),
+                        FVector(Scale));
     }
     renderer.Flush(cubeWorld, AllFaces, cubeWorld->GetHiddenFace());
 }
