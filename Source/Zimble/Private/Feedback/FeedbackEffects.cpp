@@ -8,6 +8,8 @@
 #include "Render/NiagaraFunctionLibrary.h"
 #include "Render/NiagaraSystem.h"
 
+#include <cmath>
+
 namespace
 {
 constexpr float GravityAcceleration = 2600.f;
@@ -103,6 +105,72 @@ void AppendColour(TArray<float>& Floats, const FLinearColor& Colour, float Last)
     Floats.Add(Last);
 }
 
+// FMath::Fmod(Degrees, 360) without the library call for angles already inside a turn.
+double WrapDegrees(double Degrees)
+{
+    return Degrees > -360.0 && Degrees < 360.0 ? Degrees : std::fmod(Degrees, 360.0);
+}
+
+// FRotator(Pitch, Yaw, 0).Quaternion(): with no roll its sine and cosine drop out.
+FQuat PitchYawQuat(double Pitch, double Yaw)
+{
+    constexpr double HalfDegToRad = UE_DOUBLE_PI / 360.0;
+    const double HalfPitch = WrapDegrees(Pitch) * HalfDegToRad;
+    const double HalfYaw = WrapDegrees(Yaw) * HalfDegToRad;
+    const double SP = std::sin(HalfPitch), CP = std::cos(HalfPitch);
+    const double SY = std::sin(HalfYaw), CY = std::cos(HalfYaw);
+    return FQuat(SP * SY, -SP * CY, CP * SY, CP * CY);
+}
+
+FQuat YawQuat(double Yaw)
+{
+    const double HalfYaw = WrapDegrees(Yaw) * (UE_DOUBLE_PI / 360.0);
+    return FQuat(0.0, 0.0, std::sin(HalfYaw), std::cos(HalfYaw));
+}
+
+// The sine and cosine of half the angle (within -180..180 degrees) whose cosine and sine these
+// are, the half angle's cosine kept non-negative as the rotator's is. Each branch divides by the
+// larger half, so neither end of the range loses precision.
+void HalfAngle(double Cos, double Sin, double& HalfSin, double& HalfCos)
+{
+    if (Cos >= 0.0)
+    {
+        HalfCos = std::sqrt(0.5 * (1.0 + Cos));
+        HalfSin = Sin / (2.0 * HalfCos);
+    }
+    else
+    {
+        HalfSin = std::copysign(std::sqrt(0.5 * (1.0 - Cos)), Sin);
+        HalfCos = Sin / (2.0 * HalfSin);
+    }
+}
+
+// Span.Rotation().Quaternion() for a span of this length, from the span's own direction cosines
+// rather than through angles (no arc tangents, no sines).
+FQuat FacingQuat(const FVector& Span, double Length)
+{
+    const double Flat = std::sqrt(Span.X * Span.X + Span.Y * Span.Y);
+    double SY = 0.0;
+    double CY = 1.0;
+    if (Flat > 0.0)
+    {
+        HalfAngle(Span.X / Flat, Span.Y / Flat, SY, CY);
+    }
+    double SP;
+    double CP;
+    HalfAngle(Flat / Length, Span.Z / Length, SP, CP);
+    return FQuat(SP * SY, -SP * CY, CP * SY, CP * CY);
+}
+
+float* AppendColourSlot(float* Out, const FLinearColor& Colour, float Last)
+{
+    Out[0] = Colour.R;
+    Out[1] = Colour.G;
+    Out[2] = Colour.B;
+    Out[3] = Last;
+    return Out + FloatsPerInstance;
+}
+
 // A unit horizontal vector across the direction; world X for a vertical one.
 FVector SideOf(const FVector& Direction)
 {
@@ -187,6 +255,14 @@ void UFeedbackSubsystem::RemoveParticle(int32 index)
 
 void UFeedbackSubsystem::SimulateParticles(float deltaTime)
 {
+    // Each style's drag and fall for this step, worked out once rather than per particle.
+    double Keeps[UE_ARRAY_COUNT(BurstMotions)];
+    float Falls[UE_ARRAY_COUNT(BurstMotions)];
+    for (int32 Style = 0; Style < int32(UE_ARRAY_COUNT(BurstMotions)); ++Style)
+    {
+        Keeps[Style] = FMath::Max(1.f - BurstMotions[Style].drag * deltaTime, 0.f);
+        Falls[Style] = BurstMotions[Style].gravity * GravityAcceleration * deltaTime;
+    }
     for (int32 Index = particlePositions.Num() - 1; Index >= 0; --Index)
     {
         particleLives[Index] -= deltaTime;
@@ -196,12 +272,11 @@ void UFeedbackSubsystem::SimulateParticles(float deltaTime)
             continue;
         }
         const EBurstStyle Style = particleStyles[Index];
-        const FBurstMotion& Motion = BurstMotions[int32(Style)];
-        const double Keep = FMath::Max(1.f - Motion.drag * deltaTime, 0.f);
+        const double Keep = Keeps[int32(Style)];
         FVector& Velocity = particleVelocities[Index];
         Velocity.X *= Keep;
         Velocity.Y *= Keep;
-        Velocity.Z = (Velocity.Z - Motion.gravity * GravityAcceleration * deltaTime) * Keep;
+        Velocity.Z = (Velocity.Z - Falls[int32(Style)]) * Keep;
         if (Style == EBurstStyle::Confetti)
         {
             Velocity.X += FMath::Sin(9.f * particleLives[Index] + float(Index)) * 400.f * deltaTime;
@@ -224,9 +299,12 @@ void UFeedbackSubsystem::SimulateParticles(float deltaTime)
 
 void UFeedbackSubsystem::BuildParticleInstances()
 {
-    particleTransforms.Reset();
-    particleFloats.Reset();
-    for (int32 Index = 0; Index < particlePositions.Num(); ++Index)
+    const int32 Count = particlePositions.Num();
+    particleTransforms.SetNumUninitialized(Count);
+    particleFloats.SetNumUninitialized(Count * FloatsPerInstance);
+    FTransform* Transforms = particleTransforms.GetData();
+    float* Floats = particleFloats.GetData();
+    for (int32 Index = 0; Index < Count; ++Index)
     {
         const EBurstStyle Style = particleStyles[Index];
         const float Total = particleLifeTotals[Index];
@@ -235,9 +313,9 @@ void UFeedbackSubsystem::BuildParticleInstances()
         const float Drawn = DrawnSize(Style, particleSizes[Index], T, Age) * 0.01f;
         const float Height = Style == EBurstStyle::Confetti ? 0.18f : 1.f;
         const FVector2f& Spin = particleSpins[Index];
-        particleTransforms.Add(
-            FTransform(FRotator(Age * Spin.X, Age * Spin.Y, 0.f), particlePositions[Index], FVector(Drawn, Drawn, Drawn * Height)));
-        AppendColour(particleFloats, particleColours[Index], particleGlows[Index]);
+        Transforms[Index] =
+            FTransform(PitchYawQuat(Age * Spin.X, Age * Spin.Y), particlePositions[Index], FVector(Drawn, Drawn, Drawn * Height));
+        Floats = AppendColourSlot(Floats, particleColours[Index], particleGlows[Index]);
     }
 }
 
@@ -352,7 +430,7 @@ void UFeedbackSubsystem::BuildBoltInstances()
         // A fresh thickness every frame makes bolts flicker.
         const float Thickness = Left * Bolt.width * Uniform(0.0065f, 0.0115f);
         particleTransforms.Add(
-            FTransform(Span.Rotation(), (Bolt.start + Bolt.end) * 0.5, FVector(Length * 0.01 + Thickness, Thickness, Thickness)));
+            FTransform(FacingQuat(Span, Length), (Bolt.start + Bolt.end) * 0.5, FVector(Length * 0.01 + Thickness, Thickness, Thickness)));
         AppendColour(particleFloats, Bolt.colour, Bolt.glow * (Left + 1.f) * 0.5f);
     }
 }
@@ -453,13 +531,13 @@ void UFeedbackSubsystem::BuildRingInstances()
         if (Each.bCircle)
         {
             const float Across = (FMath::Sin(12.f * Each.elapsed) * 0.001f + 0.02f) * FMath::Min(6.667f * Progress, 1.f) * Each.startRadius;
-            circleTransforms.Add(FTransform(FRotator(0.f, Each.elapsed * 90.f, 0.f), Each.position, FVector(Across, Across, 1.0)));
+            circleTransforms.Add(FTransform(YawQuat(Each.elapsed * 90.f), Each.position, FVector(Across, Across, 1.0)));
             AppendColour(circleFloats, Each.colour, Each.alpha * FMath::Min(8.333f * (1.f - Progress), 1.f));
             continue;
         }
         const float Remaining = 1.f - Progress;
         const float Radius = Each.startRadius + (Each.endRadius - Each.startRadius) * (1.f - Remaining * Remaining * Remaining);
-        ringTransforms.Add(FTransform(FRotator::ZeroRotator, Each.position, FVector(Radius * 0.02f, Radius * 0.02f, 1.0)));
+        ringTransforms.Add(FTransform(FQuat::Identity, Each.position, FVector(Radius * 0.02f, Radius * 0.02f, 1.0)));
         AppendColour(ringFloats, Each.colour, Each.alpha * Remaining);
     }
 }
@@ -473,7 +551,7 @@ void UFeedbackSubsystem::BuildSignInstances()
         const float Pulse = FMath::Frac(3.f * Age) >= 0.75f ? 1.36f : 1.6f;
         const float Scale = Pulse * FMath::Min(6.667f * Age, 1.f);
         const FVector Location = Sign.position + FVector(0.0, 0.0, FMath::Sin(6.f * Age) * 15.f);
-        signTransforms.Add(FTransform(FRotator(0.f, FMath::Sin(4.f * Age) * 15.f, 0.f), Location, FVector(Scale)));
+        signTransforms.Add(FTransform(YawQuat(FMath::Sin(4.f * Age) * 15.f), Location, FVector(Scale)));
     }
 }
 

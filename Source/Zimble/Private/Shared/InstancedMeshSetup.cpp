@@ -41,6 +41,13 @@ UInstancedStaticMeshComponent* CreateInstancedMesh(AActor* owner, USceneComponen
 void SyncInstances(UInstancedStaticMeshComponent& component, const TArray<FTransform>& transforms, const TArray<float>& customFloats,
                    int32 floatsPerInstance, bool bWorldSpace, FInstanceSyncScratch& scratch)
 {
+    // Over a component at the world origin, world space is its own space: no per-instance conversion.
+    const FTransform& ComponentToWorld = component.GetComponentTransform();
+    if (bWorldSpace && ComponentToWorld.GetRotation() == FQuat::Identity && ComponentToWorld.GetTranslation() == FVector::ZeroVector &&
+        ComponentToWorld.GetScale3D() == FVector::OneVector)
+    {
+        bWorldSpace = false;
+    }
     const int32 Current = component.GetInstanceCount();
     const int32 NumWanted = transforms.Num();
     if (Current == 0 && NumWanted == 0)
