@@ -13,12 +13,14 @@
 #include "GameFramework/World.h"
 #include "Player/HealthComponent.h"
 #include "Player/ProjectileSubsystem.h"
+#include "Progression/RunStatsSubsystem.h"
 #include "Render/StaticMesh.h"
 
 ZE_BEGIN_REFLECT(UEnemySubsystem, nullptr, CLASS_None)
 ZE_PROPERTY(cubeWorld)
 ZE_PROPERTY(projectileSubsystem)
 ZE_PROPERTY(feedbackSubsystem)
+ZE_PROPERTY(runStats)
 ZE_PROPERTY(registeredTypes)
 ZE_PROPERTY(renderer)
 ZE_FUNCTION(SpawnEnemy)
@@ -190,6 +192,7 @@ void UEnemySubsystem::OnWorldBeginPlay(UWorld& InWorld)
 {
     Super::OnWorldBeginPlay(InWorld);
     cubeWorld = ACubeWorld::Find(&InWorld);
+    runStats = InWorld.GetSubsystem<URunStatsSubsystem>();
     if (cubeWorld)
     {
         for (FFaceSpatialGrid& Grid : grids)
@@ -206,6 +209,7 @@ void UEnemySubsystem::Deinitialize()
     registeredTypes.Empty();
     typeRecords.Empty();
     cubeWorld = nullptr;
+    runStats = nullptr;
     Super::Deinitialize();
 }
 
@@ -564,7 +568,10 @@ bool UEnemySubsystem::DamageEnemy(int32 slot, float amount, EDamageSource source
     }
 
     healths[slot] -= amount;
-    // Run statistics: URunStatsSubsystem::RecordDamageDealt(amount, source) once statistics are in.
+    if (runStats)
+    {
+        runStats->RecordDamageDealt(amount, source);
+    }
     hitFlashes[slot] = 1.f;
     pulses[slot] = 1.f;
     MarkFaceDirty(faces[slot]);

@@ -23,6 +23,7 @@
 class ACubeWorld;
 class APawn;
 class UFeedbackSubsystem;
+class URunStatsSubsystem;
 class UHealthComponent;
 class UProjectileSubsystem;
 struct FProjectileParams;
@@ -233,6 +234,9 @@ public:
     TObjectPtr<UProjectileSubsystem> projectileSubsystem;
     UPROPERTY(Transient)
     TObjectPtr<UFeedbackSubsystem> feedbackSubsystem;
+    // Found at world start: run statistics depend on this subsystem, not the other way round.
+    UPROPERTY(Transient)
+    TObjectPtr<URunStatsSubsystem> runStats;
     // The prop service joins here when it exists.
     UPROPERTY(Transient)
     TArray<TObjectPtr<UEnemyTypeData>> registeredTypes;
