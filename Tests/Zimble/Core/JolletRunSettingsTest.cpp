@@ -232,3 +232,22 @@ TEST_F(RunSettings, UnlockEverythingOpensEveryHeroAndTheCandles)
     EXPECT_FALSE(UJolletRunSettings::Get()->UnlockEverything());
     EXPECT_TRUE(Restart()->newBadges.IsEmpty());
 }
+
+TEST_F(RunSettings, TheProjectConfigCanRetuneTheRun)
+{
+    const std::string Section = "[/Script/Zimble.JolletRunSettings]\n"
+                                "maxCandles=4\n"
+                                "spicy=(health=2.0,damage=2.0,spawnRate=2.0,coins=2.0)\n"
+                                "!characters=ClearArray\n"
+                                "+characters=/Game/00-Zimble/02-Blueprints/Characters/Players/Data/DA_Character_Rensi.DA_Character_Rensi\n";
+    std::filesystem::create_directories(ConfigDir);
+    ASSERT_TRUE(ZE::FFileUtil::WriteAtomically(ZE::FromUtf8(ConfigDir + "/Game.ini"), Section));
+    // The settings as the next start of the program reads them.
+    DropRunSettings();
+    GConfig->ZE_Reset();
+    const UJolletRunSettings* Run = UJolletRunSettings::Get();
+    EXPECT_EQ(Run->maxCandles, 4);
+    EXPECT_FLOAT_EQ(Run->GetModifiers(ERunDifficulty::Spicy, 0).health, 2.f);
+    ASSERT_EQ(Run->LoadCharacters().Num(), 1);
+    EXPECT_EQ(Run->ResolveSelectedCharacter()->GetName(), TEXT("DA_Character_Rensi"));
+}

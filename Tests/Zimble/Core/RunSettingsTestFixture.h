@@ -1,5 +1,5 @@
-// A fresh profile from disk (ProfileTest) with the shipped hero roster, which a test may replace
-// by heroes made in memory; the roster is put back afterwards.
+// A fresh profile from disk (ProfileTest) with the shipped run settings, whose roster a test may
+// replace by heroes made in memory; the settings are read afresh by the next test.
 #pragma once
 
 #include "Core/JolletRunSettings.h"
@@ -19,12 +19,23 @@ protected:
 
     void TearDown() override
     {
-        Settings()->characters = ShippedRoster;
+        DropRunSettings();
         for (const FString& Path : RegisteredPaths)
         {
             ZE::FContentRegistry::Get().UnregisterPath(Path);
         }
         ProfileTest::TearDown();
+    }
+
+    // The next Get builds the settings afresh from the config files.
+    static void DropRunSettings()
+    {
+        if (UObject* Defaults = UJolletRunSettings::StaticClass()->GetDefaultObject(false))
+        {
+            Defaults->RemoveFromRoot();
+            Defaults->MarkAsGarbage();
+            ZE::PurgeGarbage();
+        }
     }
 
     static UJolletRunSettings* Settings() { return GetMutableDefault<UJolletRunSettings>(); }
