@@ -5,10 +5,12 @@
 
 #include "Core/PlatformTime.h"
 #include "Cube/CubeWorld.h"
+#include "Feedback/FeedbackConfig.h"
 #include "Feedback/FeedbackSubsystem.h"
 #include "Feedback/SoundLibrary.h"
 #include "GameFramework/World.h"
 #include "Testing/EngineFixture.h"
+#include "UObject/UObjectGlobals.h"
 
 #include <benchmark/benchmark.h>
 
@@ -75,4 +77,128 @@ void BM_HitCueAndDamageNumber(benchmark::State& State)
     State.counters["plays_per_frame"] = double(Plays) / double(State.iterations());
 }
 BENCHMARK(BM_HitCueAndDamageNumber)->Unit(benchmark::kMicrosecond);
+
+// The world effects at run-world start: the shipped config's meshes on a standing cube.
+struct FEffectScene : FFeedbackScene
+{
+    FEffectScene()
+    {
+        UWorld* World = Engine.GetWorld();
+        Feedback->config = LoadObject<UFeedbackConfig>(nullptr, TEXT("/Game/00-Zimble/01-Core/Data/DA_FeedbackConfig.DA_FeedbackConfig"));
+        Feedback->OnWorldBeginPlay(*World);
+        Engine.StepFrame();
+    }
+
+    FVector Above(double X, double Y, double Height) const { return FVector(X, Y, Feedback->groundHeight + Height); }
+
+    // Every list at its cap, particles of every style with lives long enough to outlast the run.
+    void FillToCaps()
+    {
+        const EBurstStyle Styles[] = {EBurstStyle::Spark, EBurstStyle::Shard, EBurstStyle::Puff, EBurstStyle::Confetti,
+                                      EBurstStyle::Sparkle};
+        for (int32 Batch = 0; Feedback->GetParticleCount() < UFeedbackSubsystem::MaxParticles; ++Batch)
+        {
+            Feedback->Burst(Above(Batch * 7.0, -Batch * 5.0, 300.0), Styles[Batch % 5], FLinearColor(1.f, 1.f, 1.f, 0.f), 50, 1.f);
+        }
+        for (float& Life : Feedback->particleLifeTotals)
+        {
+            Life = 1e6f;
+        }
+        for (int32 Index = 0; Index < Feedback->GetParticleCount(); ++Index)
+        {
+            Feedback->particleLives[Index] = 1e6f;
+        }
+        while (Feedback->GetBolts().Num() < UFeedbackSubsystem::MaxBoltSegments)
+        {
+            Feedback->AddBolt(Above(-600.0, 0.0, 100.0), Above(600.0, 0.0, 100.0), FLinearColor::Blue, 20.f, 5.f, 30.f, 1e6f);
+        }
+        for (int32 Index = 0; Index < UFeedbackSubsystem::MaxRings; ++Index)
+        {
+            if (Index % 2 == 0)
+            {
+                Feedback->Ring(Above(Index * 3.0, 0.0, 0.0), FLinearColor::White, 60.f, 600.f, 1e6f, 1.f);
+            }
+            else
+            {
+                Feedback->SummonCircle(FFacePoint(Cube->GetTopFace(), FVector2D(Index * 3.0, 0.0)), 90.f, 1e6f, FLinearColor::Red);
+            }
+        }
+        for (int32 Index = 0; Index < UFeedbackSubsystem::MaxWarningSigns; ++Index)
+        {
+            Feedback->WarningSign(FFacePoint(Cube->GetTopFace(), FVector2D(Index * 40.0, 0.0)), 200.f, 1e6f);
+        }
+    }
+};
+
+void BM_EffectTickAtTheCaps(benchmark::State& State)
+{
+    FEffectScene Scene;
+    Scene.FillToCaps();
+    // One warm tick sizes the instance lists and the components.
+    Scene.Feedback->Tick(1.f / 60.f);
+    uint64_t Allocations = 0;
+    for (auto _ : State)
+    {
+        const uint64_t Before = ZimbleBench::AllocationCount();
+        Scene.Feedback->Tick(1.f / 60.f);
+        Allocations += ZimbleBench::AllocationCount() - Before;
+    }
+    const int32 Items = Scene.Feedback->GetParticleCount() + Scene.Feedback->GetBolts().Num() + Scene.Feedback->GetRings().Num() +
+                        Scene.Feedback->GetWarningSigns().Num();
+    State.SetItemsProcessed(int64_t(State.iterations()) * Items);
+    State.counters["items"] = double(Items);
+    State.counters["allocs_per_tick"] = double(Allocations) / double(State.iterations());
+}
+BENCHMARK(BM_EffectTickAtTheCaps)->Unit(benchmark::kMicrosecond);
+
+void BM_SparkBursts(benchmark::State& State)
+{
+    FEffectScene Scene;
+    constexpr int32 Bursts = 300;
+    uint64_t Allocations = 0;
+    int64_t Added = 0;
+    for (auto _ : State)
+    {
+        const uint64_t Before = ZimbleBench::AllocationCount();
+        for (int32 Burst = 0; Burst < Bursts; ++Burst)
+        {
+            Scene.Feedback->Burst(Scene.Above(Burst * 3.0, 0.0, 100.0), EBurstStyle::Spark, FLinearColor(1.f, 0.8f, 0.3f, 1.f), 10, 1.f);
+        }
+        Allocations += ZimbleBench::AllocationCount() - Before;
+        Added += Scene.Feedback->GetParticleCount();
+        State.PauseTiming();
+        Scene.Feedback->ClearAll();
+        State.ResumeTiming();
+    }
+    State.SetItemsProcessed(Added);
+    State.counters["ns_per_particle"] = benchmark::Counter(double(Added), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    State.counters["allocs_per_particle"] = double(Allocations) / double(FMath::Max<int64_t>(Added, 1));
+}
+BENCHMARK(BM_SparkBursts)->Unit(benchmark::kMicrosecond);
+
+void BM_MinorHitStops(benchmark::State& State)
+{
+    FEffectScene Scene;
+    constexpr int32 Requests = 10000;
+    uint64_t Allocations = 0;
+    for (auto _ : State)
+    {
+        const uint64_t Before = ZimbleBench::AllocationCount();
+        for (int32 Request = 0; Request < Requests; ++Request)
+        {
+            Scene.Feedback->HitStop(0.02f, false);
+        }
+        Allocations += ZimbleBench::AllocationCount() - Before;
+        State.PauseTiming();
+        ZE::FClockHooks::Advance(1.0);
+        Scene.Feedback->RefreshTimeDilation();
+        State.ResumeTiming();
+    }
+    benchmark::DoNotOptimize(Scene.Feedback->GetHitStopCount());
+    const double Total = double(State.iterations()) * Requests;
+    State.SetItemsProcessed(int64_t(Total));
+    State.counters["ns_per_request"] = benchmark::Counter(Total, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    State.counters["allocs_per_request"] = double(Allocations) / Total;
+}
+BENCHMARK(BM_MinorHitStops)->Unit(benchmark::kMicrosecond);
 } // namespace

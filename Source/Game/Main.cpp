@@ -13,10 +13,15 @@
 #include "CoreMinimal.h"
 #include "Cube/CubeTraversalComponent.h"
 #include "Cube/CubeWorld.h"
+#include "Cube/GroundTrailSubsystem.h"
+#include "Cube/PropSubsystem.h"
 #include "Enemies/EnemySubsystem.h"
 #include "Enemies/EnemyTypeData.h"
+#include "Feedback/FeedbackSubsystem.h"
+#include "Feedback/GameEventSubsystem.h"
 #include "GameFramework/ActorIterator.h"
 #include "GameFramework/EngineLoop.h"
+#include "GameFramework/GameInstance.h"
 #include "GameFramework/World.h"
 #include "Input/InputInjection.h"
 #include "Player/CharacterData.h"
@@ -681,6 +686,72 @@ bool ReadHeroAlive(UWorld& World, FString& OutValue)
     return true;
 }
 
+bool ReadMainMusic(UWorld& World, FString& OutValue)
+{
+    const UFeedbackSubsystem* Feedback = World.GetSubsystem<UFeedbackSubsystem>();
+    if (!Feedback)
+    {
+        return false;
+    }
+    OutValue = Feedback->currentMusicCue.ToString();
+    return true;
+}
+
+bool ReadGameEvents(UWorld& World, FString& OutValue)
+{
+    const UGameEventSubsystem* Bus = UGameInstance::GetSubsystem<UGameEventSubsystem>(World.GetGameInstance());
+    if (!Bus)
+    {
+        return false;
+    }
+    OutValue = FString::Printf(TEXT("%d"), Bus->GetFiredEventCount());
+    return true;
+}
+
+bool ReadPeakParticles(UWorld& World, FString& OutValue)
+{
+    const UFeedbackSubsystem* Feedback = World.GetSubsystem<UFeedbackSubsystem>();
+    if (!Feedback)
+    {
+        return false;
+    }
+    OutValue = FString::Printf(TEXT("%d"), Feedback->GetPeakParticleCount());
+    return true;
+}
+
+bool ReadHitStops(UWorld& World, FString& OutValue)
+{
+    const UFeedbackSubsystem* Feedback = World.GetSubsystem<UFeedbackSubsystem>();
+    if (!Feedback)
+    {
+        return false;
+    }
+    OutValue = FString::Printf(TEXT("%d"), Feedback->GetHitStopCount());
+    return true;
+}
+
+bool ReadProps(UWorld& World, FString& OutValue)
+{
+    const UPropSubsystem* Props = World.GetSubsystem<UPropSubsystem>();
+    if (!Props || !ACubeWorld::Find(&World))
+    {
+        return false;
+    }
+    OutValue = FString::Printf(TEXT("%d"), Props->GetPropCount());
+    return true;
+}
+
+bool ReadStamps(UWorld& World, FString& OutValue)
+{
+    const UGroundTrailSubsystem* Trails = World.GetSubsystem<UGroundTrailSubsystem>();
+    if (!Trails || !ACubeWorld::Find(&World))
+    {
+        return false;
+    }
+    OutValue = FString::Printf(TEXT("%d"), Trails->GetStampsDrawn());
+    return true;
+}
+
 // One row a key, in the order they print (kept one a line so a new key is a one-line change).
 // clang-format off
 const FSummaryKey GameSummaryKeys[] = {
@@ -697,6 +768,12 @@ const FSummaryKey GameSummaryKeys[] = {
     {"hits", &ReadHits},
     {"kills", &ReadKills},
     {"specials", &ReadSpecials},
+    {"music", &ReadMainMusic},
+    {"events", &ReadGameEvents},
+    {"particles", &ReadPeakParticles},
+    {"hitstops", &ReadHitStops},
+    {"props", &ReadProps},
+    {"stamps", &ReadStamps},
 };
 // clang-format on
 

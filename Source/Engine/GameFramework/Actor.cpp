@@ -562,9 +562,10 @@ FBox AActor::GetComponentsBoundingBox(bool bNonColliding) const
     FBox Box(ForceInit);
     for (UActorComponent* Component : OwnedComponents)
     {
-        const UPrimitiveComponent* Primitive = Cast<UPrimitiveComponent>(Component);
+        UPrimitiveComponent* Primitive = Cast<UPrimitiveComponent>(Component);
         if (IsValid(Primitive) && Primitive->IsRegistered() && (bNonColliding || Primitive->IsCollisionEnabled()))
         {
+            Primitive->UpdateBoundsIfStale();
             Box += Primitive->Bounds.GetBox();
         }
     }

@@ -14,6 +14,7 @@
 #include "GameFramework/GameInstance.h"
 #include "GameFramework/LevelLoader.h"
 #include "GameFramework/LocalPlayer.h"
+#include "GameFramework/SceneComponent.h"
 #include "GameFramework/Ticker.h"
 #include "GameFramework/ViewportHooks.h"
 #include "GameFramework/World.h"
@@ -516,6 +517,8 @@ void FEngineLoop::StepWorld(float DeltaSeconds)
 
 void FEngineLoop::EndFrame()
 {
+    // The render update: bounds changed during the frame are computed once here.
+    USceneComponent::ZE_UpdateStaleBounds();
     ZE::FTravel::DestroyLeftWorlds();
     ZE::PurgeGarbage();
 }

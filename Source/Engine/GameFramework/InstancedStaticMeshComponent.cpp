@@ -6,6 +6,10 @@
 #include "Render/StaticMesh.h"
 #include "UObject/Class.h"
 
+#include <cmath>
+#include <cstring>
+#include <type_traits>
+
 ZE_BEGIN_REFLECT_STRUCT(FInstancedStaticMeshInstanceData)
 ZE_PROPERTY(Transform)
 ZE_END_REFLECT()
@@ -61,6 +65,85 @@ void UInstancedStaticMeshComponent::ZE_ResetFrameStats()
     PreviousStats = ZE::FInstancedMeshFrameStats();
 }
 
+namespace
+{
+bool IsIdentity(const FTransform& Transform)
+{
+    return Transform.GetRotation() == FQuat::Identity && Transform.GetTranslation() == FVector::ZeroVector &&
+           Transform.GetScale3D() == FVector::OneVector;
+}
+
+// World to component space for a whole batch: the component's inverse is taken once, and the
+// same sums as FTransform::GetRelativeTransform are done per instance, so results match it.
+struct FToComponentSpace
+{
+    explicit FToComponentSpace(const FTransform& ComponentToWorld)
+        : RecipScale(FTransform::GetSafeScaleReciprocal(ComponentToWorld.GetScale3D(), UE_SMALL_NUMBER)),
+          InvRotation(ComponentToWorld.GetRotation().Inverse()), Origin(ComponentToWorld.GetTranslation())
+    {
+    }
+
+    FTransform operator()(const FTransform& World) const
+    {
+        return FTransform(InvRotation * World.GetRotation(), InvRotation.RotateVector(World.GetTranslation() - Origin) * RecipScale,
+                          World.GetScale3D() * RecipScale);
+    }
+
+    FVector RecipScale;
+    FQuat InvRotation;
+    FVector Origin;
+};
+
+// Writes Count transforms from In over Out, converting world-space ones.
+void CopyInstanceTransforms(FInstancedStaticMeshInstanceData* Out, const FTransform* In, int32 Count, bool bWorldSpace,
+                            const FTransform& ComponentToWorld)
+{
+    if (!bWorldSpace || IsIdentity(ComponentToWorld))
+    {
+        static_assert(sizeof(FInstancedStaticMeshInstanceData) == sizeof(FTransform) && std::is_trivially_copyable_v<FTransform>,
+                      "an instance is its transform, so a batch is one block copy");
+        if (Count > 0)
+        {
+            std::memcpy(static_cast<void*>(Out), In, sizeof(FTransform) * size_t(Count));
+        }
+        return;
+    }
+    const FToComponentSpace ToLocal(ComponentToWorld);
+    for (int32 I = 0; I < Count; ++I)
+    {
+        Out[I].Transform = ToLocal(In[I]);
+    }
+}
+
+// An instance's rotation as a matrix, to turn its box without transform products.
+struct FInstanceRotation
+{
+    explicit FInstanceRotation(const FQuat& Q)
+    {
+        // The matrix of FQuat::RotateVector, rows times a column vector.
+        const double X2 = Q.X + Q.X, Y2 = Q.Y + Q.Y, Z2 = Q.Z + Q.Z;
+        const double XX = Q.X * X2, YY = Q.Y * Y2, ZZ = Q.Z * Z2;
+        const double XY = Q.X * Y2, XZ = Q.X * Z2, YZ = Q.Y * Z2;
+        const double WX = Q.W * X2, WY = Q.W * Y2, WZ = Q.W * Z2;
+        M[0][0] = 1.0 - (YY + ZZ);
+        M[0][1] = XY - WZ;
+        M[0][2] = XZ + WY;
+        M[1][0] = XY + WZ;
+        M[1][1] = 1.0 - (XX + ZZ);
+        M[1][2] = YZ - WX;
+        M[2][0] = XZ - WY;
+        M[2][1] = YZ + WX;
+        M[2][2] = 1.0 - (XX + YY);
+    }
+    FVector Rotate(const FVector& V) const
+    {
+        return FVector(M[0][0] * V.X + M[0][1] * V.Y + M[0][2] * V.Z, M[1][0] * V.X + M[1][1] * V.Y + M[1][2] * V.Z,
+                       M[2][0] * V.X + M[2][1] * V.Y + M[2][2] * V.Z);
+    }
+    double M[3][3];
+};
+} // namespace
+
 FTransform UInstancedStaticMeshComponent::ToComponentSpace(const FTransform& Transform, bool bWorldSpace) const
 {
     return bWorldSpace ? Transform.GetRelativeTransform(GetComponentTransform()) : Transform;
@@ -81,18 +164,26 @@ int32 UInstancedStaticMeshComponent::AddInstance(const FTransform& InstanceTrans
 TArray<int32> UInstancedStaticMeshComponent::AddInstances(const TArray<FTransform>& InstanceTransforms, bool bShouldReturnIndices,
                                                           bool bWorldSpace, bool /*bUpdateNavigation*/)
 {
+    const int32 Count = InstanceTransforms.Num();
+    // AddDefaulted grows with slack, so a list that creeps up by one a frame settles without
+    // reallocating each time.
+    const int32 First = PerInstanceSMData.AddDefaulted(Count);
+    CopyInstanceTransforms(PerInstanceSMData.GetData() + First, InstanceTransforms.GetData(), Count, bWorldSpace, GetComponentTransform());
+    if (NumCustomDataFloats > 0)
+    {
+        PerInstanceSMCustomData.AddZeroed(Count * NumCustomDataFloats);
+    }
+    if (Count > 0)
+    {
+        StatsForThisFrame().InstancesAdded += Count;
+    }
     TArray<int32> Indices;
     if (bShouldReturnIndices)
     {
-        Indices.Reserve(InstanceTransforms.Num());
-    }
-    PerInstanceSMData.Reserve(PerInstanceSMData.Num() + InstanceTransforms.Num());
-    for (const FTransform& Transform : InstanceTransforms)
-    {
-        const int32 Index = AddInstance(Transform, bWorldSpace);
-        if (bShouldReturnIndices)
+        Indices.Reserve(Count);
+        for (int32 I = 0; I < Count; ++I)
         {
-            Indices.Add(Index);
+            Indices.Add(First + I);
         }
     }
     return Indices;
@@ -174,10 +265,8 @@ bool UInstancedStaticMeshComponent::BatchUpdateInstancesTransforms(int32 StartIn
     {
         return false;
     }
-    for (int32 I = 0; I < Num; ++I)
-    {
-        PerInstanceSMData[StartInstanceIndex + I].Transform = ToComponentSpace(NewInstancesTransforms[I], bWorldSpace);
-    }
+    CopyInstanceTransforms(PerInstanceSMData.GetData() + StartInstanceIndex, NewInstancesTransforms.GetData(), Num, bWorldSpace,
+                           GetComponentTransform());
     ++StatsForThisFrame().BatchUpdates;
     if (bMarkRenderStateDirty)
     {
@@ -272,7 +361,8 @@ bool UInstancedStaticMeshComponent::SetCustomData(int32 InstanceIndex, const TAr
 void UInstancedStaticMeshComponent::MarkRenderStateDirty()
 {
     ++StatsForThisFrame().RenderStateMarks;
-    UpdateBounds();
+    // A crowd is rewritten several times a frame; its bounds are needed once.
+    MarkBoundsStale();
 }
 
 void UInstancedStaticMeshComponent::SetCullDistances(int32 StartCullDistance, int32 EndCullDistance)
@@ -287,11 +377,56 @@ FBoxSphereBounds UInstancedStaticMeshComponent::CalcBounds(const FTransform& Loc
     {
         return Super::CalcBounds(LocalToWorld);
     }
+    // The union is taken in component space, each instance's box turned by its rotation matrix
+    // (no transform products), then moved to world space once. A component turned by other than
+    // quarter turns gets a box a little larger than the union of world-space boxes, never smaller.
     const FBoxSphereBounds MeshBounds = StaticMesh->GetBounds();
-    FBoxSphereBounds Result = MeshBounds.TransformBy(PerInstanceSMData[0].Transform * LocalToWorld);
-    for (int32 I = 1; I < PerInstanceSMData.Num(); ++I)
+    const FVector MeshOrigin = MeshBounds.Origin;
+    const FVector MeshExtent = MeshBounds.BoxExtent;
+    const bool bCentredMesh = MeshOrigin == FVector::ZeroVector;
+    const int32 Count = PerInstanceSMData.Num();
+    const FInstancedStaticMeshInstanceData* Instances = PerInstanceSMData.GetData();
+
+    // std::fabs and plain comparisons: the signs vary per instance, so branches would mispredict.
+    double Min[3] = {UE_BIG_NUMBER, UE_BIG_NUMBER, UE_BIG_NUMBER};
+    double Max[3] = {-UE_BIG_NUMBER, -UE_BIG_NUMBER, -UE_BIG_NUMBER};
+    double MaxInstanceRadius = 0.0;
+    const double MeshHalf[3] = {std::fabs(MeshExtent.X), std::fabs(MeshExtent.Y), std::fabs(MeshExtent.Z)};
+    for (int32 I = 0; I < Count; ++I)
     {
-        Result = Result + MeshBounds.TransformBy(PerInstanceSMData[I].Transform * LocalToWorld);
+        const FTransform& Transform = Instances[I].Transform;
+        const FInstanceRotation Rotation(Transform.GetRotation());
+        const FVector Scale = Transform.GetScale3D();
+        const FVector Centre = bCentredMesh ? Transform.GetTranslation() : Transform.GetTranslation() + Rotation.Rotate(Scale * MeshOrigin);
+        const double SX = std::fabs(Scale.X), SY = std::fabs(Scale.Y), SZ = std::fabs(Scale.Z);
+        const double Half[3] = {SX * MeshHalf[0], SY * MeshHalf[1], SZ * MeshHalf[2]};
+        const double At[3] = {Centre.X, Centre.Y, Centre.Z};
+        for (int32 Axis = 0; Axis < 3; ++Axis)
+        {
+            const double* Row = Rotation.M[Axis];
+            const double Reach = std::fabs(Row[0]) * Half[0] + std::fabs(Row[1]) * Half[1] + std::fabs(Row[2]) * Half[2];
+            const double Low = At[Axis] - Reach;
+            const double High = At[Axis] + Reach;
+            Min[Axis] = Low < Min[Axis] ? Low : Min[Axis];
+            Max[Axis] = High > Max[Axis] ? High : Max[Axis];
+        }
+        const double ScaleMax = SX > SY ? (SX > SZ ? SX : SZ) : (SY > SZ ? SY : SZ);
+        const double InstanceRadius = MeshBounds.SphereRadius * ScaleMax;
+        MaxInstanceRadius = InstanceRadius > MaxInstanceRadius ? InstanceRadius : MaxInstanceRadius;
     }
-    return Result;
+    const FVector Origin((Min[0] + Max[0]) * 0.5, (Min[1] + Max[1]) * 0.5, (Min[2] + Max[2]) * 0.5);
+    const FVector Extent((Max[0] - Min[0]) * 0.5, (Max[1] - Min[1]) * 0.5, (Max[2] - Min[2]) * 0.5);
+
+    // A sphere about the box's centre through the farthest instance centre, widened by the
+    // largest instance sphere: it holds every instance's sphere.
+    double FarthestSquared = 0.0;
+    for (int32 I = 0; I < Count; ++I)
+    {
+        const FTransform& Transform = Instances[I].Transform;
+        const FVector Centre = bCentredMesh ? Transform.GetTranslation() : Transform.TransformPosition(MeshOrigin);
+        const double DistanceSquared = (Centre - Origin).SizeSquared();
+        FarthestSquared = DistanceSquared > FarthestSquared ? DistanceSquared : FarthestSquared;
+    }
+    const double Radius = std::sqrt(FarthestSquared) + MaxInstanceRadius;
+    return FBoxSphereBounds(Origin, Extent, FMath::Min(Radius, Extent.Size())).TransformBy(LocalToWorld);
 }

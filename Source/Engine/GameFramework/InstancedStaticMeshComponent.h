@@ -67,11 +67,12 @@ public:
     // Up to NumCustomDataFloats values from the start of InCustomData.
     virtual bool SetCustomData(int32 InstanceIndex, const TArray<float>& InCustomData, bool bMarkRenderStateDirty = false);
 
-    // Counted per frame; also refreshes the bounds.
+    // Counted per frame. The bounds are only marked stale: they are recomputed at the end of the
+    // frame, or sooner through UpdateBoundsIfStale.
     void MarkRenderStateDirty();
     void SetCullDistances(int32 StartCullDistance, int32 EndCullDistance);
 
-    // The union of the mesh's bounds at every instance (the component's own bounds without any).
+    // Covers the mesh's bounds at every instance (the component's own bounds without any).
     FBoxSphereBounds CalcBounds(const FTransform& LocalToWorld) const override;
 
     TArray<FInstancedStaticMeshInstanceData> PerInstanceSMData;

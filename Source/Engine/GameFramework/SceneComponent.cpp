@@ -3,6 +3,7 @@
 #include "Core/Logging.h"
 #include "GameFramework/Actor.h"
 #include "UObject/Class.h"
+#include "UObject/WeakObjectPtr.h"
 
 DEFINE_LOG_CATEGORY_STATIC(LogSceneComponent, Log, All);
 
@@ -532,6 +533,41 @@ FBoxSphereBounds USceneComponent::CalcBounds(const FTransform& LocalToWorld) con
 void USceneComponent::UpdateBounds()
 {
     Bounds = CalcBounds(ComponentToWorld);
+    bBoundsStale = false;
+}
+
+namespace
+{
+// Weak, so a component destroyed while stale is skipped rather than touched.
+TArray<TWeakObjectPtr<USceneComponent>>& StaleBoundsList()
+{
+    static TArray<TWeakObjectPtr<USceneComponent>> List;
+    return List;
+}
+} // namespace
+
+void USceneComponent::MarkBoundsStale()
+{
+    bBoundsStale = true;
+    if (!bInStaleBoundsList)
+    {
+        bInStaleBoundsList = true;
+        StaleBoundsList().Add(this);
+    }
+}
+
+void USceneComponent::ZE_UpdateStaleBounds()
+{
+    TArray<TWeakObjectPtr<USceneComponent>>& List = StaleBoundsList();
+    for (const TWeakObjectPtr<USceneComponent>& Weak : List)
+    {
+        if (USceneComponent* Component = Weak.Get())
+        {
+            Component->bInStaleBoundsList = false;
+            Component->UpdateBoundsIfStale();
+        }
+    }
+    List.Reset();
 }
 
 // ---- Registration and destruction ----

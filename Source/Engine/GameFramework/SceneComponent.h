@@ -127,6 +127,20 @@ public:
     // The local bounds in world space; subclasses with a shape override it.
     virtual FBoxSphereBounds CalcBounds(const FTransform& LocalToWorld) const;
     void UpdateBounds();
+    // A component whose bounds are costly (an instanced mesh) marks them stale instead of
+    // recomputing them on every change; the end of the frame brings every stale one up to date,
+    // and a reader that needs them sooner calls this first.
+    void UpdateBoundsIfStale()
+    {
+        if (bBoundsStale)
+        {
+            UpdateBounds();
+        }
+    }
+    bool AreBoundsStale() const { return bBoundsStale; }
+    // ---- ZE ----
+    // The end of the frame's render update: the bounds of every component marked stale.
+    static void ZE_UpdateStaleBounds();
 
     // Recomputes this component's world transform from its parent, then its children's.
     void UpdateComponentToWorld(EUpdateTransformFlags UpdateTransformFlags = EUpdateTransformFlags::None,
@@ -145,6 +159,8 @@ public:
     void DestroyComponent(bool bPromoteChildren = false) override;
 
 protected:
+    void MarkBoundsStale();
+
     // After any change of the world transform.
     virtual void OnUpdateTransform(EUpdateTransformFlags /*UpdateTransformFlags*/, ETeleportType /*Teleport*/) {}
     virtual void OnVisibilityChanged() {}
@@ -174,5 +190,8 @@ private:
     bool bAbsoluteLocation = false;
     bool bAbsoluteRotation = false;
     bool bAbsoluteScale = false;
+    bool bBoundsStale = false;
+    // In the list the end of the frame walks (cleared there, not when the bounds are updated).
+    bool bInStaleBoundsList = false;
     FTransform ComponentToWorld;
 };

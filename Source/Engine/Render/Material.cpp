@@ -7,7 +7,7 @@
 ZE_ENUM(ZE::ECanvasFillShape, None, Rect, Disc)
 ZE_ENUM(ZE::ECanvasFillValue, Constant, ScalarParameter)
 ZE_ENUM(ZE::ECanvasFillBlend, Replace, Max)
-ZE_ENUM(ZE::EInstanceDataLayout, FlashBrightness, FlashGlowColor)
+ZE_ENUM(ZE::EInstanceDataLayout, FlashBrightness, FlashGlowColor, ColorGlow, ColorOpacity)
 
 ZE_BEGIN_REFLECT_STRUCT(ZE::FCanvasFillRule)
 ZE_PROPERTY(Shape)

@@ -45,6 +45,10 @@ enum class EInstanceDataLayout : uint8
     FlashBrightness,
     // [0] a flash toward white, [1..3] a red, green and blue glow added to the colour.
     FlashGlowColor,
+    // [0..2] a red, green and blue tint, [3] a glow that brightens the tinted colour.
+    ColorGlow,
+    // [0..2] a red, green and blue tint, [3] an opacity blended over what lies behind.
+    ColorOpacity,
 };
 
 struct FCanvasFillRule

@@ -151,7 +151,12 @@ struct FInstanceShade
     FLinearColor Scale = FLinearColor::White;
     FLinearColor Glow = FLinearColor(0.f, 0.f, 0.f, 0.f);
     float Flash = 0.f;
+    // Below 1 the instance is blended over the scene and leaves the depth alone.
+    float Opacity = 1.f;
 };
+
+// A glow of 10 doubles the tinted colour.
+constexpr float GlowBrightening = 0.1f;
 
 FInstanceShade InstanceShade(const UInstancedStaticMeshComponent& Component, int32 Instance, ZE::EInstanceDataLayout Layout)
 {
@@ -162,6 +167,17 @@ FInstanceShade InstanceShade(const UInstancedStaticMeshComponent& Component, int
         return Shade;
     }
     const float* Data = &Component.PerInstanceSMCustomData[Instance * N];
+    if (Layout == ZE::EInstanceDataLayout::ColorGlow || Layout == ZE::EInstanceDataLayout::ColorOpacity)
+    {
+        if (N > 3)
+        {
+            const float Brightness = Layout == ZE::EInstanceDataLayout::ColorGlow ? 1.f + FMath::Max(Data[3], 0.f) * GlowBrightening : 1.f;
+            Shade.Scale = FLinearColor(FMath::Max(Data[0], 0.f) * Brightness, FMath::Max(Data[1], 0.f) * Brightness,
+                                       FMath::Max(Data[2], 0.f) * Brightness, 1.f);
+            Shade.Opacity = Layout == ZE::EInstanceDataLayout::ColorOpacity ? FMath::Clamp(Data[3], 0.f, 1.f) : 1.f;
+        }
+        return Shade;
+    }
     Shade.Flash = FMath::Clamp(Data[0], 0.f, 1.f);
     if (Layout == ZE::EInstanceDataLayout::FlashGlowColor)
     {
@@ -497,11 +513,17 @@ void FSoftwareRenderer::DrawMeshComponent(const UStaticMeshComponent& Component)
             const FInstanceShade Instance = InstanceShade(*Instanced, I, Layout);
             FLinearColor Shade = Mul(Surface.Color, Instance.Scale) + Instance.Glow;
             Shade = Lerp(Shade, FLinearColor::White, Instance.Flash);
+            Shade.A = Layout == ZE::EInstanceDataLayout::ColorOpacity ? Surface.Color.A * Instance.Opacity : 1.f;
+            if (Shade.A <= 0.f)
+            {
+                continue;
+            }
             DrawMesh(*Mesh, Instanced->PerInstanceSMData[I].Transform, Component.GetComponentTransform(), Shade, Surface.Target);
         }
         return;
     }
-    DrawMesh(*Mesh, FTransform::Identity, Component.GetComponentTransform(), Surface.Color, Surface.Target);
+    const FLinearColor Opaque(Surface.Color.R, Surface.Color.G, Surface.Color.B, 1.f);
+    DrawMesh(*Mesh, FTransform::Identity, Component.GetComponentTransform(), Opaque, Surface.Target);
 }
 
 void FSoftwareRenderer::DrawMesh(const UStaticMesh& Mesh, const FTransform& Local, const FTransform& Component, const FLinearColor& Tint,
@@ -627,7 +649,9 @@ void FSoftwareRenderer::DrawWorldTriangle(const FVector (&World)[3], const FVect
     {
         Screen[I] = ToScreen(Poly[I].P);
     }
-    const FLinearColor Flat(Base.R * Light, Base.G * Light, Base.B * Light, 1.f);
+    // A translucent surface blends over what is already drawn and leaves the depth to it.
+    const bool bTranslucent = Base.A < 1.f;
+    const FLinearColor Flat(Base.R * Light, Base.G * Light, Base.B * Light, bTranslucent ? FMath::Max(Base.A, 0.f) : 1.f);
     for (int32 I = 1; I + 1 < Num; ++I)
     {
         const int32 Corner[3] = {0, I, I + 1};
@@ -644,6 +668,11 @@ void FSoftwareRenderer::DrawWorldTriangle(const FVector (&World)[3], const FVect
                                 float& Stored = InvDepth[Y * Size.X + X];
                                 if (float(Depth) <= Stored)
                                 {
+                                    return;
+                                }
+                                if (bTranslucent)
+                                {
+                                    Blend(X, Y, Flat);
                                     return;
                                 }
                                 Stored = float(Depth);

@@ -3,6 +3,9 @@
 #include "GameFramework/EngineLoop.h"
 #include "GameFramework/InstancedStaticMeshComponent.h"
 #include "Render/EngineAssets.h"
+#include "Render/StaticMesh.h"
+#include "UObject/GarbageCollection.h"
+#include "UObject/WeakObjectPtr.h"
 
 #include <gtest/gtest.h>
 
@@ -162,11 +165,92 @@ TEST_F(InstancedStaticMesh, BoundsCoverEveryInstance)
 {
     Mesh->AddInstances({At(0.0), At(50.0)}, false);
     Mesh->MarkRenderStateDirty();
+    // A mark leaves the bounds to the end of the frame; a reader that cannot wait asks for them.
+    Mesh->UpdateBoundsIfStale();
     // Local X runs along world Y here, at scale 2: the boxes span local X -50..100.
     const FBox Box = Mesh->Bounds.GetBox();
     EXPECT_NEAR(Box.Min.Y, -100.0, 1e-6);
     EXPECT_NEAR(Box.Max.Y, 200.0, 1e-6);
     EXPECT_NEAR(Box.Min.X, 0.0, 1e-6);
     EXPECT_NEAR(Box.Max.X, 200.0, 1e-6);
+}
+
+// The union of every instance's mesh box in world space, each from its full world transform.
+FBox ReferenceBox(const UInstancedStaticMeshComponent& Mesh)
+{
+    const FBoxSphereBounds MeshBounds = Mesh.GetStaticMesh()->GetBounds();
+    FBox Box(ForceInit);
+    for (int32 I = 0; I < Mesh.GetInstanceCount(); ++I)
+    {
+        FTransform World;
+        Mesh.GetInstanceTransform(I, World, true);
+        Box += MeshBounds.TransformBy(World).GetBox();
+    }
+    return Box;
+}
+
+TEST_F(InstancedStaticMesh, BoundsAfterABatchUpdateCoverTheMovedInstancesOnceTheFrameEnds)
+{
+    Mesh->AddInstances({At(0.0), At(0.0), At(0.0)}, false);
+    Mesh->MarkRenderStateDirty();
+    Engine().StepFrame();
+
+    // Turned about a slanted axis, squashed, mirrored: the box must follow each one's rotation.
+    const TArray<FTransform> Moved = {
+        FTransform(FQuat(FVector(1.0, 1.0, 0.0).GetSafeNormal(), 0.7), FVector(300.0, -40.0, 25.0), FVector(1.0, 0.25, 3.0)),
+        FTransform(FRotator(10.0, 35.0, -60.0), FVector(-120.0, 80.0, 0.0), FVector(-2.0, 1.0, 1.0)),
+        FTransform(FVector(0.0, 0.0, 500.0)),
+    };
+    ASSERT_TRUE(Mesh->BatchUpdateInstancesTransforms(0, Moved, false, true));
+    EXPECT_TRUE(Mesh->AreBoundsStale());
+
+    const FBox Expected = ReferenceBox(*Mesh);
+    // Mid-frame the actor's bounds bring the stale ones up to date.
+    EXPECT_TRUE(Owner->GetComponentsBoundingBox(true).Equals(Expected, 1e-6));
+
+    Mesh->UpdateInstanceTransform(2, At(-700.0), false, true);
+    const FBox AfterSecondMove = ReferenceBox(*Mesh);
+    Engine().StepFrame();
+    EXPECT_FALSE(Mesh->AreBoundsStale());
+    // The component turns by a quarter, so the component-space union is exact.
+    EXPECT_TRUE(Mesh->Bounds.GetBox().Equals(AfterSecondMove, 1e-6));
+    // Every corner of every instance's box lies inside the sphere too.
+    const FSphere Sphere = Mesh->Bounds.GetSphere();
+    const FVector Extent = Mesh->GetStaticMesh()->GetBounds().BoxExtent;
+    for (int32 I = 0; I < Mesh->GetInstanceCount(); ++I)
+    {
+        FTransform World;
+        Mesh->GetInstanceTransform(I, World, true);
+        for (int32 Corner = 0; Corner < 8; ++Corner)
+        {
+            const FVector Local((Corner & 1) ? Extent.X : -Extent.X, (Corner & 2) ? Extent.Y : -Extent.Y,
+                                (Corner & 4) ? Extent.Z : -Extent.Z);
+            EXPECT_LE((World.TransformPosition(Local) - Sphere.Center).Size(), Sphere.W + 1e-6) << "instance " << I << " corner " << Corner;
+        }
+    }
+}
+
+TEST_F(InstancedStaticMesh, BoundsUnderAnObliqueComponentStillCoverEveryInstance)
+{
+    Owner->GetRootComponent()->SetWorldRotation(FRotator(20.0, 33.0, 71.0));
+    Mesh->AddInstances({FTransform(FRotator(0.0, 45.0, 0.0), FVector(40.0, 0.0, 0.0)), At(-60.0, 10.0, 5.0)}, false);
+    Mesh->MarkRenderStateDirty();
+    Engine().StepFrame();
+
+    const FBox Expected = ReferenceBox(*Mesh);
+    const FBox Box = Mesh->Bounds.GetBox().ExpandBy(1e-6);
+    EXPECT_TRUE(Box.IsInsideOrOn(Expected.Min) && Box.IsInsideOrOn(Expected.Max));
+}
+
+TEST_F(InstancedStaticMesh, AComponentFreedWithStaleBoundsIsSkippedAtTheFrameEnd)
+{
+    Mesh->AddInstances({At(0.0)}, false);
+    Mesh->MarkRenderStateDirty();
+    const TWeakObjectPtr<UInstancedStaticMeshComponent> Weak(Mesh);
+    Mesh->DestroyComponent();
+    // Freed before any frame ends, so the end of the next frame finds it gone.
+    ZE::PurgeGarbage();
+    Engine().StepFrame();
+    EXPECT_TRUE(Weak.IsStale(false)) << "freed, not only destroyed";
 }
 } // namespace

@@ -198,6 +198,56 @@ TEST_F(SoftwareRenderer, AGlowColourLayoutAddsEachInstancesColour)
     EXPECT_NEAR(Red.B, Plain.B, 0.05f);
 }
 
+TEST_F(SoftwareRenderer, ColourLayoutsTintEachInstanceWithGlowOrOpacity)
+{
+    // The row of three white spheres, once tinted with glow and once tinted with opacity.
+    AActor* RowActor = SpawnActorAt(FVector(-50.0, 90.0, -20.0));
+    UInstancedStaticMeshComponent* Row = AddComponent<UInstancedStaticMeshComponent>(RowActor, TEXT("Row"));
+    Row->SetStaticMesh(MakeMesh(ZE::EMeshShape::Sphere, FVector(40.0), FLinearColor::White));
+    UMaterial* Tinted = NewObject<UMaterial>(GetTransientPackage());
+    Tinted->InstanceDataLayout = ZE::EInstanceDataLayout::ColorGlow;
+    Row->SetMaterial(0, Tinted);
+    Row->SetNumCustomDataFloats(4);
+    for (int32 I = 0; I < 3; ++I)
+    {
+        Row->AddInstance(FTransform(FVector(0.0, 0.0, 50.0 * I - 40.0)));
+    }
+    const float Floats[] = {0.5f, 0.f, 0.f, 0.f, 0.f, 0.f, 0.5f, 0.f, 0.f, 0.f, 0.5f, 10.f};
+    Row->PerInstanceSMCustomData = TArray<float>(Floats, 12);
+    ZE::FSoftwareRenderer Glowing(FIntPoint(Width, Height));
+    Glowing.DrawScene(*World, View());
+    const FLinearColor Red = Glowing.GetPixel(115, 87);
+    const FLinearColor Blue = Glowing.GetPixel(115, 68);
+    const FLinearColor BrightBlue = Glowing.GetPixel(115, 47);
+    EXPECT_GT(Red.R, 0.1f);
+    EXPECT_NEAR(Red.G, 0.f, 1e-3);
+    EXPECT_GT(Blue.B, 0.1f);
+    EXPECT_NEAR(Blue.R, 0.f, 1e-3);
+    EXPECT_NEAR(BrightBlue.B, Blue.B * 2.f, 0.05f) << "a glow of 10 doubles the colour";
+
+    Row->SetVisibility(false);
+    ZE::FSoftwareRenderer Empty(FIntPoint(Width, Height));
+    Empty.DrawScene(*World, View());
+    Row->SetVisibility(true);
+
+    Tinted->InstanceDataLayout = ZE::EInstanceDataLayout::ColorOpacity;
+    const float Opacities[] = {0.f, 1.f, 0.f, 1.f, 0.f, 1.f, 0.f, 0.5f, 0.f, 1.f, 0.f, 0.f};
+    Row->PerInstanceSMCustomData = TArray<float>(Opacities, 12);
+    ZE::FSoftwareRenderer Blended(FIntPoint(Width, Height));
+    Blended.DrawScene(*World, View());
+    const FLinearColor Opaque = Blended.GetPixel(115, 87);
+    const FLinearColor Half = Blended.GetPixel(115, 68);
+    const FLinearColor Clear = Blended.GetPixel(115, 47);
+    const FLinearColor Behind = Empty.GetPixel(115, 68);
+    EXPECT_GT(Opaque.G, 0.1f);
+    EXPECT_NEAR(Opaque.R, 0.f, 1e-3);
+    EXPECT_GT(Half.G, Behind.G + 0.05f) << "the green surface shows";
+    EXPECT_NEAR(Half.R, Behind.R * 0.5f, 0.02f) << "and half of what lies behind";
+    const FLinearColor ClearBehind = Empty.GetPixel(115, 47);
+    EXPECT_NEAR(Clear.R, ClearBehind.R, 1e-4);
+    EXPECT_NEAR(Clear.G, ClearBehind.G, 1e-4);
+}
+
 TEST_F(SoftwareRenderer, ShowsARenderTargetThroughABrush)
 {
     UTextureRenderTarget2D* Target = NewObject<UTextureRenderTarget2D>(GetTransientPackage());

@@ -6,6 +6,7 @@
 #include "GameFramework/GameInstance.h"
 #include "GameFramework/GameplayStatics.h"
 #include "GameFramework/World.h"
+#include "GameFramework/WorldSettings.h"
 #include "Player/PlayerCharacter.h"
 #include "Render/Texture.h"
 #include "RunSettingsTestFixture.h"
@@ -149,7 +150,7 @@ TEST_F(RunGameMode, PartyModeBeatsNoRecordAndSlowsTheGame)
         Saved->bestRunTime = 60.f;
         StartRun();
         EXPECT_FLOAT_EQ(Feedback->speedFactor, Case.SpeedFactor);
-        EXPECT_EQ(Feedback->bTimeDilated, Case.SpeedFactor != 1.f);
+        EXPECT_FLOAT_EQ(World->GetWorldSettings()->TimeDilation, Case.SpeedFactor);
         EXPECT_EQ(Mode->bPartyMode, Case.bPartyMode);
         EXPECT_EQ(Mode->recordKillsToBeat, Case.bPartyMode ? 0 : 60);
         EXPECT_FLOAT_EQ(Mode->recordTimeToBeat, Case.bPartyMode ? 0.f : 60.f);

@@ -37,6 +37,21 @@ TEST_F(FeedbackSubsystem, EveryCueOfTheVocabularyResolvesInTheShippedLibraries)
         ASSERT_NE(Entry, nullptr) << ZE::ToUtf8(Cue.ToString());
         EXPECT_NE(Feedback->MakeSoundAsset(Cue, *Entry), nullptr) << ZE::ToUtf8(Cue.ToString());
     }
+    // One looping track for each face of the run.
+    for (const TCHAR* Face : {TEXT("Garden"), TEXT("Candy"), TEXT("Desert"), TEXT("Ice"), TEXT("Volcano"), TEXT("Hall")})
+    {
+        const FName Cue(*FString::Printf(TEXT("Music.Face.%s"), Face));
+        const FMusicEntry* Entry = Sounds->music.Find(Cue);
+        ASSERT_NE(Entry, nullptr) << ZE::ToUtf8(Cue.ToString());
+        USoundBase* Track = Feedback->MakeSoundAsset(Cue, *Entry);
+        EXPECT_NE(Track, nullptr) << ZE::ToUtf8(Cue.ToString());
+        EXPECT_FALSE(Distinct.Contains(Track));
+        Distinct.Add(Track);
+        EXPECT_TRUE(Entry->bLoop);
+        EXPECT_FLOAT_EQ(Entry->volume, 0.6f);
+        EXPECT_FLOAT_EQ(Entry->fadeInTime, 1.5f);
+        EXPECT_FLOAT_EQ(Entry->fadeOutTime, 1.5f);
+    }
     for (FName Cue : ZimbleCues::GetEffectCues())
     {
         float Scale = 0.f;

@@ -1,5 +1,10 @@
 #include "HeroTestFixture.h"
 
+#include "Core/JolletUserSettings.h"
+#include "Feedback/FeedbackSubsystem.h"
+#include "GameFramework/InstancedStaticMeshComponent.h"
+#include "GameFramework/World.h"
+
 class HealthComponent : public FHeroTest
 {
 protected:
@@ -245,4 +250,55 @@ TEST_F(HealthComponent, KillEmptiesEverythingOnce)
     EXPECT_EQ(Health->GetShieldSegments(), 0);
     EXPECT_FLOAT_EQ(Health->GetHealth(), 0.f);
     EXPECT_EQ(Events->deaths, 1);
+}
+
+// The feedback subsystem draws only with its meshes, which come with the run level's config.
+class HealthPresentation : public HealthComponent
+{
+protected:
+    void SetUp() override
+    {
+        HealthComponent::SetUp();
+        Feedback = UWorld::GetSubsystem<UFeedbackSubsystem>(Hero->GetWorld());
+        ASSERT_NE(Feedback, nullptr);
+        Feedback->particleMesh = NewObject<UInstancedStaticMeshComponent>(Hero);
+        Feedback->ringMesh = NewObject<UInstancedStaticMeshComponent>(Hero);
+        UJolletUserSettings::Get()->screenShake = 10;
+    }
+
+    UFeedbackSubsystem* Feedback = nullptr;
+};
+
+TEST_F(HealthPresentation, ARevivePresentsItsRingSparklesSlowMotionAndTrauma)
+{
+    Health->AddExtraLives(1);
+    HitUnshielded(1000.f);
+    ASSERT_EQ(Revives, 1);
+    ASSERT_EQ(Feedback->GetRings().Num(), 1);
+    EXPECT_EQ(Feedback->GetRings()[0].colour, FLinearColor(1.f, 0.85f, 0.3f, 1.f));
+    EXPECT_FLOAT_EQ(Feedback->GetRings()[0].endRadius, 1100.f);
+    ASSERT_EQ(Feedback->GetParticleCount(), 28);
+    EXPECT_EQ(Feedback->particleStyles[0], EBurstStyle::Sparkle);
+    EXPECT_EQ(Feedback->particleColours[27], FLinearColor(1.f, 0.9f, 0.4f, 1.f));
+    EXPECT_FLOAT_EQ(Feedback->slowMotionScale, 0.25f);
+    EXPECT_GT(Feedback->slowMotionUntil, 0.0);
+    EXPECT_FLOAT_EQ(Feedback->trauma, 0.5f);
+}
+
+TEST_F(HealthPresentation, APartyFallPresentsItsRingAndPaletteConfetti)
+{
+    AHeroTestCharacter* PartyHero = SpawnHero(true);
+    PartyHero->health->shieldSegments = 0;
+    PartyHero->health->invulnerabilityTimer = 0.f;
+    PartyHero->health->ApplyDamage(10000.f, false);
+    ASSERT_EQ(Feedback->GetRings().Num(), 1);
+    EXPECT_EQ(Feedback->GetRings()[0].colour, FLinearColor(1.f, 0.55f, 0.8f, 1.f));
+    EXPECT_FLOAT_EQ(Feedback->GetRings()[0].endRadius, 500.f);
+    ASSERT_EQ(Feedback->GetParticleCount(), 30);
+    for (int32 Index = 0; Index < 30; ++Index)
+    {
+        EXPECT_EQ(Feedback->particleStyles[Index], EBurstStyle::Confetti);
+        EXPECT_FLOAT_EQ(Feedback->particleColours[Index].A, 1.f);
+    }
+    EXPECT_NEAR(Feedback->particlePositions[0].Z, PartyHero->GetActorLocation().Z + 80.0, 1e-3);
 }

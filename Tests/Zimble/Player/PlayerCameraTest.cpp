@@ -1,5 +1,7 @@
 #include "PlayerTestFixture.h"
 
+#include "Core/JolletUserSettings.h"
+#include "Feedback/FeedbackSubsystem.h"
 #include "GameFramework/CameraComponent.h"
 #include "GameFramework/CharacterMovementComponent.h"
 #include "GameFramework/SpringArmComponent.h"
@@ -156,4 +158,33 @@ TEST_F(PlayerCamera, EasesTheArmTowardTheWidestWeaponReach)
         EXPECT_NEAR(Player->currentArmLength, 1000.f + (Case.Expected - 1000.f) * 0.8f / 60.f, 0.5f);
         Player->Destroy();
     }
+}
+
+TEST_F(PlayerCamera, TakesTheFeedbackShakeAndCameraMoments)
+{
+    ASSERT_NE(SpawnPlayer(0, 0), nullptr);
+    Engine().StepFrame();
+    const float RestArm = Player->cameraBoom->TargetArmLength;
+    const double RestPitch = Player->cameraBoom->GetComponentRotation().Pitch;
+    EXPECT_TRUE(Player->followCamera->GetRelativeLocation().IsZero());
+
+    UFeedbackSubsystem* Feedback = UWorld::GetSubsystem<UFeedbackSubsystem>(Player->GetWorld());
+    ASSERT_NE(Feedback, nullptr);
+    UJolletUserSettings::Get()->screenShake = 10;
+    Feedback->trauma = 1.f;
+    Feedback->shakeClock = 0.37f;
+    Feedback->CameraMoment(0.25f, 6.f, 3.f, 1.f);
+    const_cast<FCameraMoment&>(Feedback->GetCameraMomentList()[0]).elapsed = 0.2f;
+    Player->UpdateCamera(0.f);
+    FVector Shake;
+    float ShakeRoll = 0.f;
+    Feedback->GetCameraShake(Shake, ShakeRoll);
+    float Zoom, Pitch, Roll;
+    Feedback->GetCameraMoments(Zoom, Pitch, Roll);
+    ASSERT_GT(Zoom, 0.f);
+    ASSERT_GT(Shake.Size(), 0.0);
+    EXPECT_NEAR(Player->cameraBoom->TargetArmLength, RestArm * (1.f + Zoom), 1e-2);
+    EXPECT_NEAR(Player->cameraBoom->GetComponentRotation().Pitch, RestPitch + Pitch, 1e-3);
+    EXPECT_NEAR((Player->followCamera->GetRelativeLocation() - Shake).Size(), 0.0, 1e-3);
+    EXPECT_NEAR(Player->followCamera->GetRelativeRotation().Roll, Roll + ShakeRoll, 1e-3);
 }

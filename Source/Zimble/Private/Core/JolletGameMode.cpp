@@ -165,7 +165,7 @@ void AJolletGameMode::ApplyGameSpeed()
     {
         Feedback->speedFactor = Speed;
         Feedback->bTimeDilated = true;
-        // UFeedbackSubsystem::RefreshTimeDilation applies it to the global dilation here once it exists.
+        Feedback->RefreshTimeDilation();
     }
 }
 

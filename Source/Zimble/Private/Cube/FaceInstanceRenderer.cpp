@@ -6,8 +6,6 @@
 #include "Render/StaticMesh.h"
 #include "Shared/InstancedMeshSetup.h"
 
-#include <cstring>
-
 ZE_BEGIN_REFLECT_STRUCT(FFaceInstanceRenderer)
 ZE_PROPERTY(visualMeshes)
 ZE_PROPERTY(visualMaterials)
@@ -123,46 +121,7 @@ void FFaceInstanceRenderer::FlushSlot(ACubeWorld& cube, int32 slot, ECubeSide hi
         }
     }
 
-    const int32 Current = Component->GetInstanceCount();
-    const int32 NumWanted = Wanted.Num();
-    if (Current == 0 && NumWanted == 0)
-    {
-        return;
-    }
-    // Instances come and go only at the end of the list; everything else is one rewrite.
-    if (Current < NumWanted)
-    {
-        scratchTransforms.Reset();
-        for (int32 Index = Current; Index < NumWanted; ++Index)
-        {
-            scratchTransforms.Add(Wanted[Index]);
-        }
-        Component->AddInstances(scratchTransforms, false, false);
-    }
-    else if (NumWanted < Current)
-    {
-        scratchIndices.Reset();
-        for (int32 Index = Current - 1; Index >= NumWanted; --Index)
-        {
-            scratchIndices.Add(Index);
-        }
-        Component->RemoveInstances(scratchIndices, true);
-    }
-    if (NumWanted == 0)
-    {
-        return;
-    }
-    const int32 FloatsPerInstance = visualCustomDataCounts[Visual];
-    const TArray<float>& Data = bucketData[slot];
-    const bool bWithData = FloatsPerInstance > 0 && Data.Num() == NumWanted * FloatsPerInstance;
-    // The render state (and its bounds over every instance) is marked dirty once, after the data.
-    Component->BatchUpdateInstancesTransforms(0, Wanted, false, !bWithData, false);
-    if (bWithData)
-    {
-        Component->PerInstanceSMCustomData.SetNumUninitialized(Data.Num());
-        std::memcpy(Component->PerInstanceSMCustomData.GetData(), Data.GetData(), sizeof(float) * size_t(Data.Num()));
-        Component->MarkRenderStateDirty();
-    }
+    SyncInstances(*Component, Wanted, bucketData[slot], visualCustomDataCounts[Visual], false, scratch);
 }
 
 void FFaceInstanceRenderer::HideFace(ECubeSide face)
@@ -186,6 +145,5 @@ void FFaceInstanceRenderer::Reset()
     visualStencils.Empty();
     bucketTransforms.Empty();
     bucketData.Empty();
-    scratchTransforms.Empty();
-    scratchIndices.Empty();
+    scratch = FInstanceSyncScratch();
 }

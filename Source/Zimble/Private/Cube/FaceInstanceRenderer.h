@@ -7,6 +7,7 @@
 
 #include "CoreMinimal.h"
 #include "Shared/CubeSide.h"
+#include "Shared/InstancedMeshSetup.h"
 
 class ACubeWorld;
 class UInstancedStaticMeshComponent;
@@ -50,8 +51,7 @@ struct FFaceInstanceRenderer
     TArray<uint8> visualStencils;
     TArray<TArray<FTransform>> bucketTransforms;
     TArray<TArray<float>> bucketData;
-    TArray<FTransform> scratchTransforms;
-    TArray<int32> scratchIndices;
+    FInstanceSyncScratch scratch;
 
 private:
     static int32 SlotOf(int32 visual, ECubeSide face) { return visual * NumCubeSides + int32(face); }

@@ -2,6 +2,7 @@
 // the player as seen from every face, status timers, and the movement of every kind with
 // separation, knockback and wrapping across cube edges.
 #include "Cube/CubeWorld.h"
+#include "Cube/PropSubsystem.h"
 #include "Enemies/EnemyRules.h"
 #include "Enemies/EnemySubsystem.h"
 #include "Feedback/FeedbackSubsystem.h"
@@ -38,6 +39,8 @@ constexpr float SummonGap = 40.f;
 constexpr float KnockbackDecay = 9.f;
 constexpr float SeparationWeight = 8.f;
 constexpr float RushSeparationWeight = 2.f;
+// A spinning enemy pushed out of a prop by more than this bounces off it.
+constexpr double SpinBouncePush = 1.0;
 // How far ahead a wrapped velocity and rush direction are sampled.
 constexpr double VelocityProbeTime = 0.05;
 constexpr double DirectionProbe = 5.0;
@@ -59,7 +62,7 @@ void UEnemySubsystem::UpdateDangerLevel()
     {
         return;
     }
-    // Music: feedbackSubsystem->SetDangerLevel(ComputeBossDanger()) once music is in.
+    feedbackSubsystem->SetDangerLevel(ComputeBossDanger());
 }
 
 float UEnemySubsystem::ComputeBossDanger() const
@@ -323,8 +326,10 @@ void UEnemySubsystem::SimulateEnemy(int32 slot, ECubeSide face, float step)
     {
         RunSummons(slot, Record, Context);
     }
-    // Props: Desired += Speed x UPropSubsystem::ComputeAvoidance(face, position, unit Desired, radius)
-    // when not driven and Desired is not zero, once the prop service is in.
+    if (propSubsystem && !bDriven && !Desired.IsZero())
+    {
+        Desired += propSubsystem->ComputeAvoidance(face, positions[slot], UnitOrZero(Desired, 0.0), Record.radius) * double(Speed);
+    }
 
     const FVector2D Separation = SeparationOf(slot, face, Record);
     const bool bRushing =
@@ -339,10 +344,31 @@ void UEnemySubsystem::SimulateEnemy(int32 slot, ECubeSide face, float step)
     }
     knockbacks[slot] *= FMath::Max(1.f - KnockbackDecay * step, 0.f);
     const float Weight = (bRushing ? RushSeparationWeight : SeparationWeight) * Record.separationStrength;
-    const FVector2D NewPosition = positions[slot] + (velocities[slot] + knockbacks[slot] + Separation * Weight) * step;
-    // Props: NewPosition = UPropSubsystem::ResolveCollision(face, NewPosition, radius), and an
-    // active spin pushed more than 1 unit bounces off (direction reflected, pulse 1), once the prop service is in.
+    FVector2D NewPosition = positions[slot] + (velocities[slot] + knockbacks[slot] + Separation * Weight) * step;
+    if (propSubsystem)
+    {
+        const FVector2D Moved = NewPosition;
+        NewPosition = propSubsystem->ResolveCollision(face, NewPosition, Record.radius);
+        if (bRushing && Record.ability == EEnemyAbility::Spin)
+        {
+            BounceOffProp(slot, Record, NewPosition - Moved);
+        }
+    }
     WrapAcrossEdge(slot, face, NewPosition, bRushing);
+}
+
+void UEnemySubsystem::BounceOffProp(int32 slot, const FEnemyTypeRecord& record, const FVector2D& push)
+{
+    const double PushSize = push.Size();
+    if (PushSize <= SpinBouncePush)
+    {
+        return;
+    }
+    const FVector2D Normal = push / PushSize;
+    const FVector2D Direction = abilityDirections[slot];
+    abilityDirections[slot] = UnitOrZero(Direction - Normal * (2.0 * (Direction | Normal)), 0.0);
+    velocities[slot] = abilityDirections[slot] * double(record.abilitySpeed);
+    pulses[slot] = 1.f;
 }
 
 bool UEnemySubsystem::AdvanceArrival(int32 slot, float step)

@@ -3,9 +3,11 @@
 
 #include "Core/JolletUserSettings.h"
 #include "Cube/CubeWorld.h"
+#include "Cube/PropSubsystem.h"
 #include "Enemies/EnemyRules.h"
 #include "Feedback/FeedbackConfig.h"
 #include "Feedback/FeedbackSubsystem.h"
+#include "Feedback/GameEventSubsystem.h"
 #include "GameFramework/CapsuleComponent.h"
 #include "GameFramework/Character.h"
 #include "GameFramework/GameplayStatics.h"
@@ -20,6 +22,7 @@ ZE_BEGIN_REFLECT(UEnemySubsystem, nullptr, CLASS_None)
 ZE_PROPERTY(cubeWorld)
 ZE_PROPERTY(projectileSubsystem)
 ZE_PROPERTY(feedbackSubsystem)
+ZE_PROPERTY(propSubsystem)
 ZE_PROPERTY(runStats)
 ZE_PROPERTY(registeredTypes)
 ZE_PROPERTY(renderer)
@@ -209,6 +212,7 @@ void UEnemySubsystem::Deinitialize()
     registeredTypes.Empty();
     typeRecords.Empty();
     cubeWorld = nullptr;
+    propSubsystem = nullptr;
     runStats = nullptr;
     Super::Deinitialize();
 }
@@ -408,13 +412,16 @@ void UEnemySubsystem::AnnounceSpawn(int32 slot, const FEnemyTypeRecord& record, 
     if (record.bIsBoss)
     {
         ++bossesAlive;
-        // Boss music: feedbackSubsystem->StartBossMusic() once music is in.
-        // Game event: fire EJolletEvent::BossSpawned at cubeWorld->FacePointToWorld(Point) once the event bus is in.
+        if (feedbackSubsystem)
+        {
+            feedbackSubsystem->StartBossMusic();
+        }
+        UGameEventSubsystem::Fire(this, EJolletEvent::BossSpawned, cubeWorld->FacePointToWorld(Point));
         // Sky: USkySubsystem::SetBossActive(true) once the sky is in.
     }
     if (affixes[slot] != 0)
     {
-        // Game event: fire EJolletEvent::EliteSpawned at cubeWorld->FacePointToWorld(Point) once the event bus is in.
+        UGameEventSubsystem::Fire(this, EJolletEvent::EliteSpawned, cubeWorld->FacePointToWorld(Point));
         if (bOnTop && feedbackSubsystem)
         {
             static const FText EliteWord = NSLOCTEXT("ZimbleEnemies", "Elite", "ÉLITE");
@@ -634,7 +641,7 @@ void UEnemySubsystem::Kill(int32 slot)
     const uint8 Tier = tiers[slot];
     if (bBoss)
     {
-        // Game event: fire EJolletEvent::BossDefeated at cubeWorld->FacePointToWorld(Point) once the event bus is in.
+        UGameEventSubsystem::Fire(this, EJolletEvent::BossDefeated, cubeWorld->FacePointToWorld(Point));
         CountBossGone();
     }
     RunDeathFollowUp(slot, Point);
@@ -773,7 +780,10 @@ void UEnemySubsystem::CountBossGone()
     bossesAlive = FMath::Max(bossesAlive - 1, 0);
     if (bossesAlive == 0)
     {
-        // Boss music: feedbackSubsystem->StopBossMusic(-1) (the cue's own fade) once music is in.
+        if (feedbackSubsystem)
+        {
+            feedbackSubsystem->StopBossMusic(-1.f);
+        }
         // Sky: USkySubsystem::SetBossActive(false) once the sky is in.
     }
 }
@@ -1134,7 +1144,10 @@ void UEnemySubsystem::Tick(float DeltaTime)
         return;
     }
     ++frameCounter;
-    // Props: fetch UPropSubsystem once here into propSubsystem once the prop service is in.
+    if (!propSubsystem)
+    {
+        propSubsystem = GetWorld() ? GetWorld()->GetSubsystem<UPropSubsystem>() : nullptr;
+    }
     RefreshPlayerCache();
     UpdateDangerLevel();
     stickyEdgeTimer = FMath::Max(stickyEdgeTimer - DeltaTime, 0.f);

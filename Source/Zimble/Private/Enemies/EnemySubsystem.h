@@ -23,9 +23,10 @@
 class ACubeWorld;
 class APawn;
 class UFeedbackSubsystem;
-class URunStatsSubsystem;
 class UHealthComponent;
 class UProjectileSubsystem;
+class UPropSubsystem;
+class URunStatsSubsystem;
 struct FProjectileParams;
 
 // Once per kill, for every source; the type may be null for a kind that was never registered.
@@ -234,10 +235,11 @@ public:
     TObjectPtr<UProjectileSubsystem> projectileSubsystem;
     UPROPERTY(Transient)
     TObjectPtr<UFeedbackSubsystem> feedbackSubsystem;
+    UPROPERTY(Transient)
+    TObjectPtr<UPropSubsystem> propSubsystem;
     // Found at world start: run statistics depend on this subsystem, not the other way round.
     UPROPERTY(Transient)
     TObjectPtr<URunStatsSubsystem> runStats;
-    // The prop service joins here when it exists.
     UPROPERTY(Transient)
     TArray<TObjectPtr<UEnemyTypeData>> registeredTypes;
     UPROPERTY(Transient)
@@ -421,6 +423,8 @@ private:
     void TurnToward(int32 slot, const FEnemyTypeRecord& record, const FVector2D& direction, float step, FVector2D& velocity);
     void RunSummons(int32 slot, const FEnemyTypeRecord& record, const FAbilityStep& context);
     FVector2D SeparationOf(int32 slot, ECubeSide face, const FEnemyTypeRecord& record) const;
+    // A spin pushed out of a prop turns off it like a ball off a wall.
+    void BounceOffProp(int32 slot, const FEnemyTypeRecord& record, const FVector2D& push);
     // Moves the enemy to newPosition, onto the neighbouring face when it walked off its own.
     void WrapAcrossEdge(int32 slot, ECubeSide face, FVector2D newPosition, bool bRushing);
 

@@ -3,11 +3,13 @@
 #include "Audio/SoundAttenuation.h"
 #include "Audio/SoundBase.h"
 #include "Audio/SoundClass.h"
+#include "Core/App.h"
 #include "Core/JolletGameMode.h"
 #include "Core/JolletUserSettings.h"
 #include "Core/PlatformTime.h"
 #include "Cube/CubeWorld.h"
 #include "Feedback/FeedbackConfig.h"
+#include "Feedback/GameEventSubsystem.h"
 #include "Feedback/SoundLibrary.h"
 #include "Feedback/VfxLibrary.h"
 #include "GameFramework/Actor.h"
@@ -51,6 +53,13 @@ ZE_FUNCTION(ShowDamageNumber)
 ZE_FUNCTION(RecordSoundCue)
 ZE_FUNCTION(PostFeed)
 ZE_FUNCTION(HandleLoopFinished)
+ZE_FUNCTION(PlayMusic)
+ZE_FUNCTION(PlayFaceMusic)
+ZE_FUNCTION(StopMusic)
+ZE_FUNCTION(StartBossMusic)
+ZE_FUNCTION(StopBossMusic)
+ZE_FUNCTION(SetDangerLevel)
+ZE_FUNCTION(ApplyMusicMix)
 ZE_END_REFLECT()
 
 namespace
@@ -215,7 +224,8 @@ void UFeedbackSubsystem::PreloadAssets()
 void UFeedbackSubsystem::Initialize(FSubsystemCollectionBase& Collection)
 {
     Super::Initialize(Collection);
-    // The music blend's core ticker and the effect arrays' reserve come with music and particles.
+    tickerHandle = FTSTicker::GetCoreTicker().AddTicker(FTickerDelegate::CreateUObject(this, &UFeedbackSubsystem::TickMusicBlend));
+    ReserveEffects();
 }
 
 void UFeedbackSubsystem::OnWorldBeginPlay(UWorld& InWorld)
@@ -259,26 +269,41 @@ void UFeedbackSubsystem::OnWorldBeginPlay(UWorld& InWorld)
         barrierMesh = CreateInstancedMesh(Carrier, Root, {config->particleMesh, config->ringMaterial, false, 4});
     }
 
-    // The locked-edge barrier binds to the cube's OnLockedFaceBumped here; then "Music.Gameplay"
-    // starts and RunStarted is fired.
+    // The locked-edge barrier binds to the cube's OnLockedFaceBumped here.
+
+    PlayMusic(ZimbleCues::MusicGameplay);
+    UGameEventSubsystem::Fire(this, EJolletEvent::RunStarted, FVector::ZeroVector);
 }
 
 void UFeedbackSubsystem::Tick(float DeltaTime)
 {
     Super::Tick(DeltaTime);
-    // Time dilation refresh, trauma and camera moments run first, once they exist.
+    RefreshWhenStopsEnd();
+    DecayShake(float(FApp::GetDeltaTime()));
     if (!cubeWorld)
     {
         return;
     }
     if (cubeWorld->IsRotating())
     {
-        // The first rotating tick clears the particles, rings, bolts and signs.
+        // Effects belong to the face that is leaving the top; later requests wait for the landing.
+        if (!bRotationCleared)
+        {
+            ClearEffectsForRoll();
+        }
         bRotationCleared = true;
         return;
     }
     bRotationCleared = false;
     groundHeight = float(cubeWorld->GetCubeCenter().Z) + cubeWorld->GetHalfSize();
+    AgeBolts(DeltaTime);
+    SimulateParticles(DeltaTime);
+    AgeRingsAndSigns(DeltaTime);
+    BuildParticleInstances();
+    BuildBoltInstances();
+    BuildRingInstances();
+    BuildSignInstances();
+    UploadEffectInstances();
 }
 
 void UFeedbackSubsystem::Deinitialize()
@@ -293,6 +318,8 @@ void UFeedbackSubsystem::Deinitialize()
         preloadHandle->CancelHandle();
         preloadHandle.Reset();
     }
+    RestoreTimeDilation();
+    ClearAll();
     for (TObjectPtr<UAudioComponent>* Music : {&musicAudio, &bossMusicAudio})
     {
         if (IsValid(Music->Get()))
@@ -438,8 +465,6 @@ void UFeedbackSubsystem::StopSound(FName cue, UAudioComponent* audio)
     {
         return;
     }
-    loopingSounds.RemoveAll([audio](const TWeakObjectPtr<UAudioComponent>& Entry) { return Entry.Get() == audio; });
-    audio->bAutoDestroy = true;
     float Fade = DefaultStopFade;
     if (soundLibrary)
     {
@@ -448,9 +473,16 @@ void UFeedbackSubsystem::StopSound(FName cue, UAudioComponent* audio)
             Fade = Entry->fadeOutTime;
         }
     }
-    if (Fade > 0.f)
+    FadeOutAndForget(audio, Fade);
+}
+
+void UFeedbackSubsystem::FadeOutAndForget(UAudioComponent* audio, float fadeOutTime)
+{
+    loopingSounds.RemoveAll([audio](const TWeakObjectPtr<UAudioComponent>& Entry) { return Entry.Get() == audio; });
+    audio->bAutoDestroy = true;
+    if (fadeOutTime > 0.f)
     {
-        audio->FadeOut(Fade, 0.f, EAudioFaderCurve::Linear);
+        audio->FadeOut(fadeOutTime, 0.f, EAudioFaderCurve::Linear);
     }
     else
     {

@@ -10,8 +10,10 @@
 #include "Feedback/FeedbackCues.h"
 #include "GameFramework/Ticker.h"
 #include "GameFramework/WorldSubsystem.h"
+#include "Shared/BurstStyle.h"
 #include "Shared/FacePoint.h"
 #include "Shared/FeedbackTextStyle.h"
+#include "Shared/InstancedMeshSetup.h"
 #include "Shared/ZMSoundCategory.h"
 #include "UObject/ObjectPtr.h"
 #include "UObject/SoftObjectPtr.h"
@@ -20,9 +22,11 @@
 class AActor;
 class ACubeWorld;
 class FStreamableHandle;
+class UFaceData;
 class UAudioComponent;
 class UFeedbackConfig;
 class UInstancedStaticMeshComponent;
+class UNiagaraComponent;
 class UNiagaraSystem;
 class USceneComponent;
 class USoundAttenuation;
@@ -64,6 +68,52 @@ struct FFeedEntry
     double time = 0.0;
 };
 
+// One straight segment of a lightning bolt or beam.
+struct FEffectBolt
+{
+    FVector start = FVector::ZeroVector;
+    FVector end = FVector::ZeroVector;
+    FLinearColor colour = FLinearColor::White;
+    float width = 0.f;
+    float glow = 0.f;
+    // Dilated seconds.
+    float lifeRemaining = 0.f;
+    float lifeTotal = 0.f;
+};
+
+// An expanding ground ring, or a spinning summon circle under a spawning enemy.
+struct FEffectRing
+{
+    FVector position = FVector::ZeroVector;
+    FLinearColor colour = FLinearColor::White;
+    float startRadius = 0.f;
+    float endRadius = 0.f;
+    // Dilated seconds; at least 0.05.
+    float duration = 1.f;
+    float elapsed = 0.f;
+    float alpha = 1.f;
+    bool bCircle = false;
+};
+
+// The bobbing sign over a boss spawn point.
+struct FWarningSign
+{
+    FVector position = FVector::ZeroVector;
+    float remaining = 0.f;
+    float age = 0.f;
+};
+
+// A short zoom, pitch and roll kick that the hero camera adds, aged on undilated time.
+struct FCameraMoment
+{
+    float zoom = 0.f;
+    // Degrees.
+    float pitch = 0.f;
+    float roll = 0.f;
+    float duration = 0.3f;
+    float elapsed = 0.f;
+};
+
 UCLASS()
 class UFeedbackSubsystem : public UTickableWorldSubsystem
 {
@@ -73,6 +123,11 @@ public:
 
     static constexpr int32 MaxCaptions = 6;
     static constexpr int32 MaxFeedEntries = 5;
+    static constexpr int32 MaxParticles = 3000;
+    static constexpr int32 MaxBoltSegments = 900;
+    static constexpr int32 MaxRings = 160;
+    static constexpr int32 MaxWarningSigns = 16;
+    static constexpr int32 MaxCameraMoments = 8;
 
     // ---- Libraries and lookups ----
     UFUNCTION(BlueprintPure)
@@ -107,6 +162,31 @@ public:
                                 USceneComponent* attachParent, FVector location, bool bUI, EZMSoundCategory category);
     USoundAttenuation* GetAttenuation(float distanceScale);
 
+    // ---- Music ----
+    // Switches the main music, cross-fading from the old track; the playing cue does not restart.
+    UFUNCTION(BlueprintCallable)
+    void PlayMusic(FName cue);
+    // "Music.Face.<name after the asset name's last underscore>" when the library has it, else
+    // "Music.Gameplay".
+    UFUNCTION(BlueprintCallable)
+    void PlayFaceMusic(UFaceData* face);
+    // A negative fade uses the current cue's own fadeOutTime.
+    UFUNCTION(BlueprintCallable)
+    void StopMusic(float fadeOutTime);
+    // The boss layer starts silent and muffled; SetDangerLevel swells it.
+    UFUNCTION(BlueprintCallable)
+    void StartBossMusic();
+    // A negative fade uses the boss cue's own fadeOutTime.
+    UFUNCTION(BlueprintCallable)
+    void StopBossMusic(float fadeOutTime);
+    UFUNCTION(BlueprintCallable)
+    void SetDangerLevel(float level);
+    // Both layers' volumes and low-pass filters from the menu blend, boss intensity and musicFade.
+    UFUNCTION(BlueprintCallable)
+    void ApplyMusicMix();
+    // Core ticker callback: eases the menu blend and the boss intensity, paused or not.
+    bool TickMusicBlend(float dt);
+
     // ---- Texts, captions and feed ----
     UFUNCTION(BlueprintCallable)
     void ShowText(const FVector& location, const FText& text, EFeedbackTextStyle style);
@@ -121,6 +201,47 @@ public:
     const TArray<FSoundCaption>& GetCaptions() const { return captions; }
     const TArray<FFeedEntry>& GetFeed() const { return feed; }
     static const TArray<FSoundCaptionRule>& GetCaptionRules();
+
+    // ---- World effects (particles, bolts, rings, circles, signs, effect spawns) ----
+    // A colour with alpha 0 or below takes a palette colour per particle.
+    void Burst(FVector location, EBurstStyle style, const FLinearColor& colour, int32 count, float scale);
+    void BurstAt(const FFacePoint& point, float height, EBurstStyle style, const FLinearColor& colour, int32 count, float scale);
+    void BoltAt(const FFacePoint& from, float fromHeight, const FFacePoint& to, float toHeight, const FLinearColor& colour, float width);
+    void BoltArc(FVector from, FVector to, const FLinearColor& colour, float width);
+    void BeamAt(const FFacePoint& from, float fromHeight, const FFacePoint& to, float toHeight, const FLinearColor& colour, float width);
+    void Ring(FVector location, const FLinearColor& colour, float startRadius, float endRadius, float duration, float alpha);
+    void RingAt(const FFacePoint& point, const FLinearColor& colour, float startRadius, float endRadius, float duration, float alpha);
+    void SummonCircle(const FFacePoint& point, float radius, float duration, const FLinearColor& colour);
+    void WarningSign(const FFacePoint& point, float height, float duration);
+    void SpawnVfx(FName cue, FVector location, FRotator rotation, float scale);
+    UNiagaraComponent* SpawnVfxAttached(FName cue, USceneComponent* parent, FVector offset, FRotator rotation, float scale,
+                                        bool bAutoDestroy);
+    void ClearAll();
+    // One jittered chain of segments from start to end (3 to 16 of them).
+    void AddBolt(const FVector& start, const FVector& end, const FLinearColor& colour, float width, float glow, float jitter, float life);
+    // The mesh's instances become exactly these, in world space, in one batch.
+    void SyncInstances(UInstancedStaticMeshComponent* mesh, const TArray<FTransform>& transforms, const TArray<float>& customFloats,
+                       int32 floatsPerInstance);
+    int32 GetParticleCount() const { return particlePositions.Num(); }
+    const TArray<FEffectBolt>& GetBolts() const { return bolts; }
+    const TArray<FEffectRing>& GetRings() const { return rings; }
+    const TArray<FWarningSign>& GetWarningSigns() const { return warningSigns; }
+    // The most particles alive at once in this world, for the run summary.
+    int32 GetPeakParticleCount() const { return peakParticleCount; }
+
+    // ---- Shake, rumble, hit-stop and time ----
+    void AddTrauma(float amount);
+    void GetCameraShake(FVector& offset, float& roll) const;
+    void CameraMoment(float zoom, float pitch, float roll, float duration);
+    void GetCameraMoments(float& zoom, float& pitch, float& roll) const;
+    void HitStop(float duration, bool bMajor);
+    void PlayHitStop(float duration);
+    void SlowMotion(float scale, float duration);
+    // The only writer of the global time dilation.
+    void RefreshTimeDilation();
+    const TArray<FCameraMoment>& GetCameraMomentList() const { return cameraMoments; }
+    // Hit-stops started in this world, for the run summary.
+    int32 GetHitStopCount() const { return hitStopCount; }
 
     // ---- USubsystem / tickable ----
     void Initialize(FSubsystemCollectionBase& Collection) override;
@@ -179,9 +300,47 @@ public:
     TArray<double, TInlineAllocator<32>> recentEffectStarts;
     TArray<TWeakObjectPtr<UAudioComponent>> loopingSounds;
 
+    // ---- Music state ----
+    FName currentMusicCue;
+    FName faceMusicCue;
+    // Eased towards menuMusicTarget.
+    float menuMusicBlend = 0.f;
+    float dangerTarget = 0.f;
+    // Eased towards dangerTarget; 0 when the boss layer starts.
+    float bossIntensity = 0.f;
+
     // ---- Effect frame ----
     float groundHeight = 0.f;
     bool bRotationCleared = false;
+
+    // ---- Particles: parallel arrays, one index per particle ----
+    TArray<FVector> particlePositions;
+    TArray<FVector> particleVelocities;
+    TArray<float> particleLives;
+    TArray<float> particleLifeTotals;
+    TArray<float> particleSizes;
+    TArray<FLinearColor> particleColours;
+    TArray<float> particleGlows;
+    // Degrees per second: pitch, then yaw.
+    TArray<FVector2f> particleSpins;
+    TArray<EBurstStyle> particleStyles;
+
+    // ---- Time state written by other areas (then RefreshTimeDilation) ----
+    // Real seconds; 0 = none.
+    double slowMotionUntil = 0.0;
+    float slowMotionScale = 1.f;
+
+    // ---- Shake and hit-stop state ----
+    float trauma = 0.f;
+    // Undilated seconds, the noise input.
+    float shakeClock = 0.f;
+    // Real seconds from the platform clock.
+    double rumbleUntil = 0.0;
+    float lastRumbleIntensity = 0.f;
+    double hitStopUntil = 0.0;
+    float hitStopCharge = 0.f;
+    double lastChargeTime = 0.0;
+    double lastHitStopTime = -100.0;
 
 protected:
     bool DoesSupportWorldType(const EWorldType::Type WorldType) const override;
@@ -196,10 +355,51 @@ private:
     // True and the world location when the point is on the standing cube's top face.
     bool FacePointOnTop(const FFacePoint& point, float height, FVector& outLocation) const;
     void PreloadAssets();
+    // Takes a looping or music sound off the replay list and lets it die after its fade.
+    void FadeOutAndForget(UAudioComponent* audio, float fadeOutTime);
+    // Music
+    float GetMusicRowFadeOut(FName cue, float fallback) const;
+    float GetMusicRowVolume(FName cue) const;
+    static void ApplyLayerMix(UAudioComponent* audio, float volume, float cutoff);
+
+    // Effect steps of the tick, in order.
+    void ClearEffectsForRoll();
+    void SimulateParticles(float deltaTime);
+    void AgeBolts(float deltaTime);
+    void AgeRingsAndSigns(float deltaTime);
+    void BuildParticleInstances();
+    void BuildBoltInstances();
+    void BuildRingInstances();
+    void BuildSignInstances();
+    void UploadEffectInstances();
+    void ReserveEffects();
+    void AddParticle(const FVector& location, EBurstStyle style, const FLinearColor& colour, float scale, float rootScale);
+    void RemoveParticle(int32 index);
+    // Time steps of the tick: end-of-stop refresh, then trauma, shake clock and moments on real time.
+    void RefreshWhenStopsEnd();
+    void DecayShake(float realDeltaTime);
+    void RestoreTimeDilation();
 
     TArray<FSoundCaption> captions;
     TArray<FFeedEntry> feed;
     TSharedPtr<FStreamableHandle> preloadHandle;
     FTSTicker::FDelegateHandle tickerHandle;
     TWeakObjectPtr<AActor> effectActor;
+
+    TArray<FEffectBolt> bolts;
+    TArray<FEffectRing> rings;
+    TArray<FWarningSign> warningSigns;
+    TArray<FCameraMoment> cameraMoments;
+    // This tick's instance lists, rebuilt in full and kept for their capacity.
+    TArray<FTransform> particleTransforms;
+    TArray<float> particleFloats;
+    TArray<FTransform> ringTransforms;
+    TArray<float> ringFloats;
+    TArray<FTransform> circleTransforms;
+    TArray<float> circleFloats;
+    TArray<FTransform> signTransforms;
+    TArray<float> noFloats;
+    FInstanceSyncScratch syncScratch;
+    int32 peakParticleCount = 0;
+    int32 hitStopCount = 0;
 };

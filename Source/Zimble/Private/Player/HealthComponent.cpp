@@ -63,32 +63,6 @@ FVector OwnerLocation(const UActorComponent& Component)
     const AActor* Owner = Component.GetOwner();
     return Owner ? Owner->GetActorLocation() : FVector::ZeroVector;
 }
-
-// Ring, slow motion and trauma are called only once the feedback service offers them.
-template <class TFeedback>
-void RingIfOffered(TFeedback& Feedback, const FVector& Where, const FLinearColor& Colour, float From, float To, float Duration, float Alpha)
-{
-    if constexpr (requires { Feedback.Ring(Where, Colour, From, To, Duration, Alpha); })
-    {
-        Feedback.Ring(Where, Colour, From, To, Duration, Alpha);
-    }
-}
-
-template <class TFeedback> void SlowMotionIfOffered(TFeedback& Feedback, float TimeScale, float Duration)
-{
-    if constexpr (requires { Feedback.SlowMotion(TimeScale, Duration); })
-    {
-        Feedback.SlowMotion(TimeScale, Duration);
-    }
-}
-
-template <class TFeedback> void AddTraumaIfOffered(TFeedback& Feedback, float Amount)
-{
-    if constexpr (requires { Feedback.AddTrauma(Amount); })
-    {
-        Feedback.AddTrauma(Amount);
-    }
-}
 } // namespace
 
 UHealthComponent::UHealthComponent()
@@ -340,9 +314,9 @@ void UHealthComponent::PresentPartyFall()
     const FVector Where = OwnerLocation(*this);
     Feedback->ShowText(Where + FVector(0, 0, TextHeight), NSLOCTEXT("ZimbleHealth", "PartyFall", "ON SE RELÈVE !"),
                        EFeedbackTextStyle::Shout);
-    RingIfOffered(*Feedback, Where, FLinearColor(1.f, 0.55f, 0.8f, 1.f), 60.f, 500.f, 0.5f, 0.9f);
-    // Burst(Where + BurstHeight up, Confetti, alpha-0 colour for random palette colours, 30, 1.6)
-    // once the feedback service has bursts.
+    Feedback->Ring(Where, FLinearColor(1.f, 0.55f, 0.8f, 1.f), 60.f, 500.f, 0.5f, 0.9f);
+    // Alpha 0: every piece takes a palette colour.
+    Feedback->Burst(Where + FVector(0, 0, BurstHeight), EBurstStyle::Confetti, FLinearColor(0.f, 0.f, 0.f, 0.f), 30, 1.6f);
 }
 
 void UHealthComponent::PresentRevive()
@@ -355,10 +329,8 @@ void UHealthComponent::PresentRevive()
     const FVector Where = OwnerLocation(*this);
     Feedback->PlaySound(FName(TEXT("Player.Revive")), 1.f, false);
     Feedback->ShowText(Where + FVector(0, 0, TextHeight), NSLOCTEXT("ZimbleHealth", "Revive", "SECONDE VIE !"), EFeedbackTextStyle::Shout);
-    RingIfOffered(*Feedback, Where, FLinearColor(1.f, 0.85f, 0.3f, 1.f), 60.f, 1100.f, 0.6f, 1.f);
-    // Burst(Where + BurstHeight up, Sparkle, (1, 0.9, 0.4, 1), 28, 2) once the feedback service
-    // has bursts.
-    (void)BurstHeight;
-    SlowMotionIfOffered(*Feedback, 0.25f, 0.8f);
-    AddTraumaIfOffered(*Feedback, 0.5f);
+    Feedback->Ring(Where, FLinearColor(1.f, 0.85f, 0.3f, 1.f), 60.f, 1100.f, 0.6f, 1.f);
+    Feedback->Burst(Where + FVector(0, 0, BurstHeight), EBurstStyle::Sparkle, FLinearColor(1.f, 0.9f, 0.4f, 1.f), 28, 2.f);
+    Feedback->SlowMotion(0.25f, 0.8f);
+    Feedback->AddTrauma(0.5f);
 }

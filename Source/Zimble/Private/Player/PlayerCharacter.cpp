@@ -109,6 +109,27 @@ FVector Flatten(const FVector& Vector)
     const FVector Flat(Vector.X, Vector.Y, 0.0);
     return Flat.SizeSquared() < 1e-8 ? FVector::ZeroVector : Flat.GetSafeNormal();
 }
+
+// The feedback subsystem's shake and camera moments; all zero without it.
+struct FCameraKick
+{
+    FVector shakeOffset = FVector::ZeroVector;
+    float shakeRoll = 0.f;
+    float zoom = 0.f;
+    float pitch = 0.f;
+    float roll = 0.f;
+};
+
+FCameraKick ReadCameraKick(const UWorld* World)
+{
+    FCameraKick Kick;
+    if (const UFeedbackSubsystem* Feedback = UWorld::GetSubsystem<UFeedbackSubsystem>(World))
+    {
+        Feedback->GetCameraShake(Kick.shakeOffset, Kick.shakeRoll);
+        Feedback->GetCameraMoments(Kick.zoom, Kick.pitch, Kick.roll);
+    }
+    return Kick;
+}
 } // namespace
 
 APlayerCharacter::APlayerCharacter(const FObjectInitializer& ObjectInitializer) : Super(ObjectInitializer)
@@ -412,15 +433,18 @@ void APlayerCharacter::UpdateCamera(float DeltaSeconds)
     const bool bCrossing = TakeCrossingShift();
     FollowHero(DeltaSeconds);
     ReadCameraConfig();
+    const FCameraKick Kick = ReadCameraKick(GetWorld());
     const float Breath = bCrossing ? GetCrossingBreath() : 0.f;
     UpdateReach(DeltaSeconds);
 
     const UJolletUserSettings* Settings = UJolletUserSettings::Get();
-    float ArmLength = (1.f + Breath * crossingZoomOut) * currentArmLength * (Settings && Settings->bWideView ? WideViewArmScale : 1.f);
-    float Pitch = cameraPitch + Breath * crossingTilt;
+    const float Zoom = Kick.zoom + Breath * crossingZoomOut;
+    float ArmLength = (1.f + Zoom) * currentArmLength * (Settings && Settings->bWideView ? WideViewArmScale : 1.f);
+    float Pitch = cameraPitch + Kick.pitch + Breath * crossingTilt;
     BlendDeathAndVictory(ArmLength, Pitch);
     cameraBoom->TargetArmLength = ArmLength;
     cameraBoom->SetWorldRotation(FRotator(Pitch, 0.0, 0.0));
+    followCamera->SetRelativeLocationAndRotation(Kick.shakeOffset, FRotator(0.f, 0.f, Kick.roll + Kick.shakeRoll));
 }
 
 bool APlayerCharacter::TakeCrossingShift()

@@ -2,6 +2,7 @@
 
 #include "Core/PlatformTime.h"
 #include "Cube/CubeWorld.h"
+#include "Cube/PropSubsystem.h"
 #include "Enemies/EnemySubsystem.h"
 #include "Feedback/FeedbackSubsystem.h"
 #include "GameFramework/NiagaraComponent.h"
@@ -15,6 +16,7 @@ ZE_PROPERTY(impactSystems)
 ZE_PROPERTY(impactEffects)
 ZE_PROPERTY(cubeWorld)
 ZE_PROPERTY(enemySubsystem)
+ZE_PROPERTY(propSubsystem)
 ZE_PROPERTY(renderer)
 ZE_FUNCTION(SpawnProjectile)
 ZE_FUNCTION(ClearAllProjectiles)
@@ -220,7 +222,10 @@ bool UProjectileSubsystem::EnsureReferences()
     {
         cubeWorld = ACubeWorld::Find(World);
     }
-    // WIRE-IN(prop subsystem): fetch propSubsystem here when it is not yet known.
+    if (!propSubsystem && World)
+    {
+        propSubsystem = World->GetSubsystem<UPropSubsystem>();
+    }
     return enemySubsystem && cubeWorld;
 }
 
@@ -253,6 +258,7 @@ void UProjectileSubsystem::Deinitialize()
     renderer.Reset();
     cubeWorld = nullptr;
     enemySubsystem = nullptr;
+    propSubsystem = nullptr;
     Super::Deinitialize();
 }
 
@@ -483,7 +489,15 @@ bool UProjectileSubsystem::HitEnemies(int32 index)
         }
         --pierceLeft[index];
     }
-    // WIRE-IN(prop subsystem): DamagePropsInRadius(face, position, radius, damage); a hit spends pierce like an enemy.
+    // A shot that spent itself on no enemy may still break a prop; a prop hit spends pierce too.
+    if (propSubsystem && propSubsystem->DamagePropsInRadius(faces[index], positions[index], radii[index], damages[index]))
+    {
+        if (pierceLeft[index] < 1)
+        {
+            return true;
+        }
+        --pierceLeft[index];
+    }
     return false;
 }
 
@@ -604,7 +618,10 @@ void UProjectileSubsystem::BlastEnemies(int32 index)
         enemySubsystem->DamageEnemy(Enemy, BlastDamage, EDamageSource::Weapon);
         enemySubsystem->ApplyKnockback(Enemy, UnitOrZero(enemySubsystem->GetEnemyFacePoint(Enemy).position - Centre) * BlastPush);
     }
-    // WIRE-IN(prop subsystem): DamagePropsInRadius(face, centre, explosionRadius, blast damage).
+    if (propSubsystem)
+    {
+        propSubsystem->DamagePropsInRadius(faces[index], Centre, BlastRadius, BlastDamage);
+    }
 }
 
 void UProjectileSubsystem::RemoveProjectileAt(int32 index)

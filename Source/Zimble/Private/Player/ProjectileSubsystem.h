@@ -17,6 +17,7 @@ class ACubeWorld;
 class UEnemySubsystem;
 class UNiagaraComponent;
 class UNiagaraSystem;
+class UPropSubsystem;
 
 // The ids of the last enemies a projectile hit, so it never hits one twice while it remembers it.
 // Ids, not indices: the enemy arrays are compacted between ticks.
@@ -120,7 +121,8 @@ public:
     TObjectPtr<ACubeWorld> cubeWorld;
     UPROPERTY(Transient)
     TObjectPtr<UEnemySubsystem> enemySubsystem;
-    // WIRE-IN(prop subsystem): the propSubsystem reference, fetched in EnsureReferences.
+    UPROPERTY(Transient)
+    TObjectPtr<UPropSubsystem> propSubsystem;
     UPROPERTY(Transient)
     FFaceInstanceRenderer renderer;
 

@@ -1,5 +1,6 @@
 #include "Player/SpecialAbility.h"
 
+#include "Cube/GroundTrailSubsystem.h"
 #include "Enemies/EnemySubsystem.h"
 #include "Feedback/FeedbackCues.h"
 #include "Feedback/FeedbackSubsystem.h"
@@ -75,6 +76,14 @@ void USpecialAbility::Shout(const FActivation& Activation, float height, const F
     if (Activation.feedback)
     {
         Activation.feedback->ShowTextAtFacePoint(Activation.centre, height, text, EFeedbackTextStyle::Shout);
+    }
+}
+
+void USpecialAbility::StampGround(const FActivation& Activation, float radius)
+{
+    if (UGroundTrailSubsystem* Trails = Activation.world->GetSubsystem<UGroundTrailSubsystem>())
+    {
+        Trails->Stamp(Activation.player->GetActorLocation(), radius);
     }
 }
 

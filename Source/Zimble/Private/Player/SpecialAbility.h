@@ -67,6 +67,8 @@ protected:
     static void PlayCues(const FActivation& Activation, FName abilityCue = NAME_None);
     // A shout at the centre, the given height above it.
     static void Shout(const FActivation& Activation, float height, const FText& text);
+    // Tramples the ground cover under the player.
+    static void StampGround(const FActivation& Activation, float radius);
     // A uniform angle over a full turn, in radians.
     static float RandomAngle();
     static FVector2D ClampToFace(FVector2D point, float limit);

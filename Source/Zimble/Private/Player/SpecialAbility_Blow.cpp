@@ -12,6 +12,8 @@ ZE_END_REFLECT()
 
 namespace
 {
+// The trampled disc is a little smaller than the reach.
+constexpr float StampShare = 0.8f;
 // The rim keeps 1 - RimFalloff of the push.
 constexpr float RimFalloff = 0.6f;
 } // namespace
@@ -31,7 +33,7 @@ bool USpecialAbility_Blow::Activate(APlayerCharacter* player)
         Projectiles->ClearProjectilesInRadius(Activation.centre.face, Activation.centre.position, Reach);
     }
     Present(Activation);
-    // WIRE-IN(ground trails): UGroundTrailSubsystem::Stamp at the player's location, radius 0.8 x Reach.
+    StampGround(Activation, StampShare * Reach);
     return true;
 }
 

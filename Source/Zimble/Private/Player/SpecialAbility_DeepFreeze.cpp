@@ -13,6 +13,8 @@ ZE_END_REFLECT()
 
 namespace
 {
+// The trampled disc is a little smaller than the reach.
+constexpr float StampShare = 0.8f;
 constexpr float GoldenFreezeScale = 1.5f;
 } // namespace
 
@@ -31,7 +33,7 @@ bool USpecialAbility_DeepFreeze::Activate(APlayerCharacter* player)
         Projectiles->ClearProjectilesInRadius(Activation.centre.face, Activation.centre.position, Reach);
     }
     Present(Activation);
-    // WIRE-IN(ground trails): UGroundTrailSubsystem::Stamp at the player's location, radius 0.8 x Reach.
+    StampGround(Activation, StampShare * Reach);
     return true;
 }
 

@@ -7,6 +7,8 @@
 #include "Render/StaticMesh.h"
 #include "UObject/UObjectGlobals.h"
 
+#include <cstring>
+
 UInstancedStaticMeshComponent* CreateInstancedMesh(AActor* owner, USceneComponent* parent, const FInstancedMeshSetup& setup)
 {
     if (!owner || !parent || !setup.mesh)
@@ -34,4 +36,47 @@ UInstancedStaticMeshComponent* CreateInstancedMesh(AActor* owner, USceneComponen
     Component->RegisterComponent();
     owner->AddInstanceComponent(Component);
     return Component;
+}
+
+void SyncInstances(UInstancedStaticMeshComponent& component, const TArray<FTransform>& transforms, const TArray<float>& customFloats,
+                   int32 floatsPerInstance, bool bWorldSpace, FInstanceSyncScratch& scratch)
+{
+    const int32 Current = component.GetInstanceCount();
+    const int32 NumWanted = transforms.Num();
+    if (Current == 0 && NumWanted == 0)
+    {
+        return;
+    }
+    // Instances come and go only at the end of the list; everything else is one rewrite.
+    if (Current < NumWanted)
+    {
+        scratch.transforms.Reset();
+        for (int32 Index = Current; Index < NumWanted; ++Index)
+        {
+            scratch.transforms.Add(transforms[Index]);
+        }
+        component.AddInstances(scratch.transforms, false, bWorldSpace);
+    }
+    else if (NumWanted < Current)
+    {
+        scratch.indices.Reset();
+        for (int32 Index = Current - 1; Index >= NumWanted; --Index)
+        {
+            scratch.indices.Add(Index);
+        }
+        component.RemoveInstances(scratch.indices, true);
+    }
+    if (NumWanted == 0)
+    {
+        return;
+    }
+    const bool bWithData = floatsPerInstance > 0 && customFloats.Num() == NumWanted * floatsPerInstance;
+    // The render state (and its bounds over every instance) is marked dirty once, after the data.
+    component.BatchUpdateInstancesTransforms(0, transforms, bWorldSpace, !bWithData, false);
+    if (bWithData)
+    {
+        component.PerInstanceSMCustomData.SetNumUninitialized(customFloats.Num());
+        std::memcpy(component.PerInstanceSMCustomData.GetData(), customFloats.GetData(), sizeof(float) * size_t(customFloats.Num()));
+        component.MarkRenderStateDirty();
+    }
 }

@@ -7,6 +7,7 @@
 
 class AActor;
 class UInstancedStaticMeshComponent;
+struct FTransform;
 class UMaterialInterface;
 class USceneComponent;
 class UStaticMesh;
@@ -24,3 +25,17 @@ struct FInstancedMeshSetup
 
 // Null without an owner, a parent or a mesh.
 UInstancedStaticMeshComponent* CreateInstancedMesh(AActor* owner, USceneComponent* parent, const FInstancedMeshSetup& setup);
+
+// Reused buffers of SyncInstances, kept by the caller so a steady frame allocates nothing.
+struct FInstanceSyncScratch
+{
+    TArray<FTransform> transforms;
+    TArray<int32> indices;
+};
+
+// Makes the component hold exactly these instances: missing ones are added and surplus ones
+// removed at the end only, then every transform is rewritten in one batch from index 0 and, when
+// customFloats holds floatsPerInstance values for each, the custom data in one copy. The render
+// state is marked dirty once. An empty list over an empty component does nothing.
+void SyncInstances(UInstancedStaticMeshComponent& component, const TArray<FTransform>& transforms, const TArray<float>& customFloats,
+                   int32 floatsPerInstance, bool bWorldSpace, FInstanceSyncScratch& scratch);

@@ -1,0 +1,20 @@
+#include "Feedback/EventSoundSettings.h"
+
+ZE_BEGIN_REFLECT_STRUCT(FJolletEventSound)
+ZE_PROPERTY(sounds)
+ZE_PROPERTY(volume)
+ZE_PROPERTY(pitch)
+ZE_PROPERTY(pitchVariation)
+ZE_PROPERTY(fadeInTime)
+ZE_PROPERTY(fadeOutTime)
+ZE_PROPERTY(duration)
+ZE_PROPERTY(startTime)
+ZE_PROPERTY(cooldown)
+ZE_PROPERTY(category)
+ZE_PROPERTY(bPersistAcrossLevels)
+ZE_END_REFLECT()
+
+ZE_BEGIN_REFLECT(UEventSoundSettings, nullptr, CLASS_None)
+ZE_PROPERTY_EX(eventSounds, CPF_Config, "")
+ZE_PROPERTY_EX(masterVolume, CPF_Config, "")
+ZE_END_REFLECT()

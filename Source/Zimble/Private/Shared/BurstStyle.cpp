@@ -1,0 +1,3 @@
+#include "Shared/BurstStyle.h"
+
+ZE_ENUM(EBurstStyle, Spark, Shard, Puff, Confetti, Sparkle)
