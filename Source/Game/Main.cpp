@@ -6,6 +6,7 @@
 // input script it cannot take is refused with one line on stderr and exit code 2, before any run.
 #include "Core/CommandLine.h"
 #include "Core/FileHelper.h"
+#include "Core/JolletGameMode.h"
 #include "Core/Parse.h"
 #include "Core/Paths.h"
 #include "Core/PlatformMisc.h"
@@ -23,11 +24,13 @@
 #include "GameFramework/GameInstance.h"
 #include "GameFramework/World.h"
 #include "Input/InputInjection.h"
+#include "Player/CharacterData.h"
 #include "Player/HealthComponent.h"
 #include "Player/PlayerCharacter.h"
 #include "Player/SpecialAbilityComponent.h"
 #include "Player/WeaponComponent.h"
 #include "Progression/PiggyBankSubsystem.h"
+#include "Progression/RunStatsSubsystem.h"
 #include "Render/EngineAssets.h"
 #include "Render/Screenshot.h"
 #include "Render/ScreenshotSchedule.h"
@@ -485,9 +488,8 @@ void WatchCrossings(UWorld* World)
     }
 }
 
-// Counts the enemy subsystem's hits and kills over the whole run, whatever level it is in.
+// Counts the enemy subsystem's hits over the whole run, whatever level it is in.
 int32 GEnemyHits = 0;
-int32 GEnemyKills = 0;
 TWeakObjectPtr<UEnemySubsystem> GWatchedEnemies;
 
 void WatchEnemies(UWorld* World)
@@ -499,7 +501,6 @@ void WatchEnemies(UWorld* World)
     }
     GWatchedEnemies = Enemies;
     Enemies->OnEnemyHit.AddLambda([](int32, float, bool) { ++GEnemyHits; });
-    Enemies->OnEnemyKilled.AddLambda([](UEnemyTypeData*, const FFacePoint&) { ++GEnemyKills; });
 }
 
 // Counts the hero's successful special-ability activations over the whole run.
@@ -640,7 +641,49 @@ bool ReadHits(UWorld& World, FString& OutValue)
 
 bool ReadKills(UWorld& World, FString& OutValue)
 {
-    return ReadRunCount(World, GEnemyKills, OutValue);
+    const AJolletGameMode* RunMode = World.GetAuthGameMode<AJolletGameMode>();
+    if (!RunMode)
+    {
+        return false;
+    }
+    OutValue = FString::Printf(TEXT("%d"), RunMode->GetKillCount());
+    return true;
+}
+
+bool ReadRunClock(UWorld& World, FString& OutValue)
+{
+    const AJolletGameMode* RunMode = World.GetAuthGameMode<AJolletGameMode>();
+    if (!RunMode)
+    {
+        return false;
+    }
+    OutValue = FString::Printf(TEXT("%.2f"), RunMode->GetRunTime());
+    return true;
+}
+
+bool ReadHeroName(UWorld& World, FString& OutValue)
+{
+    TActorIterator<APlayerCharacter> Hero(&World);
+    const UCharacterData* Data = Hero ? Hero->GetCharacterData() : nullptr;
+    if (!Data)
+    {
+        return false;
+    }
+    OutValue = Data->GetName();
+    OutValue.RemoveFromStart(TEXT("DA_Character_"));
+    return true;
+}
+
+bool ReadHeroAlive(UWorld& World, FString& OutValue)
+{
+    TActorIterator<APlayerCharacter> Hero(&World);
+    const UHealthComponent* Health = Hero ? Hero->FindComponentByClass<UHealthComponent>() : nullptr;
+    if (!Health)
+    {
+        return false;
+    }
+    OutValue = Health->IsDead() ? TEXT("0") : TEXT("1");
+    return true;
 }
 
 bool ReadMainMusic(UWorld& World, FString& OutValue)
@@ -712,11 +755,14 @@ bool ReadStamps(UWorld& World, FString& OutValue)
 // One row a key, in the order they print (kept one a line so a new key is a one-line change).
 // clang-format off
 const FSummaryKey GameSummaryKeys[] = {
+    {"clock", &ReadRunClock},
     {"top", &ReadTopFace},
     {"pos", &ReadHeroPosition},
     {"crossings", &ReadCrossings},
     {"enemies", &ReadLivingEnemies},
+    {"hero", &ReadHeroName},
     {"hp", &ReadHeroHealth},
+    {"alive", &ReadHeroAlive},
     {"bank", &ReadBankCoins},
     {"shots", &ReadShots},
     {"hits", &ReadHits},
@@ -870,9 +916,25 @@ void RunFrames(FEngineLoop& Loop, const FRunRequest& Request)
     }
 }
 
+// The run summary's lines, one a line; a header shows its label alone.
+void PrintRunStats(const UWorld* World)
+{
+    const URunStatsSubsystem* Stats = World ? World->GetSubsystem<URunStatsSubsystem>() : nullptr;
+    if (!Stats)
+    {
+        return;
+    }
+    for (const FRunStatLine& Line : Stats->BuildSummaryLines())
+    {
+        const FString Text = Line.bHeader ? Line.label.ToString() : Line.label.ToString() + TEXT(": ") + Line.value.ToString();
+        std::printf("stats: %s\n", ZE::ToUtf8(Text).c_str());
+    }
+}
+
 void PrintSummary(const FEngineLoop& Loop)
 {
     UWorld* World = Loop.ZE_GetWorld();
+    PrintRunStats(World);
     std::printf("summary: time=%.2f frames=%llu actors=%d%s level=%s\n", Loop.ZE_GetRunTime(),
                 static_cast<unsigned long long>(Loop.ZE_GetFramesRun()), World ? World->ZE_NumActors() : 0, GameSummary(World).c_str(),
                 World ? ZE::ToUtf8(World->GetMapName()).c_str() : "none");

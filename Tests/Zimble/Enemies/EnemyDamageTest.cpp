@@ -1,6 +1,8 @@
 #include "EnemyTestFixture.h"
 
 #include "Core/MathUtility.h"
+#include "GameFramework/World.h"
+#include "Progression/RunStatsSubsystem.h"
 
 class EnemyDamage : public FEnemyTest
 {
@@ -343,4 +345,19 @@ TEST_F(EnemyHitSource, ANestedHitRestoresTheOuterSource)
     Enemies->DamagePlayer(1.f, false);
     ASSERT_EQ(Valid.Num(), 1);
     EXPECT_FALSE(Valid[0]);
+}
+
+TEST_F(EnemyDamage, RunStatisticsRecordEachHitAfterTheGuardsBySource)
+{
+    URunStatsSubsystem* Stats = GetWorld()->GetSubsystem<URunStatsSubsystem>();
+    ASSERT_NE(Stats, nullptr);
+    UEnemyTypeData* Type = MakeType();
+    Type->maxHealth = 100.f;
+    const int32 Slot = SpawnArrived(Type, FVector2D(300, 0));
+    Enemies->affixes[Slot] = UEnemySubsystem::AffixArmoured;
+    Enemies->DamageEnemy(Slot, 10.f, EDamageSource::Weapon);
+    Enemies->DamageEnemy(Slot, 30.f, EDamageSource::Item);
+    EXPECT_FLOAT_EQ(Stats->damageDealt[0], 5.f);
+    EXPECT_FLOAT_EQ(Stats->damageDealt[1], 15.f);
+    EXPECT_FLOAT_EQ(Stats->biggestHit, 15.f);
 }

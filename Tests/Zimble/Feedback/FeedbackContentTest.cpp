@@ -1,5 +1,6 @@
 #include "Zimble/Feedback/FeedbackTestFixture.h"
 
+#include "Core/JolletGameMode.h"
 #include "Feedback/FeedbackConfig.h"
 #include "Feedback/VfxLibrary.h"
 #include "Render/NiagaraSystem.h"
@@ -99,5 +100,15 @@ TEST_F(FeedbackLevel, TheRunLevelCubeIsFoundAtWorldStartAndGivesTheGroundHeight)
     EXPECT_EQ(Feedback->cubeWorld.Get(), Cube);
     Engine().StepFrame();
     EXPECT_FLOAT_EQ(Feedback->groundHeight, float(Cube->GetCubeCenter().Z) + Cube->GetHalfSize());
-    EXPECT_EQ(Feedback->GetConfig(), nullptr) << "the run game mode hands the config over";
+
+    // The run game mode hands over its config and libraries, so the effect meshes exist.
+    const AJolletGameMode* RunMode = World->GetAuthGameMode<AJolletGameMode>();
+    ASSERT_NE(RunMode, nullptr);
+    ASSERT_NE(RunMode->feedbackConfig, nullptr);
+    EXPECT_EQ(Feedback->GetConfig(), RunMode->feedbackConfig);
+    EXPECT_EQ(Feedback->vfxLibrary, RunMode->vfxLibrary);
+    EXPECT_EQ(Feedback->soundLibrary, RunMode->soundLibrary);
+    EXPECT_NE(Feedback->vfxLibrary, nullptr);
+    EXPECT_NE(Feedback->soundLibrary, nullptr);
+    EXPECT_NE(Feedback->particleMesh, nullptr);
 }

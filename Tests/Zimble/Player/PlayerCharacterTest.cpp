@@ -152,7 +152,7 @@ TEST_F(PlayerCharacter, HandsItsHerosStartingWeaponToTheWeaponsInPlaceOfItsOwn)
     Player = GetWorld()->SpawnActorDeferred<APlayerCharacter>(APlayerCharacter::StaticClass(), Spawn);
     ASSERT_NE(Player, nullptr);
     EXPECT_EQ(Player->weaponComponent->GetFName(), FName(TEXT("Weapons")));
-    Player->characterData = Hero;
+    UseHero(Hero);
     Player->weaponComponent->startingWeapons = {Own};
     Player->FinishSpawning(Spawn);
     ASSERT_EQ(Player->weaponComponent->GetWeapons().Num(), 1);
@@ -162,9 +162,24 @@ TEST_F(PlayerCharacter, HandsItsHerosStartingWeaponToTheWeaponsInPlaceOfItsOwn)
     Hero->startingWeapon = nullptr;
     APlayerCharacter* Second = GetWorld()->SpawnActorDeferred<APlayerCharacter>(APlayerCharacter::StaticClass(), Spawn);
     ASSERT_NE(Second, nullptr);
-    Second->characterData = Hero;
     Second->weaponComponent->startingWeapons = {Own};
     Second->FinishSpawning(Spawn);
     ASSERT_EQ(Second->weaponComponent->GetWeapons().Num(), 1);
     EXPECT_EQ(Second->weaponComponent->GetWeapons()[0].weapon, Own);
+}
+
+TEST_F(PlayerCharacter, PlaysNoHeroOutsideTheRunGameMode)
+{
+    UCharacterData* Hero = NewObject<UCharacterData>(GetWorld());
+    Hero->startingWeapon = NewObject<UWeaponData>(GetWorld());
+    const FTransform Spawn(FRotator::ZeroRotator, FVector(0, 0, 4200));
+    Player = GetWorld()->SpawnActorDeferred<APlayerCharacter>(APlayerCharacter::StaticClass(), Spawn);
+    ASSERT_NE(Player, nullptr);
+    Player->characterData = Hero;
+    Player->FinishSpawning(Spawn);
+    EXPECT_EQ(Player->GetCharacterData(), nullptr);
+    for (const FWeaponSlot& Slot : Player->weaponComponent->GetWeapons())
+    {
+        EXPECT_NE(Slot.weapon, Hero->startingWeapon);
+    }
 }

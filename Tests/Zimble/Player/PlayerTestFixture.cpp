@@ -1,5 +1,6 @@
 #include "PlayerTestFixture.h"
 
+#include "Core/JolletGameMode.h"
 #include "GameFramework/CapsuleComponent.h"
 #include "GameFramework/World.h"
 #include "Player/CharacterData.h"
@@ -21,7 +22,10 @@ APlayerCharacter* FPlayerTest::SpawnPlayer(double X, double Y, UCharacterData* D
     {
         return nullptr;
     }
-    Player->characterData = Data;
+    if (Data)
+    {
+        UseHero(Data);
+    }
     Player->FinishSpawning(Spawn);
     const double HalfHeight = Player->GetCapsuleComponent()->GetScaledCapsuleHalfHeight();
     // Without a cube the hero stands where the top face would be.
@@ -31,6 +35,15 @@ APlayerCharacter* FPlayerTest::SpawnPlayer(double X, double Y, UCharacterData* D
     Traversal->OnCrossingStarted.AddLambda([this](bool bLeap) { started.Add(bLeap); });
     Traversal->OnCrossingFinished.AddLambda([this](bool bLeap) { finished.Add(bLeap); });
     return Player;
+}
+
+void FPlayerTest::UseHero(UCharacterData* Data)
+{
+    // A run game mode joins the world without its own pawn; its resolved hero is the one played.
+    AJolletGameMode* RunMode = GetWorld()->SpawnActor<AJolletGameMode>();
+    ASSERT_NE(RunMode, nullptr);
+    RunMode->resolvedCharacter = Data;
+    GetWorld()->AuthorityGameMode = RunMode;
 }
 
 FVector FPlayerTest::Relative() const

@@ -52,7 +52,14 @@ int32 FProjectileTest::Fire(const FProjectileParams& Params)
 
 int32 FProjectileTest::SpawnEnemy(double X, double Y, ECubeSide Face)
 {
-    return Enemies->SpawnEnemy(Kind, FFacePoint(Face, FVector2D(X, Y))) ? Enemies->GetLastSpawnedId() : 0;
+    if (!Enemies->SpawnEnemy(Kind, FFacePoint(Face, FVector2D(X, Y))))
+    {
+        return 0;
+    }
+    // Already there: the level's feedback config gives new enemies a spawn intro, during which
+    // weapons do not target them.
+    Enemies->appearTimers.Last() = 0.f;
+    return Enemies->GetLastSpawnedId();
 }
 
 float FProjectileTest::HealthOf(int32 Id) const

@@ -15,6 +15,7 @@
 #include "GameFramework/World.h"
 #include "Player/HealthComponent.h"
 #include "Player/ProjectileSubsystem.h"
+#include "Progression/RunStatsSubsystem.h"
 #include "Render/StaticMesh.h"
 
 ZE_BEGIN_REFLECT(UEnemySubsystem, nullptr, CLASS_None)
@@ -22,6 +23,7 @@ ZE_PROPERTY(cubeWorld)
 ZE_PROPERTY(projectileSubsystem)
 ZE_PROPERTY(feedbackSubsystem)
 ZE_PROPERTY(propSubsystem)
+ZE_PROPERTY(runStats)
 ZE_PROPERTY(registeredTypes)
 ZE_PROPERTY(renderer)
 ZE_FUNCTION(SpawnEnemy)
@@ -193,6 +195,7 @@ void UEnemySubsystem::OnWorldBeginPlay(UWorld& InWorld)
 {
     Super::OnWorldBeginPlay(InWorld);
     cubeWorld = ACubeWorld::Find(&InWorld);
+    runStats = InWorld.GetSubsystem<URunStatsSubsystem>();
     if (cubeWorld)
     {
         for (FFaceSpatialGrid& Grid : grids)
@@ -210,6 +213,7 @@ void UEnemySubsystem::Deinitialize()
     typeRecords.Empty();
     cubeWorld = nullptr;
     propSubsystem = nullptr;
+    runStats = nullptr;
     Super::Deinitialize();
 }
 
@@ -571,7 +575,10 @@ bool UEnemySubsystem::DamageEnemy(int32 slot, float amount, EDamageSource source
     }
 
     healths[slot] -= amount;
-    // Run statistics: URunStatsSubsystem::RecordDamageDealt(amount, source) once statistics are in.
+    if (runStats)
+    {
+        runStats->RecordDamageDealt(amount, source);
+    }
     hitFlashes[slot] = 1.f;
     pulses[slot] = 1.f;
     MarkFaceDirty(faces[slot]);

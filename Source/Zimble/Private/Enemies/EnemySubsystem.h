@@ -26,6 +26,7 @@ class UFeedbackSubsystem;
 class UHealthComponent;
 class UProjectileSubsystem;
 class UPropSubsystem;
+class URunStatsSubsystem;
 struct FProjectileParams;
 
 // Once per kill, for every source; the type may be null for a kind that was never registered.
@@ -236,6 +237,9 @@ public:
     TObjectPtr<UFeedbackSubsystem> feedbackSubsystem;
     UPROPERTY(Transient)
     TObjectPtr<UPropSubsystem> propSubsystem;
+    // Found at world start: run statistics depend on this subsystem, not the other way round.
+    UPROPERTY(Transient)
+    TObjectPtr<URunStatsSubsystem> runStats;
     UPROPERTY(Transient)
     TArray<TObjectPtr<UEnemyTypeData>> registeredTypes;
     UPROPERTY(Transient)

@@ -1,5 +1,6 @@
 #include "Enemies/PickupSubsystem.h"
 
+#include "Core/JolletGameMode.h"
 #include "Core/MathUtility.h"
 #include "Cube/CubeWorld.h"
 #include "Enemies/EnemySubsystem.h"
@@ -170,9 +171,13 @@ void UPickupSubsystem::OnWorldBeginPlay(UWorld& InWorld)
 {
     Super::OnWorldBeginPlay(InWorld);
     cubeWorld = enemySubsystem ? enemySubsystem->GetCubeWorld() : nullptr;
-    // With the run game mode (AJolletGameMode): RegisterVisuals(experienceGemMesh,
-    // experienceGemMaterial, coinMesh), then its experienceGemScale, coinScale and
-    // experienceGemHeight into sweetScale, coinDrawScale and sweetHeight.
+    if (const AJolletGameMode* RunMode = InWorld.GetAuthGameMode<AJolletGameMode>())
+    {
+        RegisterVisuals(RunMode->experienceGemMesh, RunMode->experienceGemMaterial, RunMode->coinMesh);
+        sweetScale = RunMode->experienceGemScale;
+        coinDrawScale = RunMode->coinScale;
+        sweetHeight = RunMode->experienceGemHeight;
+    }
 }
 
 void UPickupSubsystem::Deinitialize()

@@ -4,6 +4,7 @@
 #include "Audio/SoundBase.h"
 #include "Audio/SoundClass.h"
 #include "Core/App.h"
+#include "Core/JolletGameMode.h"
 #include "Core/JolletUserSettings.h"
 #include "Core/PlatformTime.h"
 #include "Cube/CubeWorld.h"
@@ -236,9 +237,14 @@ void UFeedbackSubsystem::OnWorldBeginPlay(UWorld& InWorld)
 
     cubeWorld = ACubeWorld::Find(&InWorld);
 
-    // The run game mode hands over feedbackConfig, vfxLibrary and soundLibrary here, and the menu
-    // game mode its sound library (then "Music.Menu" and MenuShown, and nothing more). Until
-    // those game modes exist, whatever was assigned before world start stays.
+    if (const AJolletGameMode* RunMode = InWorld.GetAuthGameMode<AJolletGameMode>())
+    {
+        config = RunMode->feedbackConfig;
+        vfxLibrary = RunMode->vfxLibrary;
+        soundLibrary = RunMode->soundLibrary;
+    }
+    // The menu game mode hands over its sound library here (then "Music.Menu" and MenuShown, and
+    // nothing more) once it exists. Under any other game mode what was assigned before stays.
 
     if (!config || !cubeWorld)
     {

@@ -1,5 +1,6 @@
 #include "Player/PlayerCharacter.h"
 
+#include "Core/JolletGameMode.h"
 #include "Core/JolletUserSettings.h"
 #include "Cube/CubeTraversalComponent.h"
 #include "Cube/CubeWorld.h"
@@ -235,7 +236,8 @@ void APlayerCharacter::BeginPlay()
 
 void APlayerCharacter::ApplyCharacterData()
 {
-    // The run game mode's selected hero replaces characterData here once that game mode exists.
+    AJolletGameMode* RunMode = GetWorld()->GetAuthGameMode<AJolletGameMode>();
+    characterData = RunMode ? RunMode->GetSelectedCharacter() : nullptr;
     if (!characterData)
     {
         return;

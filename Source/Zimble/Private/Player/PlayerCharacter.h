@@ -128,7 +128,6 @@ public:
     float cameraMaxOffset = 380.f;
     float currentArmLength = 0.f;
 
-    // The hero in play; a hero set before play is kept until the run game mode hands one over.
     UPROPERTY(EditAnywhere, BlueprintReadOnly)
     TObjectPtr<UCharacterData> characterData;
     UPROPERTY(Transient)
