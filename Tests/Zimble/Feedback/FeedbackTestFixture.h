@@ -63,6 +63,8 @@ protected:
     static void AdvanceRealTime(double Seconds) { ZE::FClockHooks::Advance(Seconds); }
     static FAudioDevice& Device() { return *ZE::GetMainAudioDevice(); }
     static const ZE::FAudioVoice* VoiceOf(const UAudioComponent* Audio) { return Device().ZE_FindVoice(Audio); }
+    // By id, for a component that may have auto-destroyed when its voice ended.
+    static const ZE::FAudioVoice* VoiceOf(uint64 VoiceId) { return Device().ZE_FindVoice(VoiceId); }
 
     UWorld* World = nullptr;
     UFeedbackSubsystem* Feedback = nullptr;

@@ -207,21 +207,23 @@ TEST_F(GameEventBus, ADurationEndsTheSoundWithItsFade)
         Bus->FireGameEvent(EJolletEvent::PlayerDied, FVector::ZeroVector);
         UAudioComponent* Audio = Newest();
         ASSERT_NE(Audio, nullptr);
+        // The component may free itself once its voice ends; its voice record stays.
+        const uint64 Voice = Audio->ZE_GetVoiceId();
         AdvanceRealTime(1.49);
         Engine().StepFrame();
-        EXPECT_EQ(VoiceOf(Audio)->Fade, ZE::EAudioVoiceFade::None);
+        EXPECT_EQ(VoiceOf(Voice)->Fade, ZE::EAudioVoiceFade::None);
         EXPECT_EQ(Bus->GetTrackedSounds().Num(), 1);
         AdvanceRealTime(0.01);
         Engine().StepFrame();
         EXPECT_TRUE(Bus->GetTrackedSounds().IsEmpty());
         if (Fade > 0.f)
         {
-            EXPECT_EQ(VoiceOf(Audio)->Fade, ZE::EAudioVoiceFade::Out);
-            EXPECT_FLOAT_EQ(VoiceOf(Audio)->FadeDuration, 0.4f);
+            EXPECT_EQ(VoiceOf(Voice)->Fade, ZE::EAudioVoiceFade::Out);
+            EXPECT_FLOAT_EQ(VoiceOf(Voice)->FadeDuration, 0.4f);
         }
         else
         {
-            EXPECT_FALSE(VoiceOf(Audio)->IsLive()) << "a hard stop";
+            EXPECT_FALSE(VoiceOf(Voice)->IsLive()) << "a hard stop";
         }
     }
 }
@@ -303,12 +305,14 @@ TEST_F(GameEventBus, EventSoundsPlayAndEndWhilePaused)
     Bus->FireGameEvent(EJolletEvent::GameOverShown, FVector::ZeroVector);
     UAudioComponent* Audio = Newest();
     ASSERT_NE(Audio, nullptr);
+    // The component may free itself once its voice ends; its voice record stays.
+    const uint64 Voice = Audio->ZE_GetVoiceId();
     Engine().StepFrames(3);
-    EXPECT_EQ(VoiceOf(Audio)->State, ZE::EAudioVoiceState::Playing);
-    EXPECT_GT(VoiceOf(Audio)->PlayedSeconds, 0.f);
+    EXPECT_EQ(VoiceOf(Voice)->State, ZE::EAudioVoiceState::Playing);
+    EXPECT_GT(VoiceOf(Voice)->PlayedSeconds, 0.f);
     AdvanceRealTime(1.0);
     Engine().StepFrame();
-    EXPECT_FALSE(VoiceOf(Audio)->IsLive()) << "the watcher runs while paused";
+    EXPECT_FALSE(VoiceOf(Voice)->IsLive()) << "the watcher runs while paused";
     EXPECT_TRUE(Bus->GetTrackedSounds().IsEmpty());
 }
 

@@ -26,6 +26,8 @@ TEST_F(CandleSentry, ShootsSixteenFlamesFromItsFirstDelayThenMeltsAway)
     Kind->radius = 120.f;
     const int32 Target = SpawnEnemy(600.0, 0.0, 100000.f);
     ACandleSentry* Sentry = Place(FVector2D(0.0, 0.0));
+    // The sentry destroys itself; only a weak pointer may look at it after.
+    const TWeakObjectPtr<ACandleSentry> Watched = Sentry;
     Engine().StepGameTime(0.38);
     EXPECT_EQ(Projectiles->GetProjectileCount(), 0);
     Engine().StepGameTime(0.05);
@@ -37,7 +39,7 @@ TEST_F(CandleSentry, ShootsSixteenFlamesFromItsFirstDelayThenMeltsAway)
     EXPECT_EQ(Projectiles->teams[0], EProjectileTeam::Player);
 
     Engine().StepGameTime(10.0);
-    EXPECT_FALSE(IsValid(Sentry));
+    EXPECT_FALSE(Watched.IsValid());
     EXPECT_NEAR(HealthOf(Target), 100000.f - 16.f * 12.f, 1e-2);
 }
 
@@ -56,6 +58,8 @@ TEST_F(CandleSentry, AnEnemyOnTheCandleGetsAFlameThatStaysPut)
 TEST_F(CandleSentry, WithoutAnEnemyItOnlyGrowsStandsAndMelts)
 {
     ACandleSentry* Sentry = Place(FVector2D(-300.0, 200.0));
+    // The sentry destroys itself; only a weak pointer may look at it after.
+    const TWeakObjectPtr<ACandleSentry> Watched = Sentry;
     EXPECT_NEAR(Sentry->candleComponent->GetRelativeScale3D().Z, 0.01, 1e-6);
     Engine().StepGameTime(2.0);
     // Full size between the pop and the melt.
@@ -66,9 +70,9 @@ TEST_F(CandleSentry, WithoutAnEnemyItOnlyGrowsStandsAndMelts)
     const FVector Melting = Sentry->candleComponent->GetRelativeScale3D();
     EXPECT_LT(Melting.Z, 3.0);
     EXPECT_GT(Melting.X, 3.0);
-    EXPECT_TRUE(IsValid(Sentry));
+    EXPECT_TRUE(Watched.IsValid());
     Engine().StepGameTime(0.3);
-    EXPECT_FALSE(IsValid(Sentry));
+    EXPECT_FALSE(Watched.IsValid());
     EXPECT_EQ(Projectiles->GetProjectileCount(), 0);
 }
 
