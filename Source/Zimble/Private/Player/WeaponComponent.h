@@ -281,6 +281,14 @@ private:
     UInstancedStaticMeshComponent* EnsureTrailVisual(FWeaponSlot& slot);
     void StampPatches(FWeaponSlot& slot, const FWeaponSlotStats& stats, float deltaTime);
     void DrawPatches(FWeaponSlot& slot, const FWeaponSlotStats& stats, float lifetime);
+    // The cone's confetti fan and ring.
+    void DrawCone(UFeedbackSubsystem& feedback, const UWeaponData& weapon, const FFacePoint& origin, FVector2D direction, float halfAngle,
+                  float reach) const;
+    // The breath's flames, smoke and impact effect.
+    void DrawBreath(UFeedbackSubsystem& feedback, const FWeaponSlot& slot, const FWeaponSlotStats& stats, const FFacePoint& seat,
+                    FVector2D breath, float reach) const;
+    // Hits the breakable props touching the circle, when the world has props.
+    void DamageProps(const FFacePoint& point, float radius, float damage) const;
     UFeedbackSubsystem* FindFeedback() const;
 
     // ---- Helpers ----
