@@ -151,7 +151,7 @@ bool UWeaponComponent::FireChainLightning(FWeaponSlot& slot, const FWeaponSlotSt
     const int32 StatJumps = playerStats ? FMath::FloorToInt(playerStats->GetStat(EPlayerStat::ChainJumps)) : 0;
     const int32 Jumps = FMath::Max(0, StatJumps + stats.pierce + bonusChainJumps + Weapon->chainJumps);
     const float JumpRadius = stats.area * Weapon->chainRange;
-    hitIds.Reset();
+    BeginHits();
     for (const int32 Start : Starts)
     {
         RunChain(*Weapon, Start, stats.damage, Jumps, JumpRadius);
@@ -432,7 +432,7 @@ void UWeaponComponent::RunChain(const UWeaponData& weapon, int32 start, float da
     float FromHeight = weapon.boltStartHeight;
     for (int32 Hit = 0; Target != INDEX_NONE && Hit <= jumps; ++Hit)
     {
-        hitIds.Add(enemySubsystem->GetEnemyId(Target));
+        MarkHit(Target);
         const FFacePoint At = enemySubsystem->GetEnemyFacePoint(Target);
         if (Feedback)
         {
@@ -458,7 +458,7 @@ int32 UWeaponComponent::FindNextChainTarget(int32 from, float radius)
     for (const int32 Index : scratchTargets)
     {
         const double Distance = FVector2D::DistSquared(enemySubsystem->positions[Index], At.position);
-        if (Distance < BestDistance && !hitIds.Contains(enemySubsystem->GetEnemyId(Index)))
+        if (Distance < BestDistance && !WasHit(Index))
         {
             BestDistance = Distance;
             Best = Index;
@@ -474,18 +474,17 @@ void UWeaponComponent::FireBeam(const UWeaponData& weapon, const FWeaponSlotStat
     const float Reach = ClipBeamToFace(P.position, direction, length);
     const int32 Samples = FMath::Clamp(FMath::CeilToInt(2.f * Reach / halfWidth), 1, MaxBeamSamples);
     UFeedbackSubsystem* Feedback = FindFeedback();
-    hitIds.Reset();
+    BeginHits();
     for (int32 Sample = 0; Sample <= Samples; ++Sample)
     {
         CollectTargets(FFacePoint(P.face, P.position + direction * (Reach * Sample / Samples)), halfWidth);
         for (const int32 Index : scratchTargets)
         {
-            const int32 Id = enemySubsystem->GetEnemyId(Index);
-            if (!enemySubsystem->IsEnemyAlive(Index) || hitIds.Contains(Id))
+            if (!enemySubsystem->IsEnemyAlive(Index) || WasHit(Index))
             {
                 continue;
             }
-            hitIds.Add(Id);
+            MarkHit(Index);
             enemySubsystem->DamageEnemy(Index, stats.damage, EDamageSource::Weapon);
             if (Feedback && hitIds.Num() <= BeamBurstHits)
             {
@@ -661,6 +660,34 @@ void UWeaponComponent::DamageProps(const FFacePoint& point, float radius, float 
     {
         Props->DamagePropsInRadius(point.face, point.position, radius, damage);
     }
+}
+
+void UWeaponComponent::BeginHits()
+{
+    hitIds.Reset();
+    if (hitMarks.Num() < UEnemySubsystem::MaxEnemies)
+    {
+        hitMarks.SetNumZeroed(UEnemySubsystem::MaxEnemies);
+    }
+    if (++hitStamp == 0)
+    {
+        // Wrapped round: no slot may keep an old stamp that now reads as this one.
+        for (uint32& Mark : hitMarks)
+        {
+            Mark = 0;
+        }
+        hitStamp = 1;
+    }
+}
+
+void UWeaponComponent::MarkHit(int32 index)
+{
+    if (!hitMarks.IsValidIndex(index))
+    {
+        hitMarks.SetNumZeroed(index + 1);
+    }
+    hitMarks[index] = hitStamp;
+    hitIds.Add(enemySubsystem->GetEnemyId(index));
 }
 
 UFeedbackSubsystem* UWeaponComponent::FindFeedback() const

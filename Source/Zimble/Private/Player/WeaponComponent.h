@@ -235,6 +235,10 @@ public:
     TArray<int32> scratchTargets;
     // Enemy ids already hit by the current chain, beam, slash or patch pulse.
     TArray<int32> hitIds;
+    // Per enemy slot, the stamp of the last chain, beam, capsule or pulse that hit it: the
+    // membership test of hitIds without walking it.
+    TArray<uint32> hitMarks;
+    uint32 hitStamp = 0;
     TArray<FTransform> patchTransforms;
     // Extra chain jumps for a while, from the hero passive.
     int32 bonusChainJumps = 0;
@@ -290,6 +294,10 @@ private:
     // Hits the breakable props touching the circle, when the world has props.
     void DamageProps(const FFacePoint& point, float radius, float damage) const;
     UFeedbackSubsystem* FindFeedback() const;
+    // Empties hitIds and starts a new stamp.
+    void BeginHits();
+    bool WasHit(int32 index) const { return hitMarks.IsValidIndex(index) && hitMarks[index] == hitStamp; }
+    void MarkHit(int32 index);
 
     // ---- Helpers ----
     void ResolveSlotEffects(FWeaponSlot& slot);

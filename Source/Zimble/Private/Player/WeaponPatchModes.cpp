@@ -86,19 +86,18 @@ void UWeaponComponent::PulseIceTrail(FWeaponSlot& slot, const FWeaponSlotStats& 
     const float Radius = Weapon->auraRadius * stats.area;
     const float Amount = bPuddle ? stats.damage * Weapon->patchDamageRatio : stats.damage;
     const bool bSlows = Weapon->slowFactor < 1.f && Weapon->slowDuration > 0.f;
-    hitIds.Reset();
+    BeginHits();
     for (const FVector2D& Patch : slot.trailPoints)
     {
         CollectTargets(FFacePoint(slot.trailFace, Patch), Radius);
         for (const int32 Index : scratchTargets)
         {
-            const int32 Id = enemySubsystem->GetEnemyId(Index);
             // However many patches an enemy stands on, one hit per pulse.
-            if (!enemySubsystem->IsEnemyAlive(Index) || hitIds.Contains(Id))
+            if (!enemySubsystem->IsEnemyAlive(Index) || WasHit(Index))
             {
                 continue;
             }
-            hitIds.Add(Id);
+            MarkHit(Index);
             enemySubsystem->DamageEnemy(Index, Amount, EDamageSource::Weapon);
             if (Weapon->trailFreeze > 0.f)
             {

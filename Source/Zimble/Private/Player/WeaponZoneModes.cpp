@@ -539,11 +539,12 @@ void UWeaponComponent::UpdateSlashMarks(FWeaponSlot& slot, const FWeaponSlotStat
 
 int32 UWeaponComponent::HitArea(const FFacePoint& from, const FFacePoint& to, float radius, float damage)
 {
-    hitIds.Reset();
     if (!enemySubsystem)
     {
+        hitIds.Reset();
         return 0;
     }
+    BeginHits();
     const FVector2D Span = to.position - from.position;
     const float Length = float(Span.Size());
     const int32 Steps = FMath::Clamp(FMath::CeilToInt(2.f * Length / FMath::Max(radius, MinCapsuleStep)), 1, MaxCapsuleSteps);
@@ -553,10 +554,9 @@ int32 UWeaponComponent::HitArea(const FFacePoint& from, const FFacePoint& to, fl
         enemySubsystem->QueryEnemiesInRadius(uint8(from.face), from.position + Span * (double(Step) / Steps), radius, scratchTargets);
         for (const int32 Enemy : scratchTargets)
         {
-            const int32 Id = enemySubsystem->GetEnemyId(Enemy);
-            if (enemySubsystem->IsEnemyAlive(Enemy) && !hitIds.Contains(Id))
+            if (enemySubsystem->IsEnemyAlive(Enemy) && !WasHit(Enemy))
             {
-                hitIds.Add(Id);
+                MarkHit(Enemy);
                 enemySubsystem->DamageEnemy(Enemy, damage, EDamageSource::Weapon);
             }
         }
