@@ -14,21 +14,6 @@
 
 namespace
 {
-// The feedback service of the cube level with the meshes the run level's config would give it,
-// so its bursts, bolts and rings are recorded.
-UFeedbackSubsystem* DrawingFeedback(UWorld* World)
-{
-    UFeedbackSubsystem* Feedback = World->GetSubsystem<UFeedbackSubsystem>();
-    if (Feedback)
-    {
-        Feedback->particleMesh = NewObject<UInstancedStaticMeshComponent>(Feedback);
-        Feedback->ringMesh = NewObject<UInstancedStaticMeshComponent>(Feedback);
-        Feedback->circleMesh = NewObject<UInstancedStaticMeshComponent>(Feedback);
-        Feedback->signMesh = NewObject<UInstancedStaticMeshComponent>(Feedback);
-    }
-    return Feedback;
-}
-
 int32 CountStyle(const UFeedbackSubsystem& Feedback, EBurstStyle Style)
 {
     int32 Count = 0;

@@ -1,6 +1,8 @@
 #include "WeaponTestFixture.h"
 
 #include "Core/Random.h"
+#include "Cube/PropSubsystem.h"
+#include "Feedback/FeedbackSubsystem.h"
 #include "GameFramework/CapsuleComponent.h"
 #include "GameFramework/StaticMeshComponent.h"
 #include "GameFramework/World.h"
@@ -284,4 +286,67 @@ TEST_F(WeaponAreaModes, TheAuraRingFollowsTheReachAndSpinsWithTheWorldClock)
     Step();
     EXPECT_EQ(Weapons->GetWeapons()[0].auraVisual, Ring) << "made once";
     EXPECT_TRUE(Ring->GetRelativeScale3D().Equals(FVector(8.0, 8.0, 1.0), 1e-4));
+}
+
+TEST_F(WeaponAreaModes, EachModeDrawsItsStrikeShakesAndHitsThePropsItReaches)
+{
+    struct FCase
+    {
+        EWeaponFireMode Mode;
+        int32 Rings;
+        bool bBolts;
+        float Trauma;
+        // Left of a crate of 100 beside the enemy.
+        float CrateAfter;
+    };
+    // One enemy 150 units away with a crate just past it.
+    const FCase Cases[] = {
+        {EWeaponFireMode::Aura, 1, false, 0.f, 90.f},
+        {EWeaponFireMode::ChainLightning, 0, true, 0.f, 100.f},
+        {EWeaponFireMode::ThunderStrike, 1, true, 0.12f, 90.f},
+        {EWeaponFireMode::EyeLaser, 0, true, 0.f, 100.f},
+        {EWeaponFireMode::Slap, 1, false, 0.11f, 100.f},
+        {EWeaponFireMode::Cone, 1, false, 0.06f, 100.f},
+        // Everything a sweep reaches breaks, whatever its damage.
+        {EWeaponFireMode::Sweep, 1, false, 0.12f, 100.f - 100000.f},
+    };
+    UFeedbackSubsystem* Feedback = DrawingFeedback(GetWorld());
+    ASSERT_NE(Feedback, nullptr);
+    const int32 Target = SpawnEnemy(150, 0);
+    Step();
+    for (const FCase& Case : Cases)
+    {
+        SCOPED_TRACE(int32(Case.Mode));
+        Props->kinds.Reset();
+        while (Props->GetPropCount() > 0)
+        {
+            Props->RemoveProp(0);
+        }
+        ASSERT_TRUE(SpawnCrate(150, 40, 100.f));
+        Enemies->healths[Enemies->FindEnemyById(Target)] = 100.f;
+        Feedback->ClearAll();
+        Feedback->trauma = 0.f;
+        FWeaponSlot Slot = MakeSlot(Case.Mode);
+        Slot.weapon->explosionRadius = 60.f;
+        ASSERT_TRUE(FireSlot(Slot));
+        EXPECT_EQ(Feedback->GetRings().Num(), Case.Rings);
+        EXPECT_EQ(!Feedback->GetBolts().IsEmpty(), Case.bBolts);
+        EXPECT_GT(Feedback->GetParticleCount() + Feedback->GetRings().Num() + Feedback->GetBolts().Num(), 0) << "something is drawn";
+        EXPECT_NEAR(Feedback->trauma, Case.Trauma, 1e-5);
+        EXPECT_FLOAT_EQ(CrateHealth(), Case.CrateAfter);
+    }
+}
+
+TEST_F(WeaponAreaModes, AChainsFirstBoltComesFromTheHerosHand)
+{
+    UFeedbackSubsystem* Feedback = DrawingFeedback(GetWorld());
+    FWeaponSlot Slot = MakeSlot(EWeaponFireMode::ChainLightning);
+    Slot.weapon->boltStartHeight = 160.f;
+    SpawnEnemy(200, 0);
+    Step();
+    Feedback->ClearAll();
+    ASSERT_TRUE(FireSlot(Slot));
+    ASSERT_FALSE(Feedback->GetBolts().IsEmpty());
+    const FVector HeroFeet = Cube->FacePointToWorld(Enemies->GetPlayerFacePoint());
+    EXPECT_NEAR(Feedback->GetBolts()[0].start.Z - HeroFeet.Z, 160.0, 1e-3);
 }

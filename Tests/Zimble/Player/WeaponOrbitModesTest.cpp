@@ -1,5 +1,7 @@
 #include "WeaponTestFixture.h"
 
+#include "Cube/PropSubsystem.h"
+#include "Feedback/FeedbackSubsystem.h"
 #include "GameFramework/CapsuleComponent.h"
 #include "GameFramework/NiagaraComponent.h"
 #include "GameFramework/PawnMovementComponent.h"
@@ -417,4 +419,62 @@ TEST_F(OrbitModes, TheBreathBurnsWhatItTouchesKeepingTheStrongerAndLongerBurn)
     }
     EXPECT_FLOAT_EQ(HealthOf(Aside), 100.f) << "outside the breath's cone";
     EXPECT_FLOAT_EQ(Enemies->burnTimers[Enemies->FindEnemyById(Aside)], 0.f);
+}
+
+TEST_F(OrbitModes, AFlyOutRingsAndMovesTheCameraAndBladesCutPropsOnTheirPropTicks)
+{
+    UFeedbackSubsystem* Feedback = DrawingFeedback(GetWorld());
+    ASSERT_NE(Feedback, nullptr);
+    // Under the still blade at (170, 0).
+    ASSERT_TRUE(SpawnCrate(170, 0, 100.f));
+    UWeaponData* Blade = MakeStillBlade();
+    Blade->flyOutDuration = 10.f;
+    Blade->flyOutRadiusMultiplier = 1.f;
+    FWeaponSlot& Slot = AddSlot(Blade);
+    Slot.cooldownTimer = 100.f;
+    Slot.bladePropTimer = 0.f;
+    const FWeaponSlotStats Stats = Weapons->ComputeSlotStats(Slot);
+    Feedback->ClearAll();
+    const int32 MomentsBefore = Feedback->GetCameraMomentList().Num();
+    Weapons->UpdateOrbitBlades(Slot, Stats, Frame);
+    EXPECT_FLOAT_EQ(CrateHealth(), 99.f) << "a prop tick";
+    Weapons->UpdateOrbitBlades(Slot, Stats, Frame);
+    EXPECT_FLOAT_EQ(CrateHealth(), 99.f) << "the next comes 0.3 s later";
+    EXPECT_TRUE(Feedback->GetRings().IsEmpty());
+
+    Slot.cooldownTimer = 0.f;
+    Weapons->UpdateOrbitBlades(Slot, Stats, Frame);
+    ASSERT_GE(Slot.flyOutTime, 0.f);
+    EXPECT_EQ(Feedback->GetRings().Num(), 1);
+    EXPECT_EQ(Feedback->GetCameraMomentList().Num(), MomentsBefore + 1);
+}
+
+TEST_F(OrbitModes, AShieldThatHitsRingsAndBurstsAndOneThatMissesDrawsNothing)
+{
+    UFeedbackSubsystem* Feedback = DrawingFeedback(GetWorld());
+    ASSERT_NE(Feedback, nullptr);
+    UWeaponData* Shield = MakeWeapon(EWeaponFireMode::Shield);
+    Shield->orbitRadius = 140.f;
+    Shield->auraRadius = 70.f;
+    FWeaponSlot Slot;
+    Slot.weapon = Shield;
+    const FWeaponSlotStats Stats = Weapons->ComputeSlotStats(Slot);
+    const struct
+    {
+        const char* Name;
+        double EnemyX;
+        bool bHits;
+    } Cases[] = {{"an enemy on the shield", 140.0, true}, {"none in reach", 600.0, false}};
+    for (const auto& Case : Cases)
+    {
+        SCOPED_TRACE(Case.Name);
+        Enemies->ClearAllEnemies();
+        SpawnEnemy(Case.EnemyX, 0);
+        Step();
+        Slot.orbitAngle = 0.f;
+        Feedback->ClearAll();
+        EXPECT_EQ(Weapons->Fire(Slot, Stats), Case.bHits);
+        EXPECT_EQ(Feedback->GetRings().Num(), Case.bHits ? 1 : 0);
+        EXPECT_EQ(Feedback->GetParticleCount() > 0, Case.bHits);
+    }
 }

@@ -1,8 +1,15 @@
 #include "WeaponTestFixture.h"
 
 #include "Core/Random.h"
+#include "Cube/GroundTrailSubsystem.h"
 #include "Enemies/EnemyTypeData.h"
+#include "Feedback/FeedbackSubsystem.h"
 #include "GameFramework/InstancedStaticMeshComponent.h"
+#include "GameFramework/StaticMeshComponent.h"
+#include "GameFramework/World.h"
+#include "Render/Material.h"
+#include "Render/MaterialInstanceDynamic.h"
+#include "Render/TextureRenderTarget2D.h"
 #include "UObject/UObjectGlobals.h"
 
 #include <cmath>
@@ -253,4 +260,64 @@ TEST_F(WeaponPatchModes, TheTrailIsHiddenDuringARollAndShownByTheNextUpdate)
     }
     Step();
     EXPECT_TRUE(Visual->IsVisible());
+}
+
+TEST_F(WeaponPatchModes, TheTrailStampsTheGroundUnderEveryPatchOnlyOnTheTopFace)
+{
+    // A snow cover over the whole top face.
+    UGroundTrailSubsystem* Trails = GetWorld()->GetSubsystem<UGroundTrailSubsystem>();
+    ASSERT_NE(Trails, nullptr);
+    AActor* Owner = GetWorld()->SpawnActor<AActor>();
+    UStaticMeshComponent* Cover = NewObject<UStaticMeshComponent>(Owner, TEXT("Cover"));
+    Owner->SetRootComponent(Cover);
+    Cover->RegisterComponent();
+    Owner->SetActorLocation(Cube->FacePointToWorld(FFacePoint(ECubeSide::Top, FVector2D::ZeroVector)));
+    UMaterial* Parent = LoadObject<UMaterial>(nullptr, TEXT("/Game/00-Zimble/03-Assets/Materials/M_TrailCover.M_TrailCover"));
+    ASSERT_NE(Parent, nullptr);
+    Trails->RegisterSurface(Cover, UMaterialInstanceDynamic::Create(Parent, Owner), Cube->GetHalfSize(), 6.f, 40.f);
+    ASSERT_EQ(Trails->surfaces.Num(), 1);
+    // This world does not render, so the cover gets its map here.
+    Trails->surfaces[0].target = NewObject<UTextureRenderTarget2D>(Trails);
+
+    const struct
+    {
+        ECubeSide Face;
+        int32 Stamps;
+    } Cases[] = {{ECubeSide::Top, 3}, {ECubeSide::North, 0}};
+    for (const auto& Case : Cases)
+    {
+        SCOPED_TRACE(int32(Case.Face));
+        Trails->pendingStamps.Reset();
+        FWeaponSlot Slot = MakeSlot(EWeaponFireMode::Puddle);
+        Slot.weapon->auraMesh = Mesh;
+        Slot.trailFace = Case.Face;
+        AddPatches(Slot, {FVector2D(0, 300), FVector2D(100, 300), FVector2D(200, 300)});
+        Weapons->UpdateIceTrail(Slot, Weapons->ComputeSlotStats(Slot), 0.01f);
+        ASSERT_EQ(Trails->pendingStamps.Num(), Case.Stamps);
+        for (const FTrailStamp& Stamp : Trails->pendingStamps)
+        {
+            // 1.1 patch radii over the map's full width.
+            EXPECT_NEAR(Stamp.radiusUV, 1.1 * 70.0 / (2.0 * Cube->GetHalfSize()), 1e-4);
+        }
+    }
+}
+
+TEST_F(WeaponPatchModes, APuddleSparklesWhereItLandsAndWhenItPulses)
+{
+    UFeedbackSubsystem* Feedback = DrawingFeedback(GetWorld());
+    ASSERT_NE(Feedback, nullptr);
+    FWeaponSlot Slot = MakeSlot(EWeaponFireMode::Puddle);
+    Slot.trailFace = ECubeSide::Top;
+    Slot.puddleTickTimer = 10.f;
+    FWeaponEffectState& Lob = Slot.pendingPuddles.AddDefaulted_GetRef();
+    Lob.point = FFacePoint(ECubeSide::Top, FVector2D(0, 300));
+    Lob.timer = 0.005f;
+    const FWeaponSlotStats Stats = Weapons->ComputeSlotStats(Slot);
+    Feedback->ClearAll();
+    Weapons->UpdatePuddle(Slot, Stats, 0.01f);
+    const int32 Landed = Feedback->GetParticleCount();
+    EXPECT_GT(Landed, 0) << "the landing";
+    Slot.puddleTickTimer = 0.f;
+    Weapons->UpdatePuddle(Slot, Stats, 0.01f);
+    EXPECT_GT(Feedback->GetParticleCount(), Landed) << "the pulse";
 }

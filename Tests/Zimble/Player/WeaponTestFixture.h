@@ -7,6 +7,13 @@
 #include "Player/WeaponData.h"
 #include "ProjectileTestFixture.h"
 
+class UFeedbackSubsystem;
+class UPropSubsystem;
+
+// The world's feedback service with the meshes the run level's config would give it, so its
+// bursts, bolts and rings are recorded.
+UFeedbackSubsystem* DrawingFeedback(UWorld* World);
+
 class FWeaponTest : public FProjectileTest
 {
 protected:
@@ -18,6 +25,10 @@ protected:
     void SetStat(EPlayerStat Stat, float Value);
     // The direction of a projectile row in degrees, counter-clockwise from the face's X axis.
     double ProjectileHeading(int32 Row) const;
+    // A breakable prop of radius 30 on the top face with that health; false when refused.
+    bool SpawnCrate(double X, double Y, float Health);
+    float CrateHealth(int32 Prop = 0) const;
 
     UWeaponComponent* Weapons = nullptr;
+    UPropSubsystem* Props = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "WeaponTestFixture.h"
 
+#include "Cube/PropSubsystem.h"
+#include "Feedback/FeedbackSubsystem.h"
 #include "Player/DashComponent.h"
 
 namespace
@@ -291,4 +293,64 @@ TEST_F(ZoneModes, ACapsuleSamplesAtMost41PointsAndHitsEachEnemyOnce)
     EXPECT_EQ(Weapons->HitArea(From, From, 25.f, 10.f), 0);
     EXPECT_EQ(Weapons->HitArea(To, To, 25.f, 10.f), 0);
     EXPECT_EQ(Weapons->HitArea(FFacePoint(ECubeSide::Top, FVector2D(0, 0)), FFacePoint(ECubeSide::Top, FVector2D(0, 0)), 25.f, 1.f), 1);
+}
+
+TEST_F(ZoneModes, AHammerLandingRingsShakesAndBreaksPropsHarderAtTheTopLevel)
+{
+    struct FCase
+    {
+        const char* Name;
+        bool bImpactFrame;
+        int32 Level;
+        float Trauma;
+        bool bHitStop;
+    };
+    // The weapon has two levels.
+    const FCase Cases[] = {
+        {"impact frame below the top level", true, 1, 0.22f, false},
+        {"top level without the impact frame", false, 2, 0.22f, false},
+        {"top level with the impact frame", true, 2, 0.35f, true},
+    };
+    UFeedbackSubsystem* Feedback = DrawingFeedback(GetWorld());
+    ASSERT_NE(Feedback, nullptr);
+    for (const FCase& Case : Cases)
+    {
+        SCOPED_TRACE(Case.Name);
+        Props->kinds.Reset();
+        while (Props->GetPropCount() > 0)
+        {
+            Props->RemoveProp(0);
+        }
+        ASSERT_TRUE(SpawnCrate(500, 40, 100.f));
+        FWeaponSlot Slot = MakeSlot(EWeaponFireMode::HammerDrop);
+        Slot.weapon->baseDamage = 30.f;
+        Slot.weapon->bMaxLevelImpactFrame = Case.bImpactFrame;
+        Slot.weapon->levelBonuses.AddDefaulted();
+        Slot.level = Case.Level;
+        FWeaponEffectState& Hammer = Slot.zones.AddDefaulted_GetRef();
+        Hammer.point = FFacePoint(ECubeSide::Top, FVector2D(500, 0));
+        Hammer.timer = 0.5f * Frame;
+        Hammer.damage = 30.f;
+        Feedback->ClearAll();
+        Feedback->trauma = 0.f;
+        Feedback->hitStopCharge = 0.f;
+        const int32 StopsBefore = Feedback->GetHitStopCount();
+        Weapons->UpdateHammerDrop(Slot, Weapons->ComputeSlotStats(Slot), Frame);
+        EXPECT_EQ(Feedback->GetRings().Num(), 1);
+        EXPECT_GT(Feedback->GetParticleCount(), 0);
+        EXPECT_NEAR(Feedback->trauma, Case.Trauma, 1e-5);
+        // A minor stop may pool with others before it plays.
+        EXPECT_EQ(Feedback->GetHitStopCount() > StopsBefore || Feedback->hitStopCharge > 0.f, Case.bHitStop);
+        EXPECT_FLOAT_EQ(CrateHealth(), 70.f);
+    }
+}
+
+TEST_F(ZoneModes, ACapsuleCutsThePropsAlongItAsWellAsTheEnemies)
+{
+    ASSERT_TRUE(SpawnCrate(200, 0, 100.f));
+    const int32 Enemy = SpawnEnemy(300, 0);
+    Step();
+    EXPECT_EQ(Weapons->HitArea(FFacePoint(ECubeSide::Top, FVector2D(0, 0)), FFacePoint(ECubeSide::Top, FVector2D(400, 0)), 40.f, 10.f), 1);
+    EXPECT_FLOAT_EQ(HealthOf(Enemy), 90.f);
+    EXPECT_FLOAT_EQ(CrateHealth(), 90.f);
 }

@@ -2,6 +2,7 @@
 // slot fires. Damage, slows, stuns and pushes never wait on presentation.
 #include "Core/MathUtility.h"
 #include "Cube/CubeWorld.h"
+#include "Cube/PropSubsystem.h"
 #include "Enemies/EnemySubsystem.h"
 #include "Feedback/FeedbackSubsystem.h"
 #include "GameFramework/Actor.h"
@@ -40,6 +41,15 @@ constexpr float AuraRingLift = 26.f;
 constexpr float EnemyHitHeight = 60.f;
 constexpr float SlapWordHeight = 170.f;
 constexpr float FaceHalfSizeWithoutCube = 1000.f;
+constexpr float BoltHeight = 55.f;
+constexpr float StrikeSkyHeight = 950.f;
+constexpr float StrikeScatter = 90.f;
+constexpr float BeamEndHeight = 33.f;
+constexpr float BeamSideOffset = 6.f;
+constexpr int32 BeamBurstHits = 3;
+const FLinearColor SlapColour(1.f, 0.45f, 0.7f, 1.f);
+// Everything a sweep reaches breaks.
+constexpr float SweepPropDamage = 100000.f;
 
 // Normalised, or zero when both components are within 1e-4.
 FVector2D UnitOrZero(const FVector2D& Delta)
@@ -68,7 +78,10 @@ void UWeaponComponent::PulseAura(FWeaponSlot& slot, const FWeaponSlotStats& stat
     const FFacePoint P = enemySubsystem->GetPlayerFacePoint();
     const float Radius = Weapon->auraRadius * stats.area;
     PlayFireSound(*Weapon);
-    // WIRE-IN(feedback rings): RingAt(P, auraRingColor, 0.6 x Radius, Radius, 0.3 s, auraRingOpacity).
+    if (UFeedbackSubsystem* Feedback = FindFeedback())
+    {
+        Feedback->RingAt(P, Weapon->auraRingColor, 0.6f * Radius, Radius, 0.3f, Weapon->auraRingOpacity);
+    }
     CollectTargets(P, Radius);
     const float Stun = Weapon->stunDuration > 0.f ? Weapon->stunDuration : DefaultAuraStun;
     for (const int32 Index : scratchTargets)
@@ -84,7 +97,7 @@ void UWeaponComponent::PulseAura(FWeaponSlot& slot, const FWeaponSlotStats& stat
         }
         RollStun(*Weapon, Index, Stun, true);
     }
-    // WIRE-IN(prop subsystem): DamagePropsInRadius(P.face, P.position, Radius, stats.damage).
+    DamageProps(P, Radius, stats.damage);
 }
 
 void UWeaponComponent::UpdateAuraRing(FWeaponSlot& slot, const FWeaponSlotStats& stats)
@@ -138,7 +151,7 @@ bool UWeaponComponent::FireChainLightning(FWeaponSlot& slot, const FWeaponSlotSt
     const int32 StatJumps = playerStats ? FMath::FloorToInt(playerStats->GetStat(EPlayerStat::ChainJumps)) : 0;
     const int32 Jumps = FMath::Max(0, StatJumps + stats.pierce + bonusChainJumps + Weapon->chainJumps);
     const float JumpRadius = stats.area * Weapon->chainRange;
-    hitIds.Reset();
+    BeginHits();
     for (const int32 Start : Starts)
     {
         RunChain(*Weapon, Start, stats.damage, Jumps, JumpRadius);
@@ -172,7 +185,10 @@ bool UWeaponComponent::FireThunderStrike(FWeaponSlot& slot, const FWeaponSlotSta
     {
         StrikeAt(*Weapon, stats, Strike, Radius);
     }
-    // WIRE-IN(feedback camera): AddTrauma(0.12).
+    if (UFeedbackSubsystem* Feedback = FindFeedback())
+    {
+        Feedback->AddTrauma(0.12f);
+    }
     return true;
 }
 
@@ -237,7 +253,10 @@ bool UWeaponComponent::FireSlap(FWeaponSlot& slot, const FWeaponSlotStats& stats
         SlapEnemy(*Weapon, stats, scratchTargets[Index]);
     }
     PlayFireSound(*Weapon);
-    // WIRE-IN(feedback camera): AddTrauma(0.03 x Count + 0.08).
+    if (UFeedbackSubsystem* Feedback = FindFeedback())
+    {
+        Feedback->AddTrauma(0.03f * Count + 0.08f);
+    }
     return true;
 }
 
@@ -267,20 +286,25 @@ bool UWeaponComponent::FireCone(FWeaponSlot& slot, const FWeaponSlotStats& stats
             Cones.Add(Direction);
         }
     }
+    UFeedbackSubsystem* Feedback = FindFeedback();
     int32 Hits = 0;
     for (const FVector2D& Cone : Cones)
     {
         Hits += HitCone(*Weapon, stats, Cone, float(Cosine));
-        // WIRE-IN(feedback bursts and rings): for j = 1..4 and angles -0.7, 0, +0.7 x HalfAngle round Cone, BurstAt(P + j x Reach / 4
-        // along it, 50, Confetti, impactColor, 2, 0.2 j + 0.8); RingAt(P + 70 x Cone, impactColor, 20, 110, 0.2 s, 0.7).
+        if (Feedback)
+        {
+            DrawCone(*Feedback, *Weapon, P, Cone, HalfAngle, Reach);
+        }
     }
     if (Cones.IsEmpty())
     {
         return false;
     }
     PlayFireSound(*Weapon);
-    // WIRE-IN(feedback camera): AddTrauma(0.01 x min(Hits, 10) + 0.05).
-    (void)Hits;
+    if (Feedback)
+    {
+        Feedback->AddTrauma(0.01f * FMath::Min(Hits, 10) + 0.05f);
+    }
     return true;
 }
 
@@ -309,14 +333,19 @@ bool UWeaponComponent::FireSweep(FWeaponSlot& slot, const FWeaponSlotStats& stat
         enemySubsystem->DamageEnemy(Index, stats.damage, EDamageSource::Weapon);
         RollStun(*Weapon, Index, Stun, false);
     }
-    // WIRE-IN(prop subsystem): DamagePropsInRadius(P.face, P.position, Radius, 100000): every prop in reach breaks.
-    // WIRE-IN(feedback rings): RingAt(P, impactColor, 0.4 x Radius, 1.05 x Radius, 0.25 s, 0.6).
+    const int32 Swept = scratchTargets.Num();
+    DamageProps(P, Radius, SweepPropDamage);
+    UFeedbackSubsystem* Feedback = FindFeedback();
+    if (Feedback)
+    {
+        Feedback->RingAt(P, Weapon->impactColor, 0.4f * Radius, 1.05f * Radius, 0.25f, 0.6f);
+    }
     PlayFireSound(*Weapon);
-    if (UFeedbackSubsystem* Feedback = FindFeedback())
+    if (Feedback)
     {
         Feedback->PlaySoundAtFacePoint(Weapon->hitSound, enemySubsystem->GetEnemyFacePoint(First), EnemyHitHeight, 1.f);
+        Feedback->AddTrauma(0.02f * FMath::Min(Swept, 8) + 0.1f);
     }
-    // WIRE-IN(feedback camera): AddTrauma(0.02 x min(enemies, 8) + 0.1).
     return true;
 }
 
@@ -399,16 +428,20 @@ void UWeaponComponent::RunChain(const UWeaponData& weapon, int32 start, float da
     UFeedbackSubsystem* Feedback = FindFeedback();
     float Amount = damage;
     int32 Target = start;
+    FFacePoint From = enemySubsystem->GetPlayerFacePoint();
+    float FromHeight = weapon.boltStartHeight;
     for (int32 Hit = 0; Target != INDEX_NONE && Hit <= jumps; ++Hit)
     {
-        hitIds.Add(enemySubsystem->GetEnemyId(Target));
+        MarkHit(Target);
         const FFacePoint At = enemySubsystem->GetEnemyFacePoint(Target);
-        // WIRE-IN(feedback bolts and bursts): BoltAt(previous point at boltStartHeight for the first bolt, else 55, At, 55, boltColor,
-        // width 10 for the first bolt, else 8); BurstAt(At, 55, Spark, boltColor, 3, 0.8).
         if (Feedback)
         {
+            Feedback->BoltAt(From, FromHeight, At, BoltHeight, weapon.boltColor, Hit == 0 ? 10.f : 8.f);
+            Feedback->BurstAt(At, BoltHeight, EBurstStyle::Spark, weapon.boltColor, 3, 0.8f);
             Feedback->PlaySoundAtFacePoint(weapon.hitSound, At, EnemyHitHeight, 1.f);
         }
+        From = At;
+        FromHeight = BoltHeight;
         enemySubsystem->DamageEnemy(Target, Amount, EDamageSource::Weapon);
         RollStun(weapon, Target, StrikeStun, false);
         Target = FindNextChainTarget(Target, jumpRadius);
@@ -425,7 +458,7 @@ int32 UWeaponComponent::FindNextChainTarget(int32 from, float radius)
     for (const int32 Index : scratchTargets)
     {
         const double Distance = FVector2D::DistSquared(enemySubsystem->positions[Index], At.position);
-        if (Distance < BestDistance && !hitIds.Contains(enemySubsystem->GetEnemyId(Index)))
+        if (Distance < BestDistance && !WasHit(Index))
         {
             BestDistance = Distance;
             Best = Index;
@@ -440,39 +473,53 @@ void UWeaponComponent::FireBeam(const UWeaponData& weapon, const FWeaponSlotStat
     const FFacePoint P = enemySubsystem->GetPlayerFacePoint();
     const float Reach = ClipBeamToFace(P.position, direction, length);
     const int32 Samples = FMath::Clamp(FMath::CeilToInt(2.f * Reach / halfWidth), 1, MaxBeamSamples);
-    hitIds.Reset();
+    UFeedbackSubsystem* Feedback = FindFeedback();
+    BeginHits();
     for (int32 Sample = 0; Sample <= Samples; ++Sample)
     {
         CollectTargets(FFacePoint(P.face, P.position + direction * (Reach * Sample / Samples)), halfWidth);
         for (const int32 Index : scratchTargets)
         {
-            const int32 Id = enemySubsystem->GetEnemyId(Index);
-            if (!enemySubsystem->IsEnemyAlive(Index) || hitIds.Contains(Id))
+            if (!enemySubsystem->IsEnemyAlive(Index) || WasHit(Index))
             {
                 continue;
             }
-            hitIds.Add(Id);
+            MarkHit(Index);
             enemySubsystem->DamageEnemy(Index, stats.damage, EDamageSource::Weapon);
-            // WIRE-IN(feedback bursts): while hitIds.Num() <= 3, BurstAt(the enemy, 55, Spark, boltColor, 2, 0.7).
+            if (Feedback && hitIds.Num() <= BeamBurstHits)
+            {
+                Feedback->BurstAt(enemySubsystem->GetEnemyFacePoint(Index), BoltHeight, EBurstStyle::Spark, weapon.boltColor, 2, 0.7f);
+            }
         }
     }
-    // WIRE-IN(feedback beams): two BeamAt 6 units to each side of the line, from P at boltStartHeight to P + direction x Reach at 33,
-    // boltColor, width 6.
+    if (!Feedback)
+    {
+        return;
+    }
+    const FVector2D Side = FVector2D(-direction.Y, direction.X) * BeamSideOffset;
+    const FVector2D End = P.position + direction * Reach;
+    for (const double Sign : {-1.0, 1.0})
+    {
+        Feedback->BeamAt(FFacePoint(P.face, P.position + Side * Sign), weapon.boltStartHeight, FFacePoint(P.face, End + Side * Sign),
+                         BeamEndHeight, weapon.boltColor, 6.f);
+    }
     if (!hitIds.IsEmpty())
     {
-        if (UFeedbackSubsystem* Feedback = FindFeedback())
-        {
-            Feedback->PlaySound(weapon.hitSound, 1.f, false);
-        }
+        Feedback->PlaySound(weapon.hitSound, 1.f, false);
     }
 }
 
 void UWeaponComponent::StrikeAt(const UWeaponData& weapon, const FWeaponSlotStats& stats, const FFacePoint& point, float radius)
 {
-    // WIRE-IN(feedback bolts, rings and bursts): BoltAt(point + FRandRange(-90, 90) per axis at 950, point at 0, boltColor, 16);
-    // RingAt(point, boltColor, 0.3 x radius, 1.1 x radius, 0.25 s, 0.8); BurstAt(point, 20, Spark, boltColor, 8, 1.4).
     if (UFeedbackSubsystem* Feedback = FindFeedback())
     {
+        // X is drawn before Y.
+        const float ScatterX = FMath::FRandRange(-StrikeScatter, StrikeScatter);
+        const float ScatterY = FMath::FRandRange(-StrikeScatter, StrikeScatter);
+        const FFacePoint Sky(point.face, point.position + FVector2D(ScatterX, ScatterY));
+        Feedback->BoltAt(Sky, StrikeSkyHeight, point, 0.f, weapon.boltColor, 16.f);
+        Feedback->RingAt(point, weapon.boltColor, 0.3f * radius, 1.1f * radius, 0.25f, 0.8f);
+        Feedback->BurstAt(point, 20.f, EBurstStyle::Spark, weapon.boltColor, 8, 1.4f);
         Feedback->PlaySoundAtFacePoint(weapon.hitSound, point, EnemyHitHeight, 1.f);
     }
     CollectTargets(point, radius);
@@ -484,7 +531,7 @@ void UWeaponComponent::StrikeAt(const UWeaponData& weapon, const FWeaponSlotStat
             RollStun(weapon, Index, StrikeStun, false);
         }
     }
-    // WIRE-IN(prop subsystem): DamagePropsInRadius(point.face, point.position, radius, stats.damage).
+    DamageProps(point, radius, stats.damage);
 }
 
 void UWeaponComponent::SlapEnemy(const UWeaponData& weapon, const FWeaponSlotStats& stats, int32 index)
@@ -493,10 +540,14 @@ void UWeaponComponent::SlapEnemy(const UWeaponData& weapon, const FWeaponSlotSta
     const FFacePoint At = enemySubsystem->GetEnemyFacePoint(index);
     const FVector2D Delta = At.position - P.position;
     const FVector2D Push = Delta.IsNearlyZero(1e-4) ? FVector2D(1.0, 0.0) : Delta.GetSafeNormal();
-    // WIRE-IN(feedback bursts and rings): BurstAt(At, 70, Spark, (1, 0.45, 0.7, 1), 8, 1.2); RingAt(At, (1, 0.45, 0.7, 1), 20, 140,
-    // 0.18 s, 0.8).
+    UFeedbackSubsystem* Feedback = FindFeedback();
+    if (Feedback)
+    {
+        Feedback->BurstAt(At, 70.f, EBurstStyle::Spark, SlapColour, 8, 1.2f);
+        Feedback->RingAt(At, SlapColour, 20.f, 140.f, 0.18f, 0.8f);
+    }
     const int32 Word = FMath::FloorToInt(FMath::FRand() * 3.f);
-    if (UFeedbackSubsystem* Feedback = FindFeedback())
+    if (Feedback)
     {
         Feedback->ShowTextAtFacePoint(At, SlapWordHeight, SlapWord(Word), EFeedbackTextStyle::Word);
         Feedback->PlaySoundAtFacePoint(weapon.hitSound, At, EnemyHitHeight, 1.f);
@@ -550,7 +601,11 @@ void UWeaponComponent::PlaceSweepBlade(FWeaponSlot& slot, const FWeaponSlotStats
     const FVector Heading = Cube->FaceDirectionToWorld(P.face, Around);
     Blade->SetWorldLocationAndRotation(Location, FRotator(0.0, FMath::RadiansToDegrees(FMath::Atan2(Heading.Y, Heading.X)), 20.0));
     Blade->SetWorldScale3D(FVector(Weapon->bladeScale * stats.area));
-    // WIRE-IN(feedback bursts): BurstAt(P + Around x 0.45 Radius, bladeHeight, Confetti, impactColor, 1, 0.5).
+    if (UFeedbackSubsystem* Feedback = FindFeedback())
+    {
+        Feedback->BurstAt(FFacePoint(P.face, P.position + Around * (0.45f * Radius)), Weapon->bladeHeight, EBurstStyle::Confetti,
+                          Weapon->impactColor, 1, 0.5f);
+    }
 }
 
 UStaticMeshComponent* UWeaponComponent::MakeAuraRing(const UWeaponData& weapon)
@@ -580,6 +635,59 @@ UStaticMeshComponent* UWeaponComponent::MakeAuraRing(const UWeaponData& weapon)
     Ring->SetRelativeLocation(FVector(0.0, 0.0, AuraRingLift - HalfHeight));
     Ring->RegisterComponent();
     return Ring;
+}
+
+void UWeaponComponent::DrawCone(UFeedbackSubsystem& feedback, const UWeaponData& weapon, const FFacePoint& origin, FVector2D direction,
+                                float halfAngle, float reach) const
+{
+    const double Heading = FMath::Atan2(direction.Y, direction.X);
+    for (int32 Step = 1; Step <= 4; ++Step)
+    {
+        for (const float Spread : {-0.7f, 0.f, 0.7f})
+        {
+            const double Angle = Heading + FMath::DegreesToRadians(double(Spread * halfAngle));
+            const FVector2D Along(FMath::Cos(Angle), FMath::Sin(Angle));
+            feedback.BurstAt(FFacePoint(origin.face, origin.position + Along * (Step * reach / 4.f)), 50.f, EBurstStyle::Confetti,
+                             weapon.impactColor, 2, 0.2f * Step + 0.8f);
+        }
+    }
+    feedback.RingAt(FFacePoint(origin.face, origin.position + direction * 70.0), weapon.impactColor, 20.f, 110.f, 0.2f, 0.7f);
+}
+
+void UWeaponComponent::DamageProps(const FFacePoint& point, float radius, float damage) const
+{
+    if (UPropSubsystem* Props = UWorld::GetSubsystem<UPropSubsystem>(GetWorld()))
+    {
+        Props->DamagePropsInRadius(point.face, point.position, radius, damage);
+    }
+}
+
+void UWeaponComponent::BeginHits()
+{
+    hitIds.Reset();
+    if (hitMarks.Num() < UEnemySubsystem::MaxEnemies)
+    {
+        hitMarks.SetNumZeroed(UEnemySubsystem::MaxEnemies);
+    }
+    if (++hitStamp == 0)
+    {
+        // Wrapped round: no slot may keep an old stamp that now reads as this one.
+        for (uint32& Mark : hitMarks)
+        {
+            Mark = 0;
+        }
+        hitStamp = 1;
+    }
+}
+
+void UWeaponComponent::MarkHit(int32 index)
+{
+    if (!hitMarks.IsValidIndex(index))
+    {
+        hitMarks.SetNumZeroed(index + 1);
+    }
+    hitMarks[index] = hitStamp;
+    hitIds.Add(enemySubsystem->GetEnemyId(index));
 }
 
 UFeedbackSubsystem* UWeaponComponent::FindFeedback() const

@@ -235,6 +235,10 @@ public:
     TArray<int32> scratchTargets;
     // Enemy ids already hit by the current chain, beam, slash or patch pulse.
     TArray<int32> hitIds;
+    // Per enemy slot, the stamp of the last chain, beam, capsule or pulse that hit it: the
+    // membership test of hitIds without walking it.
+    TArray<uint32> hitMarks;
+    uint32 hitStamp = 0;
     TArray<FTransform> patchTransforms;
     // Extra chain jumps for a while, from the hero passive.
     int32 bonusChainJumps = 0;
@@ -281,7 +285,19 @@ private:
     UInstancedStaticMeshComponent* EnsureTrailVisual(FWeaponSlot& slot);
     void StampPatches(FWeaponSlot& slot, const FWeaponSlotStats& stats, float deltaTime);
     void DrawPatches(FWeaponSlot& slot, const FWeaponSlotStats& stats, float lifetime);
+    // The cone's confetti fan and ring.
+    void DrawCone(UFeedbackSubsystem& feedback, const UWeaponData& weapon, const FFacePoint& origin, FVector2D direction, float halfAngle,
+                  float reach) const;
+    // The breath's flames, smoke and impact effect.
+    void DrawBreath(UFeedbackSubsystem& feedback, const FWeaponSlot& slot, const FWeaponSlotStats& stats, const FFacePoint& seat,
+                    FVector2D breath, float reach) const;
+    // Hits the breakable props touching the circle, when the world has props.
+    void DamageProps(const FFacePoint& point, float radius, float damage) const;
     UFeedbackSubsystem* FindFeedback() const;
+    // Empties hitIds and starts a new stamp.
+    void BeginHits();
+    bool WasHit(int32 index) const { return hitMarks.IsValidIndex(index) && hitMarks[index] == hitStamp; }
+    void MarkHit(int32 index);
 
     // ---- Helpers ----
     void ResolveSlotEffects(FWeaponSlot& slot);

@@ -40,6 +40,11 @@ constexpr float MinBreathAngle = 10.f;
 constexpr float BreathScatter = 120.f;
 constexpr float PetShotHeightFactor = 0.8f;
 constexpr float PetFacingTime = 0.7f;
+constexpr float FlyOutFxDrop = 40.f;
+constexpr float BreathFlameSpread = 0.3f;
+const FLinearColor FlameColour(1.f, 0.85f, 0.3f, 1.f);
+const FLinearColor EmberColour(1.f, 0.45f, 0.05f, 1.f);
+const FLinearColor SmokeColour(0.35f, 0.3f, 0.3f, 1.f);
 
 int32 PetOrShieldCount(const FWeaponSlotStats& stats)
 {
@@ -89,10 +94,10 @@ void UWeaponComponent::UpdateOrbitBlades(FWeaponSlot& slot, const FWeaponSlotSta
     }
     slot.bladeHitTimes.Reserve(BladeHitReserve);
     slot.bladePropTimer -= deltaTime;
-    if (slot.bladePropTimer <= 0.f)
+    const bool bHitsProps = slot.bladePropTimer <= 0.f;
+    if (bHitsProps)
     {
         slot.bladePropTimer = BladePropInterval;
-        // WIRE-IN(prop subsystem): on this tick every blade also hits props, DamagePropsInRadius(B's face, B, h, hit damage).
     }
     if (dashComponent && dashComponent->IsDashing())
     {
@@ -111,6 +116,10 @@ void UWeaponComponent::UpdateOrbitBlades(FWeaponSlot& slot, const FWeaponSlotSta
         const FVector2D Outward = UnitAtDegrees(OrbitSlotAngle(Blade, Count, slot.orbitAngle));
         const FFacePoint Point(enemySubsystem->GetPlayerFacePoint().face, enemySubsystem->GetPlayerFacePoint().position + Outward * Radius);
         HitWithBlade(slot, Point, stats.area * Weapon.bladeHitRadius, HitDamage, bFlyingOut);
+        if (bHitsProps)
+        {
+            DamageProps(Point, stats.area * Weapon.bladeHitRadius, HitDamage);
+        }
         if (Blade < slot.bladeVisuals.Num())
         {
             const FRotator Rotation(0.f, FaceHeading(Point.face, Outward), bFlyingOut ? BladeRollFlyingOut : BladeRoll);
@@ -124,15 +133,28 @@ void UWeaponComponent::StartFlyOut(FWeaponSlot& slot, const FWeaponSlotStats& st
     slot.flyOutTime = 0.f;
     slot.cooldownTimer = stats.cooldown;
     slot.bladeHitTimes.Reset();
-    // WIRE-IN(feedback rings and bursts): RingAt P flyOutColor from 0.5 N to 1.15 N over flyOutDuration + 0.1 s, opacity 0.18
-    // (N = area x orbitRadius x flyOutRadiusMultiplier).
-    // WIRE-IN(feedback camera): CameraMoment(flyOutCameraZoom, flyOutCameraPitch, 0, flyOutDuration + 0.15 s).
-    // WIRE-IN(feedback effects): SpawnVfx of every flyOutFx cue 40 units below the root along its up axis, oriented by its up and
-    // forward axes, scale area.
-    if (UFeedbackSubsystem* Feedback = UWorld::GetSubsystem<UFeedbackSubsystem>(GetWorld()))
+    UFeedbackSubsystem* Feedback = FindFeedback();
+    if (!Feedback)
     {
-        Feedback->PlaySound(slot.weapon->flyOutSound, 1.f, false);
+        return;
     }
+    const UWeaponData& Weapon = *slot.weapon;
+    const float Reach = stats.area * Weapon.orbitRadius * Weapon.flyOutRadiusMultiplier;
+    Feedback->RingAt(enemySubsystem->GetPlayerFacePoint(), Weapon.flyOutColor, 0.5f * Reach, 1.15f * Reach, Weapon.flyOutDuration + 0.1f,
+                     0.18f);
+    Feedback->CameraMoment(Weapon.flyOutCameraZoom, Weapon.flyOutCameraPitch, 0.f, Weapon.flyOutDuration + 0.15f);
+    const AActor* Owner = GetOwner();
+    if (const USceneComponent* Root = Owner ? Owner->GetRootComponent() : nullptr)
+    {
+        const FVector Up = Root->GetUpVector();
+        const FVector Location = Root->GetComponentLocation() - Up * FlyOutFxDrop;
+        const FRotator Rotation = FRotationMatrix::MakeFromZX(Up, Root->GetForwardVector()).Rotator();
+        for (const FName Cue : Weapon.flyOutFx)
+        {
+            Feedback->SpawnVfx(Cue, Location, Rotation, stats.area);
+        }
+    }
+    Feedback->PlaySound(Weapon.flyOutSound, 1.f, false);
 }
 
 float UWeaponComponent::BladeSpeedBonus(const UWeaponData& weapon) const
@@ -335,9 +357,13 @@ bool UWeaponComponent::FireShield(FWeaponSlot& slot, const FWeaponSlotStats& sta
                 RollStun(Weapon, Enemy, DefaultShieldStun);
             }
         }
-        // WIRE-IN(prop subsystem): DamagePropsInRadius(P's face, Centre, HitRadius, damage).
-        // WIRE-IN(feedback rings and bursts): when the shield hit, RingAt Centre impactColor 0.4 g to 1.1 g 0.25 s 0.6; BurstAt
-        // Centre bladeHeight Confetti impactColor 4 x 1.
+        const FFacePoint At(P.face, Centre);
+        DamageProps(At, HitRadius, stats.damage);
+        if (UFeedbackSubsystem* Feedback = bHit ? FindFeedback() : nullptr)
+        {
+            Feedback->RingAt(At, Weapon.impactColor, 0.4f * HitRadius, 1.1f * HitRadius, 0.25f, 0.6f);
+            Feedback->BurstAt(At, Weapon.bladeHeight, EBurstStyle::Confetti, Weapon.impactColor, 4, 1.f);
+        }
         bAnyHit |= bHit;
     }
     if (bAnyHit)
@@ -368,7 +394,7 @@ void UWeaponComponent::UpdateShield(FWeaponSlot& slot, const FWeaponSlotStats& s
             projectileSubsystem ? projectileSubsystem->ClearProjectilesInRadius(Centre.face, Centre.position, BlockRadius) : 0;
         if (Blocked > 0 && Feedback)
         {
-            // WIRE-IN(feedback rings and bursts): BurstAt Centre bladeHeight Spark impactColor 4 x 1.
+            Feedback->BurstAt(Centre, Weapon.bladeHeight, EBurstStyle::Spark, Weapon.impactColor, 4, 1.f);
             Feedback->PlaySoundAtFacePoint(Weapon.hitSound, Centre, HitSoundHeight, 1.f);
         }
         PlaceVisual(GetEffectVisual(slot, Shield, Weapon.bladeMesh, true), Centre, Weapon.bladeHeight,
@@ -490,13 +516,38 @@ void UWeaponComponent::BreatheFire(FWeaponSlot& slot, const FWeaponSlotStats& st
                 SetBurn(Weapon, Enemy, Weapon.burnDamageRatio * stats.damage);
             }
         }
-        // WIRE-IN(feedback rings and bursts): flames, BurstAt Seat + k x 0.2 E along b and b rotated by -/+0.3 spreadAngle (k = 1..5),
-        // height (1 - 0.15 k) bladeHeight, Spark (1, 0.85, 0.3, 1) for k <= 2 else (1, 0.45, 0.05, 1), 2 x (0.25 k + 0.7); smoke
-        // BurstAt Seat + b E, 40, Puff (0.35, 0.3, 0.3, 1) 3 x 0.8.
-        // WIRE-IN(feedback effects): with loadedImpact, SpawnVfx impactFx at Seat + b E / 2 raised by 30, scale area.
+        if (UFeedbackSubsystem* Feedback = FindFeedback())
+        {
+            DrawBreath(*Feedback, slot, stats, FFacePoint(P.face, Seat), Breath, Reach);
+        }
     }
     slot.petAttackAge = 0.f;
     PlayFireSound(Weapon);
+}
+
+void UWeaponComponent::DrawBreath(UFeedbackSubsystem& feedback, const FWeaponSlot& slot, const FWeaponSlotStats& stats,
+                                  const FFacePoint& seat, FVector2D breath, float reach) const
+{
+    const UWeaponData& Weapon = *slot.weapon;
+    const float Heading = FMath::RadiansToDegrees(FMath::Atan2(breath.Y, breath.X));
+    for (int32 Step = 1; Step <= 5; ++Step)
+    {
+        for (const float Spread : {-BreathFlameSpread, 0.f, BreathFlameSpread})
+        {
+            const FVector2D Along = UnitAtDegrees(Heading + Spread * Weapon.spreadAngle);
+            feedback.BurstAt(FFacePoint(seat.face, seat.position + Along * (Step * 0.2f * reach)),
+                             (1.f - 0.15f * Step) * Weapon.bladeHeight, EBurstStyle::Spark, Step <= 2 ? FlameColour : EmberColour, 2,
+                             0.25f * Step + 0.7f);
+        }
+    }
+    feedback.BurstAt(FFacePoint(seat.face, seat.position + breath * reach), 40.f, EBurstStyle::Puff, SmokeColour, 3, 0.8f);
+    const ACubeWorld* Cube = enemySubsystem->GetCubeWorld();
+    if (slot.loadedImpact && Cube)
+    {
+        const FVector Location =
+            Cube->FacePointToWorld(FFacePoint(seat.face, seat.position + breath * (reach * 0.5f))) + FVector(0.0, 0.0, 30.0);
+        feedback.SpawnVfx(Weapon.impactFx, Location, FRotator::ZeroRotator, stats.area);
+    }
 }
 
 void UWeaponComponent::SetBurn(const UWeaponData& weapon, int32 enemy, float damagePerSecond)

@@ -2,6 +2,7 @@
 // puddles its lobs leave. Patches pulse and slow whether or not they can be seen.
 #include "Core/MathUtility.h"
 #include "Cube/CubeWorld.h"
+#include "Cube/GroundTrailSubsystem.h"
 #include "Enemies/EnemySubsystem.h"
 #include "Feedback/FeedbackSubsystem.h"
 #include "GameFramework/Actor.h"
@@ -66,11 +67,11 @@ void UWeaponComponent::UpdatePuddle(FWeaponSlot& slot, const FWeaponSlotStats& s
     }
     slot.puddleTickTimer = slot.weapon->patchTickInterval;
     PulseIceTrail(slot, stats);
-    if (FindFeedback())
+    if (UFeedbackSubsystem* Feedback = FindFeedback())
     {
         // FRand can return exactly 1, so the pick goes through RandRange.
-        [[maybe_unused]] const FFacePoint Burst(slot.trailFace, slot.trailPoints[FMath::RandRange(0, slot.trailPoints.Num() - 1)]);
-        // WIRE-IN(feedback bursts): BurstAt(Burst, 10, Sparkle, impactColor, 3, 0.5).
+        const FFacePoint Burst(slot.trailFace, slot.trailPoints[FMath::RandRange(0, slot.trailPoints.Num() - 1)]);
+        Feedback->BurstAt(Burst, 10.f, EBurstStyle::Sparkle, slot.weapon->impactColor, 3, 0.5f);
     }
 }
 
@@ -85,19 +86,18 @@ void UWeaponComponent::PulseIceTrail(FWeaponSlot& slot, const FWeaponSlotStats& 
     const float Radius = Weapon->auraRadius * stats.area;
     const float Amount = bPuddle ? stats.damage * Weapon->patchDamageRatio : stats.damage;
     const bool bSlows = Weapon->slowFactor < 1.f && Weapon->slowDuration > 0.f;
-    hitIds.Reset();
+    BeginHits();
     for (const FVector2D& Patch : slot.trailPoints)
     {
         CollectTargets(FFacePoint(slot.trailFace, Patch), Radius);
         for (const int32 Index : scratchTargets)
         {
-            const int32 Id = enemySubsystem->GetEnemyId(Index);
             // However many patches an enemy stands on, one hit per pulse.
-            if (!enemySubsystem->IsEnemyAlive(Index) || hitIds.Contains(Id))
+            if (!enemySubsystem->IsEnemyAlive(Index) || WasHit(Index))
             {
                 continue;
             }
-            hitIds.Add(Id);
+            MarkHit(Index);
             enemySubsystem->DamageEnemy(Index, Amount, EDamageSource::Weapon);
             if (Weapon->trailFreeze > 0.f)
             {
@@ -157,6 +157,7 @@ float UWeaponComponent::GetPatchLifetime(const UWeaponData& weapon)
 
 void UWeaponComponent::LandPuddles(FWeaponSlot& slot, float deltaTime)
 {
+    UFeedbackSubsystem* Feedback = FindFeedback();
     for (int32 Index = slot.pendingPuddles.Num() - 1; Index >= 0; --Index)
     {
         FWeaponEffectState& Puddle = slot.pendingPuddles[Index];
@@ -169,7 +170,10 @@ void UWeaponComponent::LandPuddles(FWeaponSlot& slot, float deltaTime)
         if (Puddle.point.face == slot.trailFace)
         {
             AddPatch(slot, Puddle.point.position);
-            // WIRE-IN(feedback bursts): BurstAt(Puddle.point, 20, Sparkle, impactColor, 5, 0.8).
+            if (Feedback)
+            {
+                Feedback->BurstAt(Puddle.point, 20.f, EBurstStyle::Sparkle, slot.weapon->impactColor, 5, 0.8f);
+            }
         }
         slot.pendingPuddles.RemoveAtSwap(Index, 1, EAllowShrinking::No);
     }
@@ -253,9 +257,16 @@ void UWeaponComponent::StampPatches(FWeaponSlot& slot, const FWeaponSlotStats& s
         return;
     }
     slot.groundStampTimer = GroundStampInterval;
-    [[maybe_unused]] const float StampRadius = GroundStampReach * slot.weapon->auraRadius * stats.area;
-    // WIRE-IN(ground trails): for every patch, UGroundTrailSubsystem::Stamp(Cube->FacePointToWorld(FFacePoint(trailFace, patch)),
-    // StampRadius).
+    UGroundTrailSubsystem* Trails = UWorld::GetSubsystem<UGroundTrailSubsystem>(GetWorld());
+    if (!Trails)
+    {
+        return;
+    }
+    const float StampRadius = GroundStampReach * slot.weapon->auraRadius * stats.area;
+    for (const FVector2D& Patch : slot.trailPoints)
+    {
+        Trails->Stamp(Cube->FacePointToWorld(FFacePoint(slot.trailFace, Patch)), StampRadius);
+    }
 }
 
 void UWeaponComponent::DrawPatches(FWeaponSlot& slot, const FWeaponSlotStats& stats, float lifetime)

@@ -49,9 +49,21 @@ constexpr float SlashOverreach = 40.f;
 constexpr float SlashSpacing = 1.6f;
 constexpr float SlashMarkFuse = 0.3f;
 constexpr float SlashMarkWidening = 1.3f;
+constexpr float MarkRingReach = 1.6f;
 constexpr float MarkSoundHeight = 50.f;
 constexpr int32 MaxCapsuleSteps = 40;
 constexpr float MinCapsuleStep = 20.f;
+constexpr float HammerBoltStartHeight = 90.f;
+constexpr float BoltHeight = 55.f;
+constexpr float BigImpactTrauma = 0.35f;
+constexpr float ImpactTrauma = 0.22f;
+constexpr float BigImpactHitStop = 0.06f;
+constexpr float SlashBeamHeight = 45.f;
+constexpr float SlashBoltHeight = 50.f;
+const FLinearColor HammerBoltColour(1.f, 0.95f, 0.45f, 1.f);
+const FLinearColor HammerShardColour(0.75f, 0.7f, 0.6f, 1.f);
+const FLinearColor HammerDustColour(0.8f, 0.75f, 0.7f, 1.f);
+const FLinearColor SlashColour(0.5f, 0.92f, 1.f, 1.f);
 
 FVector2D RandomUnit()
 {
@@ -61,7 +73,8 @@ FVector2D RandomUnit()
 
 FVector2D RandomOffset(float Extent)
 {
-    return FVector2D(FMath::FRandRange(-Extent, Extent), FMath::FRandRange(-Extent, Extent));
+    // Braces keep the draws in order: X, then Y.
+    return FVector2D{FMath::FRandRange(-Extent, Extent), FMath::FRandRange(-Extent, Extent)};
 }
 
 FVector2D ClampToBound(const FVector2D& Point, double Bound)
@@ -173,9 +186,12 @@ void UWeaponComponent::HitWithTornado(const UWeaponData& weapon, const FWeaponEf
         }
         enemySubsystem->DamageEnemy(Enemy, tornado.damage, EDamageSource::Weapon);
     }
-    // WIRE-IN(feedback rings and bursts): with a random number below 0.5, BurstAt the tornado at height 40 to 180, Confetti
-    // impactColor 2 x 1.2.
-    // WIRE-IN(prop subsystem): DamagePropsInRadius(its face, its point, reach / 2, damage).
+    UFeedbackSubsystem* Feedback = UWorld::GetSubsystem<UFeedbackSubsystem>(GetWorld());
+    if (Feedback && FMath::FRand() < 0.5f)
+    {
+        Feedback->BurstAt(tornado.point, FMath::FRandRange(40.f, 180.f), EBurstStyle::Confetti, weapon.impactColor, 2, 1.2f);
+    }
+    DamageProps(tornado.point, reach * 0.5f, tornado.damage);
 }
 
 bool UWeaponComponent::FireHammerDrop(FWeaponSlot& slot, const FWeaponSlotStats& stats)
@@ -193,6 +209,7 @@ bool UWeaponComponent::FireHammerDrop(FWeaponSlot& slot, const FWeaponSlotStats&
     }
     const float Blast = FMath::Max(Weapon.explosionRadius * stats.area, MinHammerRadius);
     const float Bound = GetCubeHalfSize(HalfSizeWithoutCube) - HammerEdgeMargin;
+    UFeedbackSubsystem* Feedback = UWorld::GetSubsystem<UFeedbackSubsystem>(GetWorld());
     for (int32 Index = 0; Index < stats.projectiles; ++Index)
     {
         FVector2D Point = Cluster;
@@ -204,8 +221,11 @@ bool UWeaponComponent::FireHammerDrop(FWeaponSlot& slot, const FWeaponSlotStats&
         Hammer.point = FFacePoint(P.face, ClampToBound(Point, Bound));
         Hammer.timer = HammerFallDelay + HammerFallStagger * Index;
         Hammer.damage = stats.damage;
-        // WIRE-IN(feedback rings and bursts): RingAt the hammer's point impactColor shrinking from Blast to 0.25 Blast over its
-        // fall delay, opacity 0.55.
+        if (Feedback)
+        {
+            // A warning that closes as the hammer lands.
+            Feedback->RingAt(Hammer.point, Weapon.impactColor, Blast, 0.25f * Blast, Hammer.timer, 0.55f);
+        }
     }
     PlayFireSound(Weapon);
     return true;
@@ -253,17 +273,33 @@ void UWeaponComponent::LandHammer(FWeaponSlot& slot, const FWeaponSlotStats& sta
     const float Blast = FMath::Max(Weapon.explosionRadius * stats.area, MinHammerRadius);
     enemySubsystem->ShockwaveInRadius(hammer.point, Blast, hammer.damage, Weapon.bladeKnockback, Weapon.stunDuration,
                                       EDamageSource::Weapon);
-    // WIRE-IN(prop subsystem): DamagePropsInRadius(S's face, S, Blast, damage).
+    DamageProps(hammer.point, Blast, hammer.damage);
     ChainFromHammer(slot, stats, hammer);
-    // WIRE-IN(feedback rings and bursts): RingAt S impactColor 0.2 B to 1.15 B 0.3 s 0.9; BurstAt S 20 Shard (0.75, 0.7, 0.6, 1)
-    // 10 x 1.4, 40 Spark (1, 0.95, 0.45, 1) 10 x 1.6, 10 Puff (0.8, 0.75, 0.7, 1) 4 x 1.
-    if (UFeedbackSubsystem* Feedback = UWorld::GetSubsystem<UFeedbackSubsystem>(GetWorld()))
+    UFeedbackSubsystem* Feedback = UWorld::GetSubsystem<UFeedbackSubsystem>(GetWorld());
+    if (!Feedback)
     {
-        Feedback->PlaySoundAtFacePoint(Weapon.hitSound, hammer.point, HitSoundHeight, 1.f);
+        return;
     }
-    // WIRE-IN(feedback camera): at the maximum level with bMaxLevelImpactFrame, AddTrauma(0.35) and HitStop(0.06, minor);
-    // otherwise AddTrauma(0.22).
-    // WIRE-IN(feedback effects): with loadedImpact, SpawnVfx impactFx at S raised by 10, scale area.
+    Feedback->RingAt(hammer.point, Weapon.impactColor, 0.2f * Blast, 1.15f * Blast, 0.3f, 0.9f);
+    Feedback->BurstAt(hammer.point, 20.f, EBurstStyle::Shard, HammerShardColour, 10, 1.4f);
+    Feedback->BurstAt(hammer.point, 40.f, EBurstStyle::Spark, HammerBoltColour, 10, 1.6f);
+    Feedback->BurstAt(hammer.point, 10.f, EBurstStyle::Puff, HammerDustColour, 4, 1.f);
+    Feedback->PlaySoundAtFacePoint(Weapon.hitSound, hammer.point, HitSoundHeight, 1.f);
+    if (Weapon.bMaxLevelImpactFrame && slot.level >= Weapon.GetMaxLevel())
+    {
+        Feedback->AddTrauma(BigImpactTrauma);
+        Feedback->HitStop(BigImpactHitStop, false);
+    }
+    else
+    {
+        Feedback->AddTrauma(ImpactTrauma);
+    }
+    const ACubeWorld* Cube = enemySubsystem->GetCubeWorld();
+    if (slot.loadedImpact && Cube)
+    {
+        Feedback->SpawnVfx(Weapon.impactFx, Cube->FacePointToWorld(hammer.point) + FVector(0.0, 0.0, 10.0), FRotator::ZeroRotator,
+                           stats.area);
+    }
 }
 
 void UWeaponComponent::ChainFromHammer(FWeaponSlot& slot, const FWeaponSlotStats& stats, const FWeaponEffectState& hammer)
@@ -278,11 +314,19 @@ void UWeaponComponent::ChainFromHammer(FWeaponSlot& slot, const FWeaponSlotStats
     // The passive's bonus jumps belong to the chain lightning, not to the hammer.
     const int32 Jumps = FMath::Min(scratchTargets.Num(), FMath::Max(Weapon.chainJumps + stats.pierce, 0));
     float Amount = hammer.damage * Weapon.chainDamageFalloff;
+    UFeedbackSubsystem* Feedback = UWorld::GetSubsystem<UFeedbackSubsystem>(GetWorld());
+    FFacePoint From = hammer.point;
+    float FromHeight = HammerBoltStartHeight;
     for (int32 Jump = 0; Jump < Jumps; ++Jump)
     {
         enemySubsystem->DamageEnemy(scratchTargets[Jump], Amount, EDamageSource::Weapon);
-        // WIRE-IN(feedback bolts and beams): BoltAt from the previous point (S at 90 first) to this enemy at 55, (1, 0.95, 0.45, 1),
-        // width 8.
+        if (Feedback)
+        {
+            const FFacePoint At = enemySubsystem->GetEnemyFacePoint(scratchTargets[Jump]);
+            Feedback->BoltAt(From, FromHeight, At, BoltHeight, HammerBoltColour, 8.f);
+            From = At;
+            FromHeight = BoltHeight;
+        }
         Amount *= Weapon.chainDamageFalloff;
     }
 }
@@ -377,6 +421,7 @@ void UWeaponComponent::HitWithSpotlight(const UWeaponData& weapon, const FWeapon
 {
     scratchTargets.Reset();
     enemySubsystem->QueryEnemiesInRadius(uint8(spotlight.point.face), spotlight.point.position, reach, scratchTargets);
+    const bool bAnyInReach = !scratchTargets.IsEmpty();
     for (const int32 Enemy : scratchTargets)
     {
         if (!enemySubsystem->IsEnemyAlive(Enemy))
@@ -389,8 +434,14 @@ void UWeaponComponent::HitWithSpotlight(const UWeaponData& weapon, const FWeapon
             enemySubsystem->SlowEnemy(Enemy, weapon.slowFactor, weapon.slowDuration);
         }
     }
-    // WIRE-IN(feedback rings and bursts): when anything was in reach, with a random number below 0.4, BurstAt the spotlight moved
-    // by up to 0.6 reach, height 20 to 120, Spark impactColor 2 x 0.9.
+    UFeedbackSubsystem* Feedback = bAnyInReach ? UWorld::GetSubsystem<UFeedbackSubsystem>(GetWorld()) : nullptr;
+    if (Feedback && FMath::FRand() < 0.4f)
+    {
+        const FVector2D Offset = RandomOffset(0.6f * reach);
+        const float Height = FMath::FRandRange(20.f, 120.f);
+        Feedback->BurstAt(FFacePoint(spotlight.point.face, spotlight.point.position + Offset), Height, EBurstStyle::Spark,
+                          weapon.impactColor, 2, 0.9f);
+    }
 }
 
 void UWeaponComponent::UpdateDashSlash(FWeaponSlot& slot, const FWeaponSlotStats& stats, float deltaTime)
@@ -422,16 +473,21 @@ void UWeaponComponent::SlashAlongDash(FWeaponSlot& slot, const FWeaponSlotStats&
     const float HalfWidth = Weapon.projectileRadius * stats.area;
     const FVector2D Along = (end.position - slot.dashStart.position).GetSafeNormal();
     const FVector2D Across(-Along.Y, Along.X);
+    UFeedbackSubsystem* Feedback = UWorld::GetSubsystem<UFeedbackSubsystem>(GetWorld());
+    int32 Hits = 0;
     for (int32 Index = 0; Index < stats.projectiles; ++Index)
     {
         // Parallel slashes side by side, reaching past both ends of the dash.
         const FVector2D Offset = Across * (Index - (stats.projectiles - 1) * 0.5f) * SlashSpacing * HalfWidth;
         const FFacePoint From(end.face, slot.dashStart.position - Along * SlashOverreach + Offset);
         const FFacePoint To(end.face, end.position + Along * SlashOverreach + Offset);
-        HitArea(From, To, HalfWidth, stats.damage);
-        // WIRE-IN(feedback bolts and beams): BeamAt From to To at 45, (0.5, 0.92, 1, 1), width 14; BoltAt the same at 50, white,
-        // width 5.
-        // WIRE-IN(feedback rings and bursts): BurstAt To 50 Spark (0.5, 0.92, 1, 1) 6 x 1.2.
+        Hits += HitArea(From, To, HalfWidth, stats.damage);
+        if (Feedback)
+        {
+            Feedback->BeamAt(From, SlashBeamHeight, To, SlashBeamHeight, SlashColour, 14.f);
+            Feedback->BoltAt(From, SlashBoltHeight, To, SlashBoltHeight, FLinearColor::White, 5.f);
+            Feedback->BurstAt(To, SlashBoltHeight, EBurstStyle::Spark, SlashColour, 6, 1.2f);
+        }
         if (slot.slashMarks.Num() < MaxSlashMarks)
         {
             FWeaponEffectState& Mark = slot.slashMarks.AddDefaulted_GetRef();
@@ -442,14 +498,18 @@ void UWeaponComponent::SlashAlongDash(FWeaponSlot& slot, const FWeaponSlotStats&
         }
     }
     PlayFireSound(Weapon);
-    // WIRE-IN(feedback camera): when the slashes hit, AddTrauma(0.01 x min(total HitArea hits, 10) + 0.06).
+    if (Feedback && Hits > 0)
+    {
+        Feedback->AddTrauma(0.01f * FMath::Min(Hits, 10) + 0.06f);
+    }
 }
 
 void UWeaponComponent::UpdateSlashMarks(FWeaponSlot& slot, const FWeaponSlotStats& stats, float deltaTime)
 {
     const UWeaponData& Weapon = *slot.weapon;
     const ECubeSide Face = enemySubsystem->GetPlayerFacePoint().face;
-    const float Width = SlashMarkWidening * Weapon.projectileRadius * stats.area;
+    const float HalfWidth = Weapon.projectileRadius * stats.area;
+    const float Width = SlashMarkWidening * HalfWidth;
     for (int32 Index = slot.slashMarks.Num() - 1; Index >= 0; --Index)
     {
         FWeaponEffectState& Mark = slot.slashMarks[Index];
@@ -462,10 +522,14 @@ void UWeaponComponent::UpdateSlashMarks(FWeaponSlot& slot, const FWeaponSlotStat
         if (Mark.point.face == Face)
         {
             HitArea(Mark.point, Mark.endPoint, Width, Mark.damage);
-            // WIRE-IN(feedback rings and bursts): at fractions 0, 1/3, 2/3 and 1 of the mark, RingAt (0.5, 0.92, 1, 1) 15 to 1.6 c
-            // 0.14 s 0.8 and BurstAt 30 Spark same colour 3 x 1.
             if (UFeedbackSubsystem* Feedback = UWorld::GetSubsystem<UFeedbackSubsystem>(GetWorld()))
             {
+                for (int32 Third = 0; Third <= 3; ++Third)
+                {
+                    const FFacePoint At(Mark.point.face, FMath::Lerp(Mark.point.position, Mark.endPoint.position, Third / 3.0));
+                    Feedback->RingAt(At, SlashColour, 15.f, MarkRingReach * HalfWidth, 0.14f, 0.8f);
+                    Feedback->BurstAt(At, 30.f, EBurstStyle::Spark, SlashColour, 3, 1.f);
+                }
                 Feedback->PlaySoundAtFacePoint(Weapon.hitSound, Mark.endPoint, MarkSoundHeight, 1.f);
             }
         }
@@ -475,11 +539,12 @@ void UWeaponComponent::UpdateSlashMarks(FWeaponSlot& slot, const FWeaponSlotStat
 
 int32 UWeaponComponent::HitArea(const FFacePoint& from, const FFacePoint& to, float radius, float damage)
 {
-    hitIds.Reset();
     if (!enemySubsystem)
     {
+        hitIds.Reset();
         return 0;
     }
+    BeginHits();
     const FVector2D Span = to.position - from.position;
     const float Length = float(Span.Size());
     const int32 Steps = FMath::Clamp(FMath::CeilToInt(2.f * Length / FMath::Max(radius, MinCapsuleStep)), 1, MaxCapsuleSteps);
@@ -489,14 +554,13 @@ int32 UWeaponComponent::HitArea(const FFacePoint& from, const FFacePoint& to, fl
         enemySubsystem->QueryEnemiesInRadius(uint8(from.face), from.position + Span * (double(Step) / Steps), radius, scratchTargets);
         for (const int32 Enemy : scratchTargets)
         {
-            const int32 Id = enemySubsystem->GetEnemyId(Enemy);
-            if (enemySubsystem->IsEnemyAlive(Enemy) && !hitIds.Contains(Id))
+            if (enemySubsystem->IsEnemyAlive(Enemy) && !WasHit(Enemy))
             {
-                hitIds.Add(Id);
+                MarkHit(Enemy);
                 enemySubsystem->DamageEnemy(Enemy, damage, EDamageSource::Weapon);
             }
         }
     }
-    // WIRE-IN(prop subsystem): DamagePropsInRadius(from's face, the midpoint, max(Length / 2, radius), damage).
+    DamageProps(FFacePoint(from.face, (from.position + to.position) * 0.5), FMath::Max(Length * 0.5f, radius), damage);
     return hitIds.Num();
 }
