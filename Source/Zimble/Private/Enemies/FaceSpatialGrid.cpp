@@ -14,18 +14,6 @@ void FFaceSpatialGrid::Init(float inHalfSize, float inCellSize)
     itemCells.Reset();
 }
 
-int32 FFaceSpatialGrid::CellIndex(double coordinate) const
-{
-    // Truncation is the floor from 1 up, and everything below 1 is cell 0 (a NaN too), so no
-    // floor call is needed on this per-object path.
-    const double Cell = (coordinate + halfSize) / cellSize;
-    if (!(Cell >= 1.0))
-    {
-        return 0;
-    }
-    return Cell >= double(cellsPerSide - 1) ? cellsPerSide - 1 : int32(Cell);
-}
-
 void FFaceSpatialGrid::Build(const TArray<int32>& indexList, const TArray<FVector2D>& positions)
 {
     if (cellsPerSide < 1)

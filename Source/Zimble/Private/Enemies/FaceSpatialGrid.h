@@ -10,7 +10,18 @@ struct FFaceSpatialGrid
     void Init(float inHalfSize, float inCellSize);
 
     // Row or column of a coordinate; points beyond the face fall into the border cells.
-    int32 CellIndex(double coordinate) const;
+    // Inline: every radius walk asks four times, the build once per object.
+    int32 CellIndex(double coordinate) const
+    {
+        // Truncation is the floor from 1 up, and everything below 1 is cell 0 (a NaN too), so no
+        // floor call is needed on this per-object path.
+        const double Cell = (coordinate + halfSize) / cellSize;
+        if (!(Cell >= 1.0))
+        {
+            return 0;
+        }
+        return Cell >= double(cellsPerSide - 1) ? cellsPerSide - 1 : int32(Cell);
+    }
 
     // positions is addressed by the indices of indexList. No allocation once the arrays have grown.
     void Build(const TArray<int32>& indexList, const TArray<FVector2D>& positions);
