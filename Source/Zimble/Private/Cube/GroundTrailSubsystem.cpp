@@ -1,4 +1,5 @@
 #include "Cube/GroundTrailSubsystem.h"
+#include "Shared/GameplayWorlds.h"
 
 #include "Core/App.h"
 #include "GameFramework/CapsuleComponent.h"
@@ -54,7 +55,7 @@ UGroundTrailSubsystem::UGroundTrailSubsystem() = default;
 
 bool UGroundTrailSubsystem::DoesSupportWorldType(const EWorldType::Type WorldType) const
 {
-    return WorldType == EWorldType::Game || WorldType == EWorldType::PIE;
+    return IsGameplayWorld(WorldType);
 }
 
 void UGroundTrailSubsystem::Deinitialize()

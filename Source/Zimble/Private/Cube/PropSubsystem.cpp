@@ -1,4 +1,5 @@
 #include "Cube/PropSubsystem.h"
+#include "Shared/GameplayWorlds.h"
 
 #include "Cube/CubeWorld.h"
 #include "Enemies/EnemySubsystem.h"
@@ -38,7 +39,7 @@ UPropSubsystem::UPropSubsystem() = default;
 
 bool UPropSubsystem::DoesSupportWorldType(const EWorldType::Type WorldType) const
 {
-    return WorldType == EWorldType::Game || WorldType == EWorldType::PIE;
+    return IsGameplayWorld(WorldType);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "Enemies/EnemySubsystem.h"
 #include "Enemies/PickupSubsystem.h"
+#include "Shared/GameplayWorlds.h"
 
 #include "Core/JolletUserSettings.h"
 #include "Cube/CubeWorld.h"
@@ -128,7 +129,7 @@ UEnemySubsystem::UEnemySubsystem() = default;
 
 bool UEnemySubsystem::DoesSupportWorldType(const EWorldType::Type WorldType) const
 {
-    return WorldType == EWorldType::Game || WorldType == EWorldType::PIE;
+    return IsGameplayWorld(WorldType);
 }
 
 template <class FVisit> void UEnemySubsystem::ForEachEnemyArray(FVisit&& Visit)

@@ -1,4 +1,5 @@
 #include "Enemies/PickupSubsystem.h"
+#include "Shared/GameplayWorlds.h"
 
 #include "Core/JolletGameMode.h"
 #include "Core/MathUtility.h"
@@ -142,7 +143,7 @@ UPickupSubsystem::UPickupSubsystem() = default;
 
 bool UPickupSubsystem::DoesSupportWorldType(const EWorldType::Type WorldType) const
 {
-    return WorldType == EWorldType::Game || WorldType == EWorldType::PIE;
+    return IsGameplayWorld(WorldType);
 }
 
 // ---------------------------------------------------------------------------------------------

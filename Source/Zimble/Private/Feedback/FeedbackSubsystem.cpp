@@ -1,4 +1,5 @@
 #include "Feedback/FeedbackSubsystem.h"
+#include "Shared/GameplayWorlds.h"
 
 #include "Audio/SoundAttenuation.h"
 #include "Audio/SoundBase.h"
@@ -110,7 +111,7 @@ UFeedbackSubsystem::UFeedbackSubsystem() = default;
 
 bool UFeedbackSubsystem::DoesSupportWorldType(const EWorldType::Type WorldType) const
 {
-    return WorldType == EWorldType::Game || WorldType == EWorldType::PIE;
+    return IsGameplayWorld(WorldType);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,4 +1,5 @@
 #include "Player/ProjectileSubsystem.h"
+#include "Shared/GameplayWorlds.h"
 
 #include "Core/PlatformTime.h"
 #include "Cube/CubeWorld.h"
@@ -266,7 +267,7 @@ void UProjectileSubsystem::Deinitialize()
 
 bool UProjectileSubsystem::DoesSupportWorldType(const EWorldType::Type WorldType) const
 {
-    return WorldType == EWorldType::Game || WorldType == EWorldType::PIE;
+    return IsGameplayWorld(WorldType);
 }
 
 void UProjectileSubsystem::Tick(float DeltaTime)

@@ -236,16 +236,13 @@ bool UWeaponComponent::FireEyeLaser(FWeaponSlot& slot, const FWeaponSlotStats& s
 
 bool UWeaponComponent::FireSlap(FWeaponSlot& slot, const FWeaponSlotStats& stats)
 {
+    FFacePoint P;
+    float Reach = 0.f;
+    if (!CollectInAuraReach(slot, stats, P, Reach))
+    {
+        return false;
+    }
     const UWeaponData* Weapon = slot.weapon;
-    if (!Weapon || !enemySubsystem)
-    {
-        return false;
-    }
-    const FFacePoint P = enemySubsystem->GetPlayerFacePoint();
-    if (!CollectTargets(P, Weapon->auraRadius * stats.area))
-    {
-        return false;
-    }
     const int32 Count = FMath::Min(FMath::Max(stats.projectiles, 1), scratchTargets.Num());
     SortTargetsByDistance(P.position, 0, Count);
     for (int32 Index = 0; Index < Count; ++Index)
@@ -262,17 +259,13 @@ bool UWeaponComponent::FireSlap(FWeaponSlot& slot, const FWeaponSlotStats& stats
 
 bool UWeaponComponent::FireCone(FWeaponSlot& slot, const FWeaponSlotStats& stats)
 {
+    FFacePoint P;
+    float Reach = 0.f;
+    if (!CollectInAuraReach(slot, stats, P, Reach))
+    {
+        return false;
+    }
     const UWeaponData* Weapon = slot.weapon;
-    if (!Weapon || !enemySubsystem)
-    {
-        return false;
-    }
-    const FFacePoint P = enemySubsystem->GetPlayerFacePoint();
-    const float Reach = Weapon->auraRadius * stats.area;
-    if (!CollectTargets(P, Reach))
-    {
-        return false;
-    }
     SortTargetsByDistance(P.position, 0, scratchTargets.Num());
     const float HalfAngle = FMath::Max(Weapon->spreadAngle, MinConeAngle) * 0.5f;
     const double Cosine = FMath::Cos(FMath::DegreesToRadians(HalfAngle));
@@ -310,17 +303,13 @@ bool UWeaponComponent::FireCone(FWeaponSlot& slot, const FWeaponSlotStats& stats
 
 bool UWeaponComponent::FireSweep(FWeaponSlot& slot, const FWeaponSlotStats& stats)
 {
+    FFacePoint P;
+    float Radius = 0.f;
+    if (!CollectInAuraReach(slot, stats, P, Radius))
+    {
+        return false;
+    }
     const UWeaponData* Weapon = slot.weapon;
-    if (!Weapon || !enemySubsystem)
-    {
-        return false;
-    }
-    const FFacePoint P = enemySubsystem->GetPlayerFacePoint();
-    const float Radius = Weapon->auraRadius * stats.area;
-    if (!CollectTargets(P, Radius))
-    {
-        return false;
-    }
     const int32 First = scratchTargets[0];
     const FVector2D Facing = UnitOrZero(enemySubsystem->positions[First] - P.position);
     slot.sweepTime = 0.f;
@@ -381,6 +370,17 @@ float UWeaponComponent::ClipBeamToFace(FVector2D origin, FVector2D direction, fl
         }
     }
     return float(Clipped);
+}
+
+bool UWeaponComponent::CollectInAuraReach(const FWeaponSlot& slot, const FWeaponSlotStats& stats, FFacePoint& outHero, float& outReach)
+{
+    if (!slot.weapon || !enemySubsystem)
+    {
+        return false;
+    }
+    outHero = enemySubsystem->GetPlayerFacePoint();
+    outReach = slot.weapon->auraRadius * stats.area;
+    return CollectTargets(outHero, outReach);
 }
 
 bool UWeaponComponent::CollectTargets(const FFacePoint& point, float radius)

@@ -264,6 +264,8 @@ private:
 
     // ---- Steps of the area, strike and patch modes ----
     // Fills scratchTargets with the enemies within radius of the point; false when none is there.
+    // The hero's point and the aura reach, with the enemies inside it gathered; false without any.
+    bool CollectInAuraReach(const FWeaponSlot& slot, const FWeaponSlotStats& stats, FFacePoint& outHero, float& outReach);
     bool CollectTargets(const FFacePoint& point, float radius);
     // Puts the nearest count of scratchTargets from start on, nearest first, at start.
     void SortTargetsByDistance(FVector2D from, int32 start, int32 count);

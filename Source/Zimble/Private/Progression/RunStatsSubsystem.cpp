@@ -1,4 +1,5 @@
 #include "Progression/RunStatsSubsystem.h"
+#include "Shared/GameplayWorlds.h"
 
 #include "Cube/CubeWorld.h"
 #include "Enemies/EnemySubsystem.h"
@@ -294,7 +295,7 @@ void URunStatsSubsystem::Tick(float DeltaTime)
 
 bool URunStatsSubsystem::DoesSupportWorldType(const EWorldType::Type WorldType) const
 {
-    return WorldType == EWorldType::Game || WorldType == EWorldType::PIE;
+    return IsGameplayWorld(WorldType);
 }
 
 #undef LOCTEXT_NAMESPACE
