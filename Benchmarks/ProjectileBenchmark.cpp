@@ -3,6 +3,7 @@
 // at full load. Shots that end are replaced between ticks, outside the timing, so each tick starts
 // with 2048 rows.
 #include "AllocationCounter.h"
+#include "StandingEnemyKind.h"
 
 #include "Core/RandomStream.h"
 #include "Cube/CubeWorld.h"
@@ -30,11 +31,12 @@ struct FProjectileScene
         Cube = World->SpawnActor<ACubeWorld>(FVector::ZeroVector, FRotator::ZeroRotator);
         Enemies = World->GetSubsystem<UEnemySubsystem>();
         Projectiles = World->GetSubsystem<UProjectileSubsystem>();
-        // The cube came after the world began play.
-        Enemies->cubeWorld = Cube;
+        // The cube came after the world began play: the enemies take it, and size their grids, now
+        // (without the grids the shots would meet no enemy at all).
+        Enemies->OnWorldBeginPlay(*World);
 
-        UEnemyTypeData* Grunt = MakeKind(World, false);
-        UEnemyTypeData* Boss = MakeKind(World, true);
+        UEnemyTypeData* Grunt = ZimbleBench::MakeStandingKind(World, false);
+        UEnemyTypeData* Boss = ZimbleBench::MakeStandingKind(World, true);
         for (int32 Index = 0; Index < UEnemySubsystem::MaxEnemies; ++Index)
         {
             Enemies->SpawnEnemy(Index < UEnemySubsystem::MaxNonBossEnemies ? Grunt : Boss, RandomPoint());
@@ -43,20 +45,6 @@ struct FProjectileScene
         Engine.StepFrame();
         Mesh = ZE::FEngineAssets::GetBasicShape(ZE::EMeshShape::Sphere);
         Refill();
-    }
-
-    static UEnemyTypeData* MakeKind(UWorld* World, bool bBoss)
-    {
-        UEnemyTypeData* Kind = NewObject<UEnemyTypeData>(World);
-        Kind->mesh = ZE::FEngineAssets::GetBasicShape(ZE::EMeshShape::Box);
-        Kind->bIsBoss = bBoss;
-        Kind->moveSpeed = 0.f;
-        Kind->contactDamagePerSecond = 0.f;
-        Kind->maxHealth = 1e12f;
-        Kind->radius = 30.f;
-        Kind->coinDropChance = 0.f;
-        Kind->bCanBeElite = false;
-        return Kind;
     }
 
     FFacePoint RandomPoint()

@@ -4,6 +4,7 @@
 // measured tick; the other holds their cooldowns, so only the updates and the 64 patch instances
 // run. The enemies never die and do not move, so every tick sees the same crowd.
 #include "AllocationCounter.h"
+#include "StandingEnemyKind.h"
 
 #include "Core/RandomStream.h"
 #include "Cube/CubeWorld.h"
@@ -47,8 +48,8 @@ struct FWeaponModesScene
 
     void SpawnCrowd(UWorld* World)
     {
-        UEnemyTypeData* Grunt = MakeKind(World, false);
-        UEnemyTypeData* Boss = MakeKind(World, true);
+        UEnemyTypeData* Grunt = ZimbleBench::MakeStandingKind(World, false);
+        UEnemyTypeData* Boss = ZimbleBench::MakeStandingKind(World, true);
         for (int32 Index = 0; Index < UEnemySubsystem::MaxEnemies; ++Index)
         {
             const double Angle = Stream.FRandRange(0.f, 2.f * UE_PI);
@@ -56,20 +57,6 @@ struct FWeaponModesScene
             const FVector2D Position(Distance * FMath::Cos(Angle), Distance * FMath::Sin(Angle));
             Enemies->SpawnEnemy(Index < UEnemySubsystem::MaxNonBossEnemies ? Grunt : Boss, FFacePoint(Cube->GetTopFace(), Position));
         }
-    }
-
-    static UEnemyTypeData* MakeKind(UWorld* World, bool bBoss)
-    {
-        UEnemyTypeData* Kind = NewObject<UEnemyTypeData>(World);
-        Kind->mesh = ZE::FEngineAssets::GetBasicShape(ZE::EMeshShape::Box);
-        Kind->bIsBoss = bBoss;
-        Kind->moveSpeed = 0.f;
-        Kind->contactDamagePerSecond = 0.f;
-        Kind->maxHealth = 1e12f;
-        Kind->radius = 30.f;
-        Kind->coinDropChance = 0.f;
-        Kind->bCanBeElite = false;
-        return Kind;
     }
 
     void MakeHero(UWorld* World)

@@ -4,6 +4,7 @@
 // clear are put back between ticks, outside the timing. Also the crowd search the pets, hammers
 // and spotlights aim with, over 2048 candidates.
 #include "AllocationCounter.h"
+#include "StandingEnemyKind.h"
 
 #include "Core/RandomStream.h"
 #include "Cube/CubeWorld.h"
@@ -40,8 +41,8 @@ struct FWeaponZoneScene
         Enemies->OnWorldBeginPlay(*World);
         Mesh = ZE::FEngineAssets::GetBasicShape(ZE::EMeshShape::Sphere);
 
-        UEnemyTypeData* Grunt = MakeKind(World, false);
-        UEnemyTypeData* Boss = MakeKind(World, true);
+        UEnemyTypeData* Grunt = ZimbleBench::MakeStandingKind(World, false);
+        UEnemyTypeData* Boss = ZimbleBench::MakeStandingKind(World, true);
         for (int32 Index = 0; Index < UEnemySubsystem::MaxEnemies; ++Index)
         {
             Enemies->SpawnEnemy(Index < UEnemySubsystem::MaxNonBossEnemies ? Grunt : Boss, CrowdPoint());
@@ -77,20 +78,6 @@ struct FWeaponZoneScene
             Tornado.damage = 1.f;
         }
         Refill();
-    }
-
-    static UEnemyTypeData* MakeKind(UWorld* World, bool bBoss)
-    {
-        UEnemyTypeData* Kind = NewObject<UEnemyTypeData>(World);
-        Kind->mesh = ZE::FEngineAssets::GetBasicShape(ZE::EMeshShape::Box);
-        Kind->bIsBoss = bBoss;
-        Kind->moveSpeed = 0.f;
-        Kind->contactDamagePerSecond = 0.f;
-        Kind->maxHealth = 1e12f;
-        Kind->radius = 30.f;
-        Kind->coinDropChance = 0.f;
-        Kind->bCanBeElite = false;
-        return Kind;
     }
 
     void AddWeapon(EWeaponFireMode Mode, int32 Count)
