@@ -9,9 +9,9 @@
 #include "Core/MulticastDelegate.h"
 #include "CoreMinimal.h"
 #include "GameFramework/ActorComponent.h"
+#include "Player/UpgradeChoice.h"
 #include "Shared/ItemRarity.h"
 #include "Shared/PlayerStat.h"
-#include "Shared/UpgradeChoice.h"
 #include "UObject/ObjectPtr.h"
 
 class UHealthComponent;

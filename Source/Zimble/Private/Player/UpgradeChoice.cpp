@@ -1,4 +1,4 @@
-#include "Shared/UpgradeChoice.h"
+#include "Player/UpgradeChoice.h"
 
 #include "Player/StatUpgradeData.h"
 #include "Player/WeaponData.h"
