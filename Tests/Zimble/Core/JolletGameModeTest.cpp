@@ -305,3 +305,16 @@ TEST_F(RunGameMode, LeavingTheLevelLeavesOnlyTheHerosPlayer)
     EXPECT_EQ(World->GetGameInstance()->GetNumLocalPlayers(), 1);
     EXPECT_TRUE(Star->IsActorBeingDestroyed());
 }
+
+// A restart leaves the level and opens it again: one co-pilot, in the new world.
+TEST_F(RunGameMode, ARestartedLevelHasOneCoPilotAgain)
+{
+    ASSERT_NE(Engine().OpenLevel(TEXT("L_Cube")), nullptr);
+    ASSERT_TRUE(Engine().TravelTo(TEXT("L_Cube")));
+    World = Engine().GetWorld();
+    EXPECT_EQ(World->GetGameInstance()->GetNumLocalPlayers(), 2);
+    const APlayerController* CoPilot = UGameplayStatics::GetPlayerController(World, 1);
+    ASSERT_TRUE(Cast<ACoPilotController>(CoPilot));
+    EXPECT_EQ(CoPilot->GetWorld(), World);
+    EXPECT_TRUE(Cast<ACoPilotPawn>(CoPilot->GetPawn()));
+}
