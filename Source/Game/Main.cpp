@@ -25,6 +25,7 @@
 #include "GameFramework/World.h"
 #include "Input/InputInjection.h"
 #include "Player/CharacterData.h"
+#include "Player/CoPilotPawn.h"
 #include "Player/HealthComponent.h"
 #include "Player/PlayerCharacter.h"
 #include "Player/ProgressionComponent.h"
@@ -110,8 +111,9 @@ const FFlag Flags[] = {
     {TEXT("ResX="), "-ResX=W", "the headless viewport's width, 1 to 8192 (default: 1920)", nullptr},
     {TEXT("ResY="), "-ResY=H", "the headless viewport's height, 1 to 8192 (default: 1080)", nullptr},
     {TEXT("Input="), "-Input=FILE",
-     "timed input: one \"SECONDS KEY VALUE\" a line (W 1 holds W, W 0 lets go,\n"
-     "                    Gamepad_LeftY 0.5 sets an axis), or \"SECONDS Spawn KIND COUNT DISTANCE\"\n"
+     "timed input: one \"SECONDS KEY VALUE [CONTROLLER]\" a line (W 1 holds W, W 0 lets go,\n"
+     "                    Gamepad_LeftY 0.5 sets an axis, Gamepad_LeftY 0.5 1 pad 1's; only pad keys\n"
+     "                    take a controller, 0 to 7, default 0), or \"SECONDS Spawn KIND COUNT DISTANCE\"\n"
      "                    (COUNT enemies of DA_Enemy_KIND on a circle round the hero), or\n"
      "                    \"SECONDS Choose N\" (card N of the first level-up offer open then;\n"
      "                    without a Choose line every offer takes its card 0 at once);\n"
@@ -284,6 +286,8 @@ struct FScriptedInput
     double Time = 0.0;
     FKey Key;
     float Value = 0.f;
+    // The pad a pad key or axis comes from (the fourth field); keyboard and mouse are always 0.
+    int32 ControllerId = 0;
     // "Spawn KIND COUNT DISTANCE": COUNT shipped enemies of DA_Enemy_KIND on a circle round the hero.
     bool bSpawn = false;
     FString Kind;
@@ -299,6 +303,8 @@ struct FScriptedInput
 
 // The most enemies the enemy subsystem holds at once.
 constexpr int64 MaxScriptedSpawns = 2048;
+// The highest pad a script may name: eight pads, more than the game has players for.
+constexpr double MaxScriptedController = 7.0;
 
 bool IsKindName(const FString& Kind)
 {
@@ -360,14 +366,31 @@ const TCHAR* ReadChooseFields(const TArray<FString>& Fields, FScriptedInput& Eve
     return nullptr;
 }
 
+// A key line's optional fourth field, the pad it comes from: null when it is good, else what is wrong.
+const TCHAR* ReadControllerField(const FString& Field, FScriptedInput& Event)
+{
+    double Controller = 0.0;
+    if (!Event.Key.IsGamepadKey())
+    {
+        return TEXT("a controller is given for pad keys and axes only");
+    }
+    if (!ZE::FCommandLineValues::ParseNumber(Field, Controller) || Controller < 0.0 || Controller > MaxScriptedController ||
+        Controller != std::floor(Controller))
+    {
+        return TEXT("the controller is a whole number from 0 to 7");
+    }
+    Event.ControllerId = int32(Controller);
+    return nullptr;
+}
+
 // One script line's fields: null when they are good, else what is wrong.
 const TCHAR* ReadScriptLine(const TArray<FString>& Fields, FScriptedInput& Event)
 {
     const bool bSpawn = Fields.Num() >= 2 && Fields[1].Equals(TEXT("Spawn"));
     const bool bChoose = Fields.Num() >= 2 && Fields[1].Equals(TEXT("Choose"));
-    if (!bSpawn && !bChoose && Fields.Num() != 3)
+    if (!bSpawn && !bChoose && Fields.Num() != 3 && Fields.Num() != 4)
     {
-        return TEXT("expected SECONDS KEY VALUE");
+        return TEXT("expected SECONDS KEY VALUE [CONTROLLER]");
     }
     if (!ZE::FCommandLineValues::ParseNumber(Fields[0], Event.Time) || Event.Time < 0.0)
     {
@@ -391,7 +414,7 @@ const TCHAR* ReadScriptLine(const TArray<FString>& Fields, FScriptedInput& Event
         return TEXT("the value is not a number");
     }
     Event.Value = float(Value);
-    return nullptr;
+    return Fields.Num() == 4 ? ReadControllerField(Fields[3], Event) : nullptr;
 }
 
 // -Input=FILE: false, with the file and line named, when the file cannot be read or a line is malformed.
@@ -484,15 +507,15 @@ void InjectScriptedInput(UWorld* World, const FScriptedInput& Event)
     }
     else if (Event.Key.IsAnalog())
     {
-        ZE::FInputInjector::SetAxis(Event.Key, Event.Value);
+        ZE::FInputInjector::SetAxis(Event.Key, Event.Value, Event.ControllerId);
     }
     else if (Event.Value != 0.f)
     {
-        ZE::FInputInjector::KeyDown(Event.Key);
+        ZE::FInputInjector::KeyDown(Event.Key, Event.ControllerId);
     }
     else
     {
-        ZE::FInputInjector::KeyUp(Event.Key);
+        ZE::FInputInjector::KeyUp(Event.Key, Event.ControllerId);
     }
 }
 
@@ -855,6 +878,17 @@ bool ReadCardsTaken(UWorld& World, FString& OutValue)
     return true;
 }
 
+bool ReadCoPilotJoined(UWorld& World, FString& OutValue)
+{
+    TActorIterator<ACoPilotPawn> CoPilot(&World);
+    if (!CoPilot)
+    {
+        return false;
+    }
+    OutValue = CoPilot->bJoined ? TEXT("1") : TEXT("0");
+    return true;
+}
+
 // One row a key, in the order they print (kept one a line so a new key is a one-line change).
 // clang-format off
 const FSummaryKey GameSummaryKeys[] = {
@@ -877,6 +911,7 @@ const FSummaryKey GameSummaryKeys[] = {
     {"hitstops", &ReadHitStops},
     {"props", &ReadProps},
     {"stamps", &ReadStamps},
+    {"copilot", &ReadCoPilotJoined},
     {"level", &ReadHeroLevel},
     {"cards", &ReadCardsTaken},
 };
