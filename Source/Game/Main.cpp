@@ -19,6 +19,7 @@
 #include "Enemies/EnemyTypeData.h"
 #include "Feedback/FeedbackSubsystem.h"
 #include "Feedback/GameEventSubsystem.h"
+#include "Feedback/PlayerFeedbackComponent.h"
 #include "GameFramework/ActorIterator.h"
 #include "GameFramework/EngineLoop.h"
 #include "GameFramework/GameInstance.h"
@@ -752,6 +753,18 @@ bool ReadStamps(UWorld& World, FString& OutValue)
     return true;
 }
 
+bool ReadGhosts(UWorld& World, FString& OutValue)
+{
+    TActorIterator<APlayerCharacter> Hero(&World);
+    const UPlayerFeedbackComponent* Feedback = Hero ? Hero->FindComponentByClass<UPlayerFeedbackComponent>() : nullptr;
+    if (!Feedback)
+    {
+        return false;
+    }
+    OutValue = FString::Printf(TEXT("%d"), Feedback->GetGhostsSpawned());
+    return true;
+}
+
 // One row a key, in the order they print (kept one a line so a new key is a one-line change).
 // clang-format off
 const FSummaryKey GameSummaryKeys[] = {
@@ -774,6 +787,7 @@ const FSummaryKey GameSummaryKeys[] = {
     {"hitstops", &ReadHitStops},
     {"props", &ReadProps},
     {"stamps", &ReadStamps},
+    {"ghosts", &ReadGhosts},
 };
 // clang-format on
 
