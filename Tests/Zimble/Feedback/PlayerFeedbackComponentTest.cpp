@@ -33,16 +33,6 @@ struct FShownText
     EFeedbackTextStyle style;
 };
 
-int32 CountStyle(const UFeedbackSubsystem& Feedback, EBurstStyle Style)
-{
-    int32 Count = 0;
-    for (const EBurstStyle Each : Feedback.particleStyles)
-    {
-        Count += Each == Style ? 1 : 0;
-    }
-    return Count;
-}
-
 int32 CountRings(const UFeedbackSubsystem& Feedback, float StartRadius, float EndRadius)
 {
     int32 Count = 0;

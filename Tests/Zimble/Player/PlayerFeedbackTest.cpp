@@ -13,19 +13,6 @@
 
 #include <functional>
 
-namespace
-{
-int32 CountStyle(const UFeedbackSubsystem& Feedback, EBurstStyle Style)
-{
-    int32 Count = 0;
-    for (const EBurstStyle Each : Feedback.particleStyles)
-    {
-        Count += Each == Style ? 1 : 0;
-    }
-    return Count;
-}
-} // namespace
-
 class AbilityFeedback : public FSpecialAbilityTest
 {
 protected:
