@@ -157,7 +157,7 @@ TEST_F(PlayerFeedback, GhostsSpawnHoldAndFlyBackOnTheirSchedule)
     {
         float dash;
         int32 ghosts;
-    } Cases[] = {{0.2f, 6}, {0.22f, 7}};
+    } Cases[] = {{0.1f, 3}, {0.2f, 6}, {0.22f, 7}};
     for (const auto& Case : Cases)
     {
         SCOPED_TRACE(Case.dash);
@@ -281,7 +281,7 @@ TEST_F(PlayerFeedback, GhostsFadeWhileHoldingShrinkWhileFlyingAndDieUnarrivedAft
 TEST_F(PlayerFeedback, ZeroDurationsFinishAtOnce)
 {
     ASSERT_NE(SpawnHero(), nullptr);
-    Component->ghostCatchUpDuration = 0.f;
+    Component->ghostCatchUpDuration = -1.f;
     Component->ghostHoldTime = 0.f;
     Component->ghostStagger = 0.f;
     Component->skidDuration = -1.f;
