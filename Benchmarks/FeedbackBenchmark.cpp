@@ -8,6 +8,10 @@
 #include "Feedback/FeedbackConfig.h"
 #include "Feedback/FeedbackSubsystem.h"
 #include "Feedback/SoundLibrary.h"
+#include "GameFramework/Character.h"
+#include "GameFramework/GameplayStatics.h"
+#include "GameFramework/InstancedStaticMeshComponent.h"
+#include "GameFramework/PlayerController.h"
 #include "GameFramework/World.h"
 #include "Testing/EngineFixture.h"
 #include "UObject/UObjectGlobals.h"
@@ -201,4 +205,37 @@ void BM_MinorHitStops(benchmark::State& State)
     State.counters["allocs_per_request"] = double(Allocations) / Total;
 }
 BENCHMARK(BM_MinorHitStops)->Unit(benchmark::kMicrosecond);
+// The locked-edge barrier rebuilt and uploaded as every tick does it: four locked edges, the flash
+// of a bump at full strength and the player at the top face's centre.
+void BM_LockedEdgeBarrier(benchmark::State& State)
+{
+    FEffectScene Scene;
+    UWorld* World = Scene.Engine.GetWorld();
+    for (const FVector2D Direction : {FVector2D(1, 0), FVector2D(-1, 0), FVector2D(0, 1), FVector2D(0, -1)})
+    {
+        Scene.Cube->SetFaceLocked(Scene.Cube->GetFaceInWorldDirection(Direction), true);
+    }
+    ACharacter* Player = World->SpawnActor<ACharacter>(Scene.Above(0.0, 0.0, 96.0), FRotator::ZeroRotator);
+    UGameplayStatics::GetPlayerController(World, 0)->Possess(Player);
+    // A full sweep of the scan band first: the tile count changes with it, and the component keeps
+    // the room of its largest tick.
+    for (int32 Warm = 0; Warm < 150; ++Warm)
+    {
+        Scene.Feedback->barrierFlash = 1.f;
+        Scene.Feedback->UpdateBarrier(1.f / 60.f);
+    }
+    uint64_t Allocations = 0;
+    for (auto _ : State)
+    {
+        Scene.Feedback->barrierFlash = 1.f;
+        const uint64_t Before = ZimbleBench::AllocationCount();
+        Scene.Feedback->UpdateBarrier(1.f / 60.f);
+        Allocations += ZimbleBench::AllocationCount() - Before;
+    }
+    const int32 Instances = Scene.Feedback->barrierMesh ? Scene.Feedback->barrierMesh->GetInstanceCount() : 0;
+    State.SetItemsProcessed(int64_t(State.iterations()) * Instances);
+    State.counters["instances"] = double(Instances);
+    State.counters["allocs_per_tick"] = double(Allocations) / double(State.iterations());
+}
+BENCHMARK(BM_LockedEdgeBarrier)->Unit(benchmark::kMicrosecond);
 } // namespace

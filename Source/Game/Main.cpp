@@ -19,6 +19,7 @@
 #include "Enemies/EnemyTypeData.h"
 #include "Feedback/FeedbackSubsystem.h"
 #include "Feedback/GameEventSubsystem.h"
+#include "Feedback/PlayerFeedbackComponent.h"
 #include "GameFramework/ActorIterator.h"
 #include "GameFramework/EngineLoop.h"
 #include "GameFramework/GameInstance.h"
@@ -889,6 +890,18 @@ bool ReadCoPilotJoined(UWorld& World, FString& OutValue)
     return true;
 }
 
+bool ReadGhosts(UWorld& World, FString& OutValue)
+{
+    TActorIterator<APlayerCharacter> Hero(&World);
+    const UPlayerFeedbackComponent* Feedback = Hero ? Hero->FindComponentByClass<UPlayerFeedbackComponent>() : nullptr;
+    if (!Feedback)
+    {
+        return false;
+    }
+    OutValue = FString::Printf(TEXT("%d"), Feedback->GetGhostsSpawned());
+    return true;
+}
+
 // One row a key, in the order they print (kept one a line so a new key is a one-line change).
 // clang-format off
 const FSummaryKey GameSummaryKeys[] = {
@@ -912,6 +925,7 @@ const FSummaryKey GameSummaryKeys[] = {
     {"props", &ReadProps},
     {"stamps", &ReadStamps},
     {"copilot", &ReadCoPilotJoined},
+    {"ghosts", &ReadGhosts},
     {"level", &ReadHeroLevel},
     {"cards", &ReadCardsTaken},
 };

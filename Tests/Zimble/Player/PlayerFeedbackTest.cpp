@@ -1,4 +1,5 @@
 #include "Feedback/FeedbackSubsystem.h"
+#include "Feedback/PlayerFeedbackComponent.h"
 #include "GameFramework/InstancedStaticMeshComponent.h"
 #include "Player/SpecialAbility_Blow.h"
 #include "Player/SpecialAbility_CandleSummon.h"
@@ -12,25 +13,15 @@
 
 #include <functional>
 
-namespace
-{
-int32 CountStyle(const UFeedbackSubsystem& Feedback, EBurstStyle Style)
-{
-    int32 Count = 0;
-    for (const EBurstStyle Each : Feedback.particleStyles)
-    {
-        Count += Each == Style ? 1 : 0;
-    }
-    return Count;
-}
-} // namespace
-
 class AbilityFeedback : public FSpecialAbilityTest
 {
 protected:
     void SetUp() override
     {
         FSpecialAbilityTest::SetUp();
+        // These cases count what the ability shows; the hero's own kick at every activation is
+        // its feedback component's.
+        Special->OnAbilityActivated.RemoveAll(Hero->feedbackComponent.Get());
         Feedback = DrawingFeedback(GetWorld());
         ASSERT_NE(Feedback, nullptr);
         ASSERT_EQ(Feedback->cubeWorld, Cube);

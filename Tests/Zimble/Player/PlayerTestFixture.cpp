@@ -14,10 +14,10 @@ void FPlayerTest::SetUp()
     ASSERT_FLOAT_EQ(Cube->GetHalfSize(), 4000.f);
 }
 
-APlayerCharacter* FPlayerTest::SpawnPlayer(double X, double Y, UCharacterData* Data)
+APlayerCharacter* FPlayerTest::SpawnPlayer(double X, double Y, UCharacterData* Data, UClass* PawnClass)
 {
     const FTransform Spawn(FRotator::ZeroRotator, FVector(X, Y, 0.0));
-    Player = GetWorld()->SpawnActorDeferred<APlayerCharacter>(APlayerCharacter::StaticClass(), Spawn);
+    Player = GetWorld()->SpawnActorDeferred<APlayerCharacter>(PawnClass ? PawnClass : APlayerCharacter::StaticClass(), Spawn);
     if (!Player)
     {
         return nullptr;

@@ -14,8 +14,9 @@ class FPlayerTest : public ZE::FEngineTest
 protected:
     void SetUp() override;
 
-    // Spawns the hero with its feet on the top face at (X, Y); with Data, under UseHero.
-    APlayerCharacter* SpawnPlayer(double X, double Y, UCharacterData* Data = nullptr);
+    // Spawns the hero with its feet on the top face at (X, Y); with Data, under UseHero; with a
+    // PawnClass, as that (content) class.
+    APlayerCharacter* SpawnPlayer(double X, double Y, UCharacterData* Data = nullptr, UClass* PawnClass = nullptr);
     // Makes a run game mode whose selected hero is Data the world's game mode.
     void UseHero(UCharacterData* Data);
     // The hero's location relative to the cube centre.

@@ -35,6 +35,16 @@ UFeedbackSubsystem* DrawingFeedback(UWorld* World)
     return Feedback;
 }
 
+int32 CountStyle(const UFeedbackSubsystem& Feedback, EBurstStyle Style)
+{
+    int32 Count = 0;
+    for (const EBurstStyle Each : Feedback.particleStyles)
+    {
+        Count += Each == Style ? 1 : 0;
+    }
+    return Count;
+}
+
 bool FWeaponTest::SpawnCrate(double X, double Y, float Health)
 {
     if (!Props->EnsureReferences())

@@ -6,6 +6,7 @@
 #include "Player/WeaponComponent.h"
 #include "Player/WeaponData.h"
 #include "ProjectileTestFixture.h"
+#include "Shared/BurstStyle.h"
 
 class UFeedbackSubsystem;
 class UPropSubsystem;
@@ -13,6 +14,8 @@ class UPropSubsystem;
 // The world's feedback service with the meshes the run level's config would give it, so its
 // bursts, bolts and rings are recorded.
 UFeedbackSubsystem* DrawingFeedback(UWorld* World);
+// The live particles of that burst style.
+int32 CountStyle(const UFeedbackSubsystem& Feedback, EBurstStyle Style);
 
 class FWeaponTest : public FProjectileTest
 {

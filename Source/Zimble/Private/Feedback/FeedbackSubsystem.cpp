@@ -227,6 +227,7 @@ void UFeedbackSubsystem::Initialize(FSubsystemCollectionBase& Collection)
     Super::Initialize(Collection);
     tickerHandle = FTSTicker::GetCoreTicker().AddTicker(FTickerDelegate::CreateUObject(this, &UFeedbackSubsystem::TickMusicBlend));
     ReserveEffects();
+    ReserveBarrier();
 }
 
 void UFeedbackSubsystem::OnWorldBeginPlay(UWorld& InWorld)
@@ -270,7 +271,8 @@ void UFeedbackSubsystem::OnWorldBeginPlay(UWorld& InWorld)
         barrierMesh = CreateInstancedMesh(Carrier, Root, {config->particleMesh, config->ringMaterial, false, 4});
     }
 
-    // The locked-edge barrier binds to the cube's OnLockedFaceBumped here.
+    cubeWorld->OnLockedFaceBumped.Remove(lockedFaceBumpedHandle);
+    lockedFaceBumpedHandle = cubeWorld->OnLockedFaceBumped.AddUObject(this, &UFeedbackSubsystem::HandleLockedFaceBumped);
 
     PlayMusic(ZimbleCues::MusicGameplay);
     UGameEventSubsystem::Fire(this, EJolletEvent::RunStarted, FVector::ZeroVector);
@@ -285,6 +287,7 @@ void UFeedbackSubsystem::Tick(float DeltaTime)
     {
         return;
     }
+    UpdateBarrier(float(FApp::GetDeltaTime()));
     if (cubeWorld->IsRotating())
     {
         // Effects belong to the face that is leaving the top; later requests wait for the landing.
@@ -321,6 +324,11 @@ void UFeedbackSubsystem::Deinitialize()
     }
     RestoreTimeDilation();
     ClearAll();
+    if (IsValid(cubeWorld))
+    {
+        cubeWorld->OnLockedFaceBumped.Remove(lockedFaceBumpedHandle);
+    }
+    lockedFaceBumpedHandle.Reset();
     for (TObjectPtr<UAudioComponent>* Music : {&musicAudio, &bossMusicAudio})
     {
         if (IsValid(Music->Get()))

@@ -243,6 +243,12 @@ public:
     // Hit-stops started in this world, for the run summary.
     int32 GetHitStopCount() const { return hitStopCount; }
 
+    // ---- Locked-edge barrier ----
+    // Every tick, on undilated time, before the roll check.
+    void UpdateBarrier(float rt);
+    // Bound to the cube's OnLockedFaceBumped; comes every tick the player presses on.
+    void HandleLockedFaceBumped(ECubeSide face);
+
     // ---- USubsystem / tickable ----
     void Initialize(FSubsystemCollectionBase& Collection) override;
     void OnWorldBeginPlay(UWorld& InWorld) override;
@@ -342,6 +348,14 @@ public:
     double lastChargeTime = 0.0;
     double lastHitStopTime = -100.0;
 
+    // ---- Locked-edge barrier state ----
+    // One per world direction, in the order +X, -X, +Y, -Y; 0..1.
+    float barrierVisibility[4] = {0.f, 0.f, 0.f, 0.f};
+    // 1 at a bump, then decaying.
+    float barrierFlash = 0.f;
+    // Undilated seconds.
+    float barrierClock = 0.f;
+
 protected:
     bool DoesSupportWorldType(const EWorldType::Type WorldType) const override;
 
@@ -379,6 +393,14 @@ private:
     void RefreshWhenStopsEnd();
     void DecayShake(float realDeltaTime);
     void RestoreTimeDilation();
+    // Barrier steps of one locked edge, in the order they are drawn.
+    struct FBarrierEdge;
+    void AddBarrierGlow(const FBarrierEdge& edge);
+    void AddBarrierWall(const FBarrierEdge& edge, float intensity);
+    void AddBarrierTriangle(const FBarrierEdge& edge, float intensity);
+    void ReserveBarrier();
+    void AddBarrierInstance(const FBarrierEdge& edge, const FVector& location, const FVector& scale, const FLinearColor& colour,
+                            float alpha);
 
     TArray<FSoundCaption> captions;
     TArray<FFeedEntry> feed;
@@ -399,6 +421,9 @@ private:
     TArray<float> circleFloats;
     TArray<FTransform> signTransforms;
     TArray<float> noFloats;
+    TArray<FTransform> barrierTransforms;
+    TArray<float> barrierFloats;
+    FDelegateHandle lockedFaceBumpedHandle;
     FInstanceSyncScratch syncScratch;
     int32 peakParticleCount = 0;
     int32 hitStopCount = 0;

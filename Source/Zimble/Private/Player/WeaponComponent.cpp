@@ -466,25 +466,7 @@ UStaticMeshComponent* UWeaponComponent::GetEffectVisual(FWeaponSlot& slot, int32
 
 UStaticMeshComponent* UWeaponComponent::CreateCosmeticMesh(UStaticMesh* mesh, bool bCastShadow)
 {
-    AActor* Owner = GetOwner();
-    if (!mesh || !Owner)
-    {
-        return nullptr;
-    }
-    UStaticMeshComponent* Visual = NewObject<UStaticMeshComponent>(Owner);
-    Visual->SetStaticMesh(mesh);
-    Visual->SetCollisionEnabled(ECollisionEnabled::NoCollision);
-    Visual->SetCastShadow(bCastShadow);
-    EnsureCosmeticComponent(Visual);
-    Visual->SetUsingAbsoluteLocation(true);
-    Visual->SetUsingAbsoluteRotation(true);
-    Visual->SetUsingAbsoluteScale(true);
-    if (USceneComponent* Root = Owner->GetRootComponent())
-    {
-        Visual->AttachToComponent(Root, FAttachmentTransformRules::KeepWorldTransform);
-    }
-    Visual->RegisterComponent();
-    return Visual;
+    return ::CreateCosmeticMesh(GetOwner(), mesh, bCastShadow);
 }
 
 void UWeaponComponent::HideSlotVisuals(FWeaponSlot& slot, int32 firstIndex)

@@ -3,7 +3,14 @@
 // distance fields, sky captures or ray tracing.
 #pragma once
 
+class AActor;
 class UPrimitiveComponent;
+class UStaticMesh;
+class UStaticMeshComponent;
 
 // Null does nothing.
 void EnsureCosmeticComponent(UPrimitiveComponent* component);
+
+// A registered, cosmetic, collision-free mesh of the owner hung under its root, placed in world
+// space (absolute location, rotation and scale); null without an owner or a mesh.
+UStaticMeshComponent* CreateCosmeticMesh(AActor* owner, UStaticMesh* mesh, bool bCastShadow);
