@@ -17,6 +17,8 @@
 #include "Cube/PropSubsystem.h"
 #include "Enemies/EnemySubsystem.h"
 #include "Enemies/EnemyTypeData.h"
+#include "Enemies/ItemComponent.h"
+#include "Enemies/ItemData.h"
 #include "Feedback/FeedbackSubsystem.h"
 #include "Feedback/GameEventSubsystem.h"
 #include "GameFramework/ActorIterator.h"
@@ -111,7 +113,8 @@ const FFlag Flags[] = {
     {TEXT("Input="), "-Input=FILE",
      "timed input: one \"SECONDS KEY VALUE\" a line (W 1 holds W, W 0 lets go,\n"
      "                    Gamepad_LeftY 0.5 sets an axis), or \"SECONDS Spawn KIND COUNT DISTANCE\"\n"
-     "                    (COUNT enemies of DA_Enemy_KIND on a circle round the hero);\n"
+     "                    (COUNT enemies of DA_Enemy_KIND on a circle round the hero),\n"
+     "                    or \"SECONDS Item ID\" (one copy of the item DA_Item_ID for the hero);\n"
      "                    seconds of the run's clock; # comments",
      &CheckPath},
     {TEXT("ShotAt="), "-ShotAt=T1,T2", "screenshots (PNG, in the data folder's Screenshots/) at those run times", &CheckSecondsList},
@@ -287,6 +290,10 @@ struct FScriptedInput
     int32 Count = 0;
     double Distance = 0.0;
     UEnemyTypeData* KindAsset = nullptr;
+    // "Item ID": one copy of the item DA_Item_ID for the hero.
+    bool bItem = false;
+    FString ItemId;
+    UItemData* ItemAsset = nullptr;
     // Where the line came from, for the refusal of a kind the content does not have.
     FString Source;
 };
@@ -337,11 +344,28 @@ const TCHAR* ReadSpawnFields(const TArray<FString>& Fields, FScriptedInput& Even
     return nullptr;
 }
 
+// An Item line's fields after its time: null when they are good, else what is wrong.
+const TCHAR* ReadItemFields(const TArray<FString>& Fields, FScriptedInput& Event)
+{
+    if (Fields.Num() != 3)
+    {
+        return TEXT("expected SECONDS Item ID");
+    }
+    if (!IsKindName(Fields[2]))
+    {
+        return TEXT("the item id is a name of letters, digits and _");
+    }
+    Event.bItem = true;
+    Event.ItemId = Fields[2];
+    return nullptr;
+}
+
 // One script line's fields: null when they are good, else what is wrong.
 const TCHAR* ReadScriptLine(const TArray<FString>& Fields, FScriptedInput& Event)
 {
     const bool bSpawn = Fields.Num() >= 2 && Fields[1].Equals(TEXT("Spawn"));
-    if (!bSpawn && Fields.Num() != 3)
+    const bool bItem = Fields.Num() >= 2 && Fields[1].Equals(TEXT("Item"));
+    if (!bSpawn && !bItem && Fields.Num() != 3)
     {
         return TEXT("expected SECONDS KEY VALUE");
     }
@@ -352,6 +376,10 @@ const TCHAR* ReadScriptLine(const TArray<FString>& Fields, FScriptedInput& Event
     if (bSpawn)
     {
         return ReadSpawnFields(Fields, Event);
+    }
+    if (bItem)
+    {
+        return ReadItemFields(Fields, Event);
     }
     double Value = 0.0;
     if (!(Event.Key = FKey(*Fields[1])).IsValid())
@@ -429,6 +457,43 @@ bool ResolveScriptKinds(TArray<FScriptedInput>& Script)
     return true;
 }
 
+// After the content check: every Item line's id is a shipped item, else the script is refused.
+bool ResolveScriptItems(TArray<FScriptedInput>& Script)
+{
+    for (FScriptedInput& Event : Script)
+    {
+        if (!Event.bItem)
+        {
+            continue;
+        }
+        const FString Asset = TEXT("DA_Item_") + Event.ItemId;
+        const FString Path = FString::Printf(TEXT("/Game/00-Zimble/02-Blueprints/Items/Data/%s.%s"), *Asset, *Asset);
+        const bool bShipped = FPaths::FileExists(ZE::FContentRegistry::Get().GetFilenameForPath(Path));
+        Event.ItemAsset = bShipped ? LoadObject<UItemData>(nullptr, *Path) : nullptr;
+        if (!Event.ItemAsset)
+        {
+            PrintError(FString::Printf(TEXT("%s: unknown item '%s' (no %s among the items)"), *Event.Source, *Event.ItemId, *Asset));
+            return false;
+        }
+    }
+    return true;
+}
+
+void GiveHeroItem(UWorld* World, const FScriptedInput& Event)
+{
+    TActorIterator<APlayerCharacter> Hero(World);
+    UItemComponent* Items = Hero ? Hero->FindComponentByClass<UItemComponent>() : nullptr;
+    if (!Items)
+    {
+        PrintError(FString::Printf(TEXT("%s: this level has no hero to hold items; the Item line does nothing"), *Event.Source));
+        return;
+    }
+    if (!Items->AddItem(Event.ItemAsset))
+    {
+        PrintError(FString::Printf(TEXT("%s: the hero already holds as many '%s' as it may"), *Event.Source, *Event.ItemId));
+    }
+}
+
 // Evenly on a circle round the hero's point on its face; points past an edge wrap onto the next face.
 void SpawnAroundHero(UWorld* World, const FScriptedInput& Event)
 {
@@ -453,6 +518,10 @@ void InjectScriptedInput(UWorld* World, const FScriptedInput& Event)
     if (Event.bSpawn)
     {
         SpawnAroundHero(World, Event);
+    }
+    else if (Event.bItem)
+    {
+        GiveHeroItem(World, Event);
     }
     else if (Event.Key.IsAnalog())
     {
@@ -752,6 +821,34 @@ bool ReadStamps(UWorld& World, FString& OutValue)
     return true;
 }
 
+// Copies held, or distinct items.
+bool ReadHeroItems(UWorld& World, bool bDistinct, FString& OutValue)
+{
+    TActorIterator<APlayerCharacter> Hero(&World);
+    const UItemComponent* Items = Hero ? Hero->FindComponentByClass<UItemComponent>() : nullptr;
+    if (!Items)
+    {
+        return false;
+    }
+    int32 Copies = 0;
+    for (const FItemStack& Stack : Items->GetItems())
+    {
+        Copies += Stack.count;
+    }
+    OutValue = FString::Printf(TEXT("%d"), bDistinct ? Items->GetItems().Num() : Copies);
+    return true;
+}
+
+bool ReadItemCopies(UWorld& World, FString& OutValue)
+{
+    return ReadHeroItems(World, false, OutValue);
+}
+
+bool ReadItemStacks(UWorld& World, FString& OutValue)
+{
+    return ReadHeroItems(World, true, OutValue);
+}
+
 // One row a key, in the order they print (kept one a line so a new key is a one-line change).
 // clang-format off
 const FSummaryKey GameSummaryKeys[] = {
@@ -774,6 +871,8 @@ const FSummaryKey GameSummaryKeys[] = {
     {"hitstops", &ReadHitStops},
     {"props", &ReadProps},
     {"stamps", &ReadStamps},
+    {"items", &ReadItemCopies},
+    {"stacks", &ReadItemStacks},
 };
 // clang-format on
 
@@ -985,7 +1084,7 @@ int main(int ArgC, char** ArgV)
     {
         return ProjectResult;
     }
-    if (!CheckMapExists(Loop.ZE_Settings().MapToOpen) || !ResolveScriptKinds(Request.Script))
+    if (!CheckMapExists(Loop.ZE_Settings().MapToOpen) || !ResolveScriptKinds(Request.Script) || !ResolveScriptItems(Request.Script))
     {
         return ExitRefused;
     }

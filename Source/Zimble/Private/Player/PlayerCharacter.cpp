@@ -4,6 +4,7 @@
 #include "Core/JolletUserSettings.h"
 #include "Cube/CubeTraversalComponent.h"
 #include "Cube/CubeWorld.h"
+#include "Enemies/ItemComponent.h"
 #include "Feedback/FeedbackConfig.h"
 #include "Feedback/FeedbackSubsystem.h"
 #include "Feedback/PlayerFeedbackComponent.h"
@@ -41,6 +42,7 @@ ZE_PROPERTY(cubeTraversal)
 ZE_PROPERTY(healthComponent)
 ZE_PROPERTY(statsComponent)
 ZE_PROPERTY(weaponComponent)
+ZE_PROPERTY(itemComponent)
 ZE_PROPERTY(dashComponent)
 ZE_PROPERTY(specialAbilityComponent)
 ZE_PROPERTY(walletComponent)
@@ -164,6 +166,7 @@ APlayerCharacter::APlayerCharacter(const FObjectInitializer& ObjectInitializer) 
     healthComponent = CreateDefaultSubobject<UHealthComponent>(TEXT("Health"));
     statsComponent = CreateDefaultSubobject<UPlayerStatsComponent>(TEXT("Stats"));
     weaponComponent = CreateDefaultSubobject<UWeaponComponent>(TEXT("Weapons"));
+    itemComponent = CreateDefaultSubobject<UItemComponent>(TEXT("Items"));
     dashComponent = CreateDefaultSubobject<UDashComponent>(TEXT("Dash"));
     specialAbilityComponent = CreateDefaultSubobject<USpecialAbilityComponent>(TEXT("SpecialAbility"));
     walletComponent = CreateDefaultSubobject<UWalletComponent>(TEXT("Wallet"));

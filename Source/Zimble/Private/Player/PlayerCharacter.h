@@ -14,6 +14,7 @@ class UDashComponent;
 class UHealthComponent;
 class UInputAction;
 class UInputComponent;
+class UItemComponent;
 class UMaterialInstanceDynamic;
 class UPlayerFeedbackComponent;
 class UPlayerStatsComponent;
@@ -75,8 +76,9 @@ public:
     TObjectPtr<UPlayerStatsComponent> statsComponent;
     UPROPERTY(VisibleAnywhere, BlueprintReadOnly)
     TObjectPtr<UWeaponComponent> weaponComponent;
-    // progressionComponent ("Progression") and itemComponent ("Items") come here, in that order,
-    // when their classes exist.
+    // progressionComponent ("Progression") comes here, before the items, when its class exists.
+    UPROPERTY(VisibleAnywhere, BlueprintReadOnly)
+    TObjectPtr<UItemComponent> itemComponent;
     UPROPERTY(VisibleAnywhere, BlueprintReadOnly)
     TObjectPtr<UDashComponent> dashComponent;
     UPROPERTY(VisibleAnywhere, BlueprintReadOnly)
