@@ -112,7 +112,7 @@ const FFlag Flags[] = {
     {TEXT("ResY="), "-ResY=H", "the headless viewport's height, 1 to 8192 (default: 1080)", nullptr},
     {TEXT("Input="), "-Input=FILE",
      "timed input: one \"SECONDS KEY VALUE\" a line (W 1 holds W, W 0 lets go,\n"
-     "                    Gamepad_LeftY 0.5 sets an axis), or \"SECONDS Spawn KIND COUNT DISTANCE\"\n"
+     "                    Gamepad_LeftY 0.5 sets an axis), \"SECONDS Spawn KIND COUNT DISTANCE\"\n"
      "                    (COUNT enemies of DA_Enemy_KIND on a circle round the hero),\n"
      "                    or \"SECONDS Item ID\" (one copy of the item DA_Item_ID for the hero);\n"
      "                    seconds of the run's clock; # comments",

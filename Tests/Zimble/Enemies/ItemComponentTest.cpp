@@ -124,8 +124,9 @@ TEST_F(ItemComponent, KillsByEffectsInsideADispatchRunNoKillEffects)
     EXPECT_EQ(Log, std::vector<std::string>({"Kill 1", "Hit 1"}));
 }
 
-TEST_F(ItemComponent, WithoutItemsBothFiltersPassTheDamage)
+TEST_F(ItemComponent, TheHerosItemsBindBothFiltersWhichPassTheDamageWithoutItems)
 {
+    EXPECT_EQ(Items->GetFName(), FName(TEXT("Items")));
     ASSERT_TRUE(Enemies->OutgoingDamageFilter.IsBoundToObject(Items));
     ASSERT_TRUE(HeroHealth->IncomingDamageFilter.IsBoundToObject(Items));
     EXPECT_FLOAT_EQ(Enemies->OutgoingDamageFilter.Execute(0, 7.5f), 7.5f);
