@@ -29,6 +29,7 @@
 #include "Player/CharacterData.h"
 #include "Player/HealthComponent.h"
 #include "Player/PlayerCharacter.h"
+#include "Player/ProgressionComponent.h"
 #include "Player/SpecialAbilityComponent.h"
 #include "Player/WeaponComponent.h"
 #include "Progression/PiggyBankSubsystem.h"
@@ -114,7 +115,9 @@ const FFlag Flags[] = {
      "timed input: one \"SECONDS KEY VALUE\" a line (W 1 holds W, W 0 lets go,\n"
      "                    Gamepad_LeftY 0.5 sets an axis), \"SECONDS Spawn KIND COUNT DISTANCE\"\n"
      "                    (COUNT enemies of DA_Enemy_KIND on a circle round the hero),\n"
-     "                    or \"SECONDS Item ID\" (one copy of the item DA_Item_ID for the hero);\n"
+     "                    \"SECONDS Choose N\" (card N of the first level-up offer open then;\n"
+     "                    without a Choose line every offer takes its card 0 at once), or\n"
+     "                    \"SECONDS Item ID\" (one copy of the item DA_Item_ID for the hero);\n"
      "                    seconds of the run's clock; # comments",
      &CheckPath},
     {TEXT("ShotAt="), "-ShotAt=T1,T2", "screenshots (PNG, in the data folder's Screenshots/) at those run times", &CheckSecondsList},
@@ -290,6 +293,9 @@ struct FScriptedInput
     int32 Count = 0;
     double Distance = 0.0;
     UEnemyTypeData* KindAsset = nullptr;
+    // "Choose N": card N of the first level-up offer open at or after the line's time.
+    bool bChoose = false;
+    int32 Card = 0;
     // "Item ID": one copy of the item DA_Item_ID for the hero.
     bool bItem = false;
     FString ItemId;
@@ -344,6 +350,23 @@ const TCHAR* ReadSpawnFields(const TArray<FString>& Fields, FScriptedInput& Even
     return nullptr;
 }
 
+// A Choose line's fields after its time: null when they are good, else what is wrong.
+const TCHAR* ReadChooseFields(const TArray<FString>& Fields, FScriptedInput& Event)
+{
+    double Card = 0.0;
+    if (Fields.Num() != 3)
+    {
+        return TEXT("expected SECONDS Choose N");
+    }
+    if (!ZE::FCommandLineValues::ParseNumber(Fields[2], Card) || Card < 0.0 || Card > double(MAX_int32) || Card != std::floor(Card))
+    {
+        return TEXT("the card is a whole number from 0");
+    }
+    Event.bChoose = true;
+    Event.Card = int32(Card);
+    return nullptr;
+}
+
 // An Item line's fields after its time: null when they are good, else what is wrong.
 const TCHAR* ReadItemFields(const TArray<FString>& Fields, FScriptedInput& Event)
 {
@@ -364,8 +387,9 @@ const TCHAR* ReadItemFields(const TArray<FString>& Fields, FScriptedInput& Event
 const TCHAR* ReadScriptLine(const TArray<FString>& Fields, FScriptedInput& Event)
 {
     const bool bSpawn = Fields.Num() >= 2 && Fields[1].Equals(TEXT("Spawn"));
+    const bool bChoose = Fields.Num() >= 2 && Fields[1].Equals(TEXT("Choose"));
     const bool bItem = Fields.Num() >= 2 && Fields[1].Equals(TEXT("Item"));
-    if (!bSpawn && !bItem && Fields.Num() != 3)
+    if (!bSpawn && !bChoose && !bItem && Fields.Num() != 3)
     {
         return TEXT("expected SECONDS KEY VALUE");
     }
@@ -376,6 +400,10 @@ const TCHAR* ReadScriptLine(const TArray<FString>& Fields, FScriptedInput& Event
     if (bSpawn)
     {
         return ReadSpawnFields(Fields, Event);
+    }
+    if (bChoose)
+    {
+        return ReadChooseFields(Fields, Event);
     }
     if (bItem)
     {
@@ -534,6 +562,58 @@ void InjectScriptedInput(UWorld* World, const FScriptedInput& Event)
     else
     {
         ZE::FInputInjector::KeyUp(Event.Key);
+    }
+}
+
+UProgressionComponent* FindHeroProgression(UWorld& World)
+{
+    TActorIterator<APlayerCharacter> Hero(&World);
+    return Hero ? Hero->progressionComponent.Get() : nullptr;
+}
+
+// The program shows no level-up screen, so it answers the hero's offers itself: each due Choose
+// line takes its card of the first offer open, in script order; a script without one (or no
+// script) takes card 0 of every offer at once.
+struct FLevelUpAnswers
+{
+    explicit FLevelUpAnswers(const TArray<FScriptedInput>& Script)
+    {
+        bScripted = Script.ContainsByPredicate([](const FScriptedInput& Event) { return Event.bChoose; });
+    }
+
+    bool bScripted = false;
+    // Choose lines whose time has come, waiting for an offer.
+    TArray<const FScriptedInput*> Due;
+    int32 NextDue = 0;
+};
+
+void AnswerLevelUps(UWorld* World, FLevelUpAnswers& Answers)
+{
+    UProgressionComponent* Progression = World ? FindHeroProgression(*World) : nullptr;
+    if (!Progression)
+    {
+        return;
+    }
+    if (!Answers.bScripted)
+    {
+        // One answer per queued level: an offer without cards could never be answered.
+        for (int32 Left = Progression->GetPendingLevelUps(); Left > 0 && Progression->IsChoosingUpgrade(); --Left)
+        {
+            Progression->ChooseUpgrade(0);
+        }
+        return;
+    }
+    while (Answers.NextDue < Answers.Due.Num() && Progression->IsChoosingUpgrade())
+    {
+        const FScriptedInput& Line = *Answers.Due[Answers.NextDue++];
+        const int32 Cards = Progression->GetCurrentChoices().Num();
+        if (Line.Card >= Cards)
+        {
+            PrintError(FString::Printf(TEXT("%s: the offer has %d cards, no card %d; the Choose line does nothing"), *Line.Source, Cards,
+                                       Line.Card));
+            continue;
+        }
+        Progression->ChooseUpgrade(Line.Card);
     }
 }
 
@@ -821,6 +901,29 @@ bool ReadStamps(UWorld& World, FString& OutValue)
     return true;
 }
 
+bool ReadHeroLevel(UWorld& World, FString& OutValue)
+{
+    const UProgressionComponent* Progression = FindHeroProgression(World);
+    if (!Progression)
+    {
+        return false;
+    }
+    OutValue = FString::Printf(TEXT("%d"), Progression->GetLevel());
+    return true;
+}
+
+// Offers answered: every level gained but those whose offer is still open or queued.
+bool ReadCardsTaken(UWorld& World, FString& OutValue)
+{
+    const UProgressionComponent* Progression = FindHeroProgression(World);
+    if (!Progression)
+    {
+        return false;
+    }
+    OutValue = FString::Printf(TEXT("%d"), Progression->GetLevel() - 1 - Progression->GetPendingLevelUps());
+    return true;
+}
+
 // Copies held, or distinct items.
 bool ReadHeroItems(UWorld& World, bool bDistinct, FString& OutValue)
 {
@@ -871,6 +974,8 @@ const FSummaryKey GameSummaryKeys[] = {
     {"hitstops", &ReadHitStops},
     {"props", &ReadProps},
     {"stamps", &ReadStamps},
+    {"level", &ReadHeroLevel},
+    {"cards", &ReadCardsTaken},
     {"items", &ReadItemCopies},
     {"stacks", &ReadItemStacks},
 };
@@ -986,6 +1091,7 @@ void RunFrames(FEngineLoop& Loop, const FRunRequest& Request)
     std::signal(SIGTERM, OnInterrupt);
     int32 NextScripted = 0;
     const TArray<FScriptedInput>& Script = Request.Script;
+    FLevelUpAnswers Answers(Script);
     // The script's times are the run's clock, which runs on under pause, so it can drive menus too.
     auto TickWithScript = [&]
     {
@@ -994,8 +1100,17 @@ void RunFrames(FEngineLoop& Loop, const FRunRequest& Request)
         WatchSpecials(Loop.ZE_GetWorld());
         while (NextScripted < Script.Num() && Script[NextScripted].Time <= Loop.ZE_GetRunTime() + 1e-9)
         {
-            InjectScriptedInput(Loop.ZE_GetWorld(), Script[NextScripted++]);
+            const FScriptedInput& Event = Script[NextScripted++];
+            if (Event.bChoose)
+            {
+                Answers.Due.Add(&Event);
+            }
+            else
+            {
+                InjectScriptedInput(Loop.ZE_GetWorld(), Event);
+            }
         }
+        AnswerLevelUps(Loop.ZE_GetWorld(), Answers);
         Loop.Tick();
     };
     if (Request.Seconds > 0.0)
@@ -1034,7 +1149,7 @@ void PrintSummary(const FEngineLoop& Loop)
 {
     UWorld* World = Loop.ZE_GetWorld();
     PrintRunStats(World);
-    std::printf("summary: time=%.2f frames=%llu actors=%d%s level=%s\n", Loop.ZE_GetRunTime(),
+    std::printf("summary: time=%.2f frames=%llu actors=%d%s map=%s\n", Loop.ZE_GetRunTime(),
                 static_cast<unsigned long long>(Loop.ZE_GetFramesRun()), World ? World->ZE_NumActors() : 0, GameSummary(World).c_str(),
                 World ? ZE::ToUtf8(World->GetMapName()).c_str() : "none");
     std::fflush(stdout);

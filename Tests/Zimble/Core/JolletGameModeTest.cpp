@@ -8,6 +8,8 @@
 #include "GameFramework/World.h"
 #include "GameFramework/WorldSettings.h"
 #include "Player/PlayerCharacter.h"
+#include "Player/ProgressionComponent.h"
+#include "Player/WeaponData.h"
 #include "Render/Texture.h"
 #include "RunSettingsTestFixture.h"
 #include "Shared/LocalPlayers.h"
@@ -175,6 +177,30 @@ TEST_F(RunGameMode, ABossKillAfterTheRunEndedStillReachesTheProfile)
     EXPECT_EQ(Saved->bossesDefeated, 3);
     EXPECT_TRUE(Saved->knownUnlocks.Contains(FName(TEXT("DA_Character_Vimmi"))));
     EXPECT_EQ(Saved->newBadges, TArray<FName>{TEXT("Character.DA_Character_Vimmi")});
+}
+
+TEST_F(RunGameMode, ABossKillNamesTheWeaponsItBringsIntoTheOffers)
+{
+    StartRun();
+    APlayerCharacter* Hero = Cast<APlayerCharacter>(UGameplayStatics::GetPlayerPawn(World, 0));
+    ASSERT_TRUE(Hero && Hero->progressionComponent);
+    const auto MakeWeapon = [](const TCHAR* Name, int32 UnlockBosses)
+    {
+        UWeaponData* Weapon = NewObject<UWeaponData>();
+        Weapon->displayName = FText::FromString(Name);
+        Weapon->unlockBosses = UnlockBosses;
+        return Weapon;
+    };
+    Hero->progressionComponent->weaponPool = {MakeWeapon(TEXT("Ballons"), 1), MakeWeapon(TEXT("Marteau"), 2),
+                                              MakeWeapon(TEXT("Projecteurs"), 1), nullptr, MakeWeapon(TEXT("Toujours"), 0)};
+    UEnemyTypeData* Boss = NewObject<UEnemyTypeData>();
+    Boss->bIsBoss = true;
+    Kill(1, Boss);
+    EXPECT_EQ(FeedTexts(),
+              (TArray<FString>{TEXT("Nouvelle arme dans les offres : Ballons"), TEXT("Nouvelle arme dans les offres : Projecteurs")}));
+    EXPECT_EQ(Feedback->GetFeed()[0].colour, FLinearColor(0.55f, 0.85f, 1.f, 1.f));
+    Kill(1, Boss);
+    EXPECT_EQ(FeedTexts().Last(), TEXT("Nouvelle arme dans les offres : Marteau"));
 }
 
 TEST_F(RunGameMode, TheSelectedHeroIsTheProfilesThenTheGameModesOwn)

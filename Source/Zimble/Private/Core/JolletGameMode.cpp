@@ -13,6 +13,8 @@
 #include "GameFramework/World.h"
 #include "Player/CharacterData.h"
 #include "Player/PlayerCharacter.h"
+#include "Player/ProgressionComponent.h"
+#include "Player/WeaponData.h"
 #include "Render/StaticMesh.h"
 #include "Render/Texture.h"
 #include "Shared/LocalPlayers.h"
@@ -69,6 +71,7 @@ constexpr float MinGameSpeed = 0.5f;
 constexpr float MaxGameSpeed = 1.f;
 constexpr float RecordCueVolume = 0.8f;
 const FLinearColor RecordColour(1.f, 0.84f, 0.2f, 1.f);
+const FLinearColor WeaponUnlockColour(0.55f, 0.85f, 1.f, 1.f);
 } // namespace
 
 AJolletGameMode::AJolletGameMode()
@@ -239,9 +242,20 @@ void AJolletGameMode::AnnounceWeaponUnlock(int32 bossCount)
     {
         return;
     }
-    // The pawn's UProgressionComponent weaponPool is walked here once it exists: each weapon whose
-    // unlockBosses equals bossCount posts "Nouvelle arme dans les offres : {0}" (key
-    // "WeaponUnlocked") with its displayName, in light blue (0.55, 0.85, 1, 1).
+    const UProgressionComponent* Progression = Pawn->FindComponentByClass<UProgressionComponent>();
+    UFeedbackSubsystem* Feedback = GetWorld()->GetSubsystem<UFeedbackSubsystem>();
+    if (!Progression || !Feedback)
+    {
+        return;
+    }
+    for (const UWeaponData* Weapon : Progression->weaponPool)
+    {
+        if (Weapon && Weapon->unlockBosses == bossCount)
+        {
+            Feedback->PostFeed(FText::Format(LOCTEXT("WeaponUnlocked", "Nouvelle arme dans les offres : {0}"), Weapon->displayName),
+                               WeaponUnlockColour);
+        }
+    }
 }
 
 #undef LOCTEXT_NAMESPACE

@@ -18,6 +18,7 @@ class UItemComponent;
 class UMaterialInstanceDynamic;
 class UPlayerFeedbackComponent;
 class UPlayerStatsComponent;
+class UProgressionComponent;
 class USpecialAbilityComponent;
 class USpringArmComponent;
 class UStaticMeshComponent;
@@ -76,7 +77,8 @@ public:
     TObjectPtr<UPlayerStatsComponent> statsComponent;
     UPROPERTY(VisibleAnywhere, BlueprintReadOnly)
     TObjectPtr<UWeaponComponent> weaponComponent;
-    // progressionComponent ("Progression") comes here, before the items, when its class exists.
+    UPROPERTY(VisibleAnywhere, BlueprintReadOnly)
+    TObjectPtr<UProgressionComponent> progressionComponent;
     UPROPERTY(VisibleAnywhere, BlueprintReadOnly)
     TObjectPtr<UItemComponent> itemComponent;
     UPROPERTY(VisibleAnywhere, BlueprintReadOnly)
