@@ -2,6 +2,7 @@
 #include "Audio/AudioDevice.h"
 #include "Core/JolletGameMode.h"
 #include "Core/Random.h"
+#include "Cube/CubeTraversalComponent.h"
 #include "Feedback/FeedbackSubsystem.h"
 #include "GameFramework/World.h"
 #include "ItemTestFixture.h"
@@ -293,4 +294,31 @@ TEST_F(ItemEffects, DualRollCountsEveryStackAndNamesTheLastEffect)
     EXPECT_EQ(Items->CountEffectsOfClass(UItemEffect_ZapOnHit::StaticClass()), 0);
     TickItems(1.f);
     EXPECT_EQ(Log, std::vector<std::string>({"Tick 1"})) << "the die itself does nothing";
+}
+
+TEST_F(ItemEffects, StickyEdgesHoldsEnemiesAfterTheHerosRollLongerWithMoreCopies)
+{
+    UItemData* Tape = MakeItem({MakeEffect<UItemEffect_StickyEdges>()});
+    Items->AddItem(Tape);
+    Items->AddItem(Tape);
+    Hero->GetCubeTraversal()->OnCrossingFinished.Broadcast(false);
+    EXPECT_FLOAT_EQ(Enemies->stickyEdgeTimer, 3.f);
+    EXPECT_FLOAT_EQ(Enemies->stickyEdgeStickTime, 2.f);
+}
+
+TEST_F(ItemEffects, BounceOnHitReachesTheNearestOtherEnemyWithHalfTheHit)
+{
+    UItemEffect_BounceOnHit* Bounce = MakeEffect<UItemEffect_BounceOnHit>();
+    Bounce->chancePerStack = 1.f;
+    Items->AddItem(MakeItem({Bounce}));
+    const int32 Hit = SpawnSlot(0, 500);
+    const int32 Near = SpawnSlot(250, 500);
+    const int32 Farther = SpawnSlot(-350, 500);
+    const int32 OutOfRange = SpawnSlot(0, 950);
+
+    Enemies->DamageEnemy(Hit, 10.f, EDamageSource::Weapon);
+    EXPECT_FLOAT_EQ(Enemies->healths[Hit], 90.f);
+    EXPECT_FLOAT_EQ(Enemies->healths[Near], 95.f);
+    EXPECT_FLOAT_EQ(Enemies->healths[Farther], 100.f);
+    EXPECT_FLOAT_EQ(Enemies->healths[OutOfRange], 100.f);
 }
