@@ -17,6 +17,8 @@
 #include "Cube/PropSubsystem.h"
 #include "Enemies/EnemySubsystem.h"
 #include "Enemies/EnemyTypeData.h"
+#include "Enemies/ItemComponent.h"
+#include "Enemies/ItemData.h"
 #include "Feedback/FeedbackSubsystem.h"
 #include "Feedback/GameEventSubsystem.h"
 #include "Feedback/PlayerFeedbackComponent.h"
@@ -114,10 +116,11 @@ const FFlag Flags[] = {
     {TEXT("Input="), "-Input=FILE",
      "timed input: one \"SECONDS KEY VALUE [CONTROLLER]\" a line (W 1 holds W, W 0 lets go,\n"
      "                    Gamepad_LeftY 0.5 sets an axis, Gamepad_LeftY 0.5 1 pad 1's; only pad keys\n"
-     "                    take a controller, 0 to 7, default 0), or \"SECONDS Spawn KIND COUNT DISTANCE\"\n"
-     "                    (COUNT enemies of DA_Enemy_KIND on a circle round the hero), or\n"
+     "                    take a controller, 0 to 7, default 0), \"SECONDS Spawn KIND COUNT DISTANCE\"\n"
+     "                    (COUNT enemies of DA_Enemy_KIND on a circle round the hero),\n"
      "                    \"SECONDS Choose N\" (card N of the first level-up offer open then;\n"
-     "                    without a Choose line every offer takes its card 0 at once);\n"
+     "                    without a Choose line every offer takes its card 0 at once), or\n"
+     "                    \"SECONDS Item ID\" (one copy of the item DA_Item_ID for the hero);\n"
      "                    seconds of the run's clock; # comments",
      &CheckPath},
     {TEXT("ShotAt="), "-ShotAt=T1,T2", "screenshots (PNG, in the data folder's Screenshots/) at those run times", &CheckSecondsList},
@@ -298,6 +301,10 @@ struct FScriptedInput
     // "Choose N": card N of the first level-up offer open at or after the line's time.
     bool bChoose = false;
     int32 Card = 0;
+    // "Item ID": one copy of the item DA_Item_ID for the hero.
+    bool bItem = false;
+    FString ItemId;
+    UItemData* ItemAsset = nullptr;
     // Where the line came from, for the refusal of a kind the content does not have.
     FString Source;
 };
@@ -384,12 +391,29 @@ const TCHAR* ReadControllerField(const FString& Field, FScriptedInput& Event)
     return nullptr;
 }
 
+// An Item line's fields after its time: null when they are good, else what is wrong.
+const TCHAR* ReadItemFields(const TArray<FString>& Fields, FScriptedInput& Event)
+{
+    if (Fields.Num() != 3)
+    {
+        return TEXT("expected SECONDS Item ID");
+    }
+    if (!IsKindName(Fields[2]))
+    {
+        return TEXT("the item id is a name of letters, digits and _");
+    }
+    Event.bItem = true;
+    Event.ItemId = Fields[2];
+    return nullptr;
+}
+
 // One script line's fields: null when they are good, else what is wrong.
 const TCHAR* ReadScriptLine(const TArray<FString>& Fields, FScriptedInput& Event)
 {
     const bool bSpawn = Fields.Num() >= 2 && Fields[1].Equals(TEXT("Spawn"));
     const bool bChoose = Fields.Num() >= 2 && Fields[1].Equals(TEXT("Choose"));
-    if (!bSpawn && !bChoose && Fields.Num() != 3 && Fields.Num() != 4)
+    const bool bItem = Fields.Num() >= 2 && Fields[1].Equals(TEXT("Item"));
+    if (!bSpawn && !bChoose && !bItem && Fields.Num() != 3 && Fields.Num() != 4)
     {
         return TEXT("expected SECONDS KEY VALUE [CONTROLLER]");
     }
@@ -404,6 +428,10 @@ const TCHAR* ReadScriptLine(const TArray<FString>& Fields, FScriptedInput& Event
     if (bChoose)
     {
         return ReadChooseFields(Fields, Event);
+    }
+    if (bItem)
+    {
+        return ReadItemFields(Fields, Event);
     }
     double Value = 0.0;
     if (!(Event.Key = FKey(*Fields[1])).IsValid())
@@ -481,6 +509,43 @@ bool ResolveScriptKinds(TArray<FScriptedInput>& Script)
     return true;
 }
 
+// After the content check: every Item line's id is a shipped item, else the script is refused.
+bool ResolveScriptItems(TArray<FScriptedInput>& Script)
+{
+    for (FScriptedInput& Event : Script)
+    {
+        if (!Event.bItem)
+        {
+            continue;
+        }
+        const FString Asset = TEXT("DA_Item_") + Event.ItemId;
+        const FString Path = FString::Printf(TEXT("/Game/00-Zimble/02-Blueprints/Items/Data/%s.%s"), *Asset, *Asset);
+        const bool bShipped = FPaths::FileExists(ZE::FContentRegistry::Get().GetFilenameForPath(Path));
+        Event.ItemAsset = bShipped ? LoadObject<UItemData>(nullptr, *Path) : nullptr;
+        if (!Event.ItemAsset)
+        {
+            PrintError(FString::Printf(TEXT("%s: unknown item '%s' (no %s among the items)"), *Event.Source, *Event.ItemId, *Asset));
+            return false;
+        }
+    }
+    return true;
+}
+
+void GiveHeroItem(UWorld* World, const FScriptedInput& Event)
+{
+    TActorIterator<APlayerCharacter> Hero(World);
+    UItemComponent* Items = Hero ? Hero->FindComponentByClass<UItemComponent>() : nullptr;
+    if (!Items)
+    {
+        PrintError(FString::Printf(TEXT("%s: this level has no hero to hold items; the Item line does nothing"), *Event.Source));
+        return;
+    }
+    if (!Items->AddItem(Event.ItemAsset))
+    {
+        PrintError(FString::Printf(TEXT("%s: the hero already holds as many '%s' as it may"), *Event.Source, *Event.ItemId));
+    }
+}
+
 // Evenly on a circle round the hero's point on its face; points past an edge wrap onto the next face.
 void SpawnAroundHero(UWorld* World, const FScriptedInput& Event)
 {
@@ -505,6 +570,10 @@ void InjectScriptedInput(UWorld* World, const FScriptedInput& Event)
     if (Event.bSpawn)
     {
         SpawnAroundHero(World, Event);
+    }
+    else if (Event.bItem)
+    {
+        GiveHeroItem(World, Event);
     }
     else if (Event.Key.IsAnalog())
     {
@@ -902,6 +971,34 @@ bool ReadGhosts(UWorld& World, FString& OutValue)
     return true;
 }
 
+// Copies held, or distinct items.
+bool ReadHeroItems(UWorld& World, bool bDistinct, FString& OutValue)
+{
+    TActorIterator<APlayerCharacter> Hero(&World);
+    const UItemComponent* Items = Hero ? Hero->FindComponentByClass<UItemComponent>() : nullptr;
+    if (!Items)
+    {
+        return false;
+    }
+    int32 Copies = 0;
+    for (const FItemStack& Stack : Items->GetItems())
+    {
+        Copies += Stack.count;
+    }
+    OutValue = FString::Printf(TEXT("%d"), bDistinct ? Items->GetItems().Num() : Copies);
+    return true;
+}
+
+bool ReadItemCopies(UWorld& World, FString& OutValue)
+{
+    return ReadHeroItems(World, false, OutValue);
+}
+
+bool ReadItemStacks(UWorld& World, FString& OutValue)
+{
+    return ReadHeroItems(World, true, OutValue);
+}
+
 // One row a key, in the order they print (kept one a line so a new key is a one-line change).
 // clang-format off
 const FSummaryKey GameSummaryKeys[] = {
@@ -928,6 +1025,8 @@ const FSummaryKey GameSummaryKeys[] = {
     {"ghosts", &ReadGhosts},
     {"level", &ReadHeroLevel},
     {"cards", &ReadCardsTaken},
+    {"items", &ReadItemCopies},
+    {"stacks", &ReadItemStacks},
 };
 // clang-format on
 
@@ -1149,7 +1248,7 @@ int main(int ArgC, char** ArgV)
     {
         return ProjectResult;
     }
-    if (!CheckMapExists(Loop.ZE_Settings().MapToOpen) || !ResolveScriptKinds(Request.Script))
+    if (!CheckMapExists(Loop.ZE_Settings().MapToOpen) || !ResolveScriptKinds(Request.Script) || !ResolveScriptItems(Request.Script))
     {
         return ExitRefused;
     }

@@ -1,6 +1,8 @@
 #include "Zimble/Player/PlayerTestFixture.h"
 #include "Zimble/Player/WeaponTestFixture.h"
 
+#include "Enemies/ItemComponent.h"
+#include "Enemies/ItemData.h"
 #include "Enemies/PickupSubsystem.h"
 #include "Feedback/FeedbackSubsystem.h"
 #include "Feedback/PlayerFeedbackComponent.h"
@@ -499,7 +501,8 @@ TEST_F(PlayerFeedback, TheHerosOtherSourcesCountIntoTheRunStatistics)
     EXPECT_EQ(Stats->experienceCollected, 7);
 
     Feedback->ClearAll();
-    Component->HandleItemAdded(nullptr, 1);
+    ASSERT_NE(Player->itemComponent, nullptr);
+    EXPECT_TRUE(Player->itemComponent->AddItem(NewObject<UItemData>(GetWorld())));
     EXPECT_EQ(Stats->giftsOpened, 1);
     EXPECT_EQ(CountStyle(*Feedback, EBurstStyle::Confetti), 40);
     EXPECT_EQ(CountRings(*Feedback, 40.f, 400.f), 1);

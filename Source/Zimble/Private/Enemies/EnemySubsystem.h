@@ -186,6 +186,10 @@ public:
     int32 FindNearestEnemy(uint8 face, FVector2D point, float range) const;
     // Appends without emptying; the positions are those of this tick's grid build.
     void QueryEnemiesInRadius(uint8 face, FVector2D point, float radius, TArray<int32>& out) const;
+    // The touching enemies of a blast, shock wave or item effect, appended to the caller's own
+    // list (copied out of the scratch list), so a kill inside a walk over them can query again.
+    using FSlotList = TArray<int32, TInlineAllocator<MaxEnemies>>;
+    void CollectTouching(const FFacePoint& point, float radius, FSlotList& out);
     ACubeWorld* GetCubeWorld() const { return cubeWorld; }
     UFUNCTION(BlueprintPure)
     FFacePoint GetPlayerFacePoint() const { return playerFacePoint; }
@@ -470,11 +474,6 @@ private:
     void MarkFaceDirty(ECubeSide face) { faceDirty[int32(face)] = true; }
     // Holds a hit source for the length of one damage call, restoring the one it replaced.
     void ApplyPlayerDamage(float amount, bool bDodgeable, const FFacePoint* source);
-
-    // The touching enemies of a blast or shock wave, copied out of the scratch list so a kill
-    // inside a walk over them can query again.
-    using FSlotList = TArray<int32, TInlineAllocator<MaxEnemies>>;
-    void CollectTouching(const FFacePoint& point, float radius, FSlotList& out);
 
     TArray<int32> contactScratch;
     TArray<int32> shockwaveScratch;

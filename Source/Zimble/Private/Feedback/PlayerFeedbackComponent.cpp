@@ -1,5 +1,6 @@
 #include "Feedback/PlayerFeedbackComponent.h"
 
+#include "Enemies/ItemComponent.h"
 #include "Enemies/PickupSubsystem.h"
 #include "Feedback/FeedbackCues.h"
 #include "Feedback/FeedbackSubsystem.h"
@@ -152,7 +153,10 @@ void UPlayerFeedbackComponent::BindSources()
     {
         Wallet->OnCoinsChanged.AddUObject(this, &UPlayerFeedbackComponent::HandleCoinsAdded);
     }
-    // The item component's OnItemAdded binds HandleItemAdded here.
+    if (UItemComponent* Items = Owner ? Owner->FindComponentByClass<UItemComponent>() : nullptr)
+    {
+        Items->OnItemAdded.AddUObject(this, &UPlayerFeedbackComponent::HandleItemAdded);
+    }
     if (UPickupSubsystem* Pickups = UWorld::GetSubsystem<UPickupSubsystem>(GetWorld()))
     {
         Pickups->OnExperienceCollected.AddUObject(this, &UPlayerFeedbackComponent::HandleExperienceCollected);
@@ -239,6 +243,10 @@ void UPlayerFeedbackComponent::UnbindSources()
     if (UWalletComponent* Wallet = Owner ? Owner->FindComponentByClass<UWalletComponent>() : nullptr)
     {
         Wallet->OnCoinsChanged.RemoveAll(this);
+    }
+    if (UItemComponent* Items = Owner ? Owner->FindComponentByClass<UItemComponent>() : nullptr)
+    {
+        Items->OnItemAdded.RemoveAll(this);
     }
     if (UPickupSubsystem* Pickups = UWorld::GetSubsystem<UPickupSubsystem>(GetWorld()))
     {

@@ -4,6 +4,7 @@
 #include "Core/JolletUserSettings.h"
 #include "Cube/CubeTraversalComponent.h"
 #include "Cube/CubeWorld.h"
+#include "Enemies/ItemComponent.h"
 #include "Feedback/FeedbackConfig.h"
 #include "Feedback/FeedbackSubsystem.h"
 #include "Feedback/PlayerFeedbackComponent.h"
@@ -43,6 +44,7 @@ ZE_PROPERTY(healthComponent)
 ZE_PROPERTY(statsComponent)
 ZE_PROPERTY(weaponComponent)
 ZE_PROPERTY(progressionComponent)
+ZE_PROPERTY(itemComponent)
 ZE_PROPERTY(dashComponent)
 ZE_PROPERTY(specialAbilityComponent)
 ZE_PROPERTY(walletComponent)
@@ -167,6 +169,7 @@ APlayerCharacter::APlayerCharacter(const FObjectInitializer& ObjectInitializer) 
     statsComponent = CreateDefaultSubobject<UPlayerStatsComponent>(TEXT("Stats"));
     weaponComponent = CreateDefaultSubobject<UWeaponComponent>(TEXT("Weapons"));
     progressionComponent = CreateDefaultSubobject<UProgressionComponent>(TEXT("Progression"));
+    itemComponent = CreateDefaultSubobject<UItemComponent>(TEXT("Items"));
     dashComponent = CreateDefaultSubobject<UDashComponent>(TEXT("Dash"));
     specialAbilityComponent = CreateDefaultSubobject<USpecialAbilityComponent>(TEXT("SpecialAbility"));
     walletComponent = CreateDefaultSubobject<UWalletComponent>(TEXT("Wallet"));

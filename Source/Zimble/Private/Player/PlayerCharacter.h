@@ -14,6 +14,7 @@ class UDashComponent;
 class UHealthComponent;
 class UInputAction;
 class UInputComponent;
+class UItemComponent;
 class UMaterialInstanceDynamic;
 class UPlayerFeedbackComponent;
 class UPlayerStatsComponent;
@@ -78,7 +79,8 @@ public:
     TObjectPtr<UWeaponComponent> weaponComponent;
     UPROPERTY(VisibleAnywhere, BlueprintReadOnly)
     TObjectPtr<UProgressionComponent> progressionComponent;
-    // itemComponent ("Items") comes here when its class exists.
+    UPROPERTY(VisibleAnywhere, BlueprintReadOnly)
+    TObjectPtr<UItemComponent> itemComponent;
     UPROPERTY(VisibleAnywhere, BlueprintReadOnly)
     TObjectPtr<UDashComponent> dashComponent;
     UPROPERTY(VisibleAnywhere, BlueprintReadOnly)
