@@ -25,8 +25,10 @@
 #include "GameFramework/World.h"
 #include "Input/InputInjection.h"
 #include "Player/CharacterData.h"
+#include "Player/CoPilotPawn.h"
 #include "Player/HealthComponent.h"
 #include "Player/PlayerCharacter.h"
+#include "Player/ProgressionComponent.h"
 #include "Player/SpecialAbilityComponent.h"
 #include "Player/WeaponComponent.h"
 #include "Progression/PiggyBankSubsystem.h"
@@ -109,9 +111,12 @@ const FFlag Flags[] = {
     {TEXT("ResX="), "-ResX=W", "the headless viewport's width, 1 to 8192 (default: 1920)", nullptr},
     {TEXT("ResY="), "-ResY=H", "the headless viewport's height, 1 to 8192 (default: 1080)", nullptr},
     {TEXT("Input="), "-Input=FILE",
-     "timed input: one \"SECONDS KEY VALUE\" a line (W 1 holds W, W 0 lets go,\n"
-     "                    Gamepad_LeftY 0.5 sets an axis), or \"SECONDS Spawn KIND COUNT DISTANCE\"\n"
-     "                    (COUNT enemies of DA_Enemy_KIND on a circle round the hero);\n"
+     "timed input: one \"SECONDS KEY VALUE [CONTROLLER]\" a line (W 1 holds W, W 0 lets go,\n"
+     "                    Gamepad_LeftY 0.5 sets an axis, Gamepad_LeftY 0.5 1 pad 1's; only pad keys\n"
+     "                    take a controller, 0 to 7, default 0), or \"SECONDS Spawn KIND COUNT DISTANCE\"\n"
+     "                    (COUNT enemies of DA_Enemy_KIND on a circle round the hero), or\n"
+     "                    \"SECONDS Choose N\" (card N of the first level-up offer open then;\n"
+     "                    without a Choose line every offer takes its card 0 at once);\n"
      "                    seconds of the run's clock; # comments",
      &CheckPath},
     {TEXT("ShotAt="), "-ShotAt=T1,T2", "screenshots (PNG, in the data folder's Screenshots/) at those run times", &CheckSecondsList},
@@ -281,18 +286,25 @@ struct FScriptedInput
     double Time = 0.0;
     FKey Key;
     float Value = 0.f;
+    // The pad a pad key or axis comes from (the fourth field); keyboard and mouse are always 0.
+    int32 ControllerId = 0;
     // "Spawn KIND COUNT DISTANCE": COUNT shipped enemies of DA_Enemy_KIND on a circle round the hero.
     bool bSpawn = false;
     FString Kind;
     int32 Count = 0;
     double Distance = 0.0;
     UEnemyTypeData* KindAsset = nullptr;
+    // "Choose N": card N of the first level-up offer open at or after the line's time.
+    bool bChoose = false;
+    int32 Card = 0;
     // Where the line came from, for the refusal of a kind the content does not have.
     FString Source;
 };
 
 // The most enemies the enemy subsystem holds at once.
 constexpr int64 MaxScriptedSpawns = 2048;
+// The highest pad a script may name: eight pads, more than the game has players for.
+constexpr double MaxScriptedController = 7.0;
 
 bool IsKindName(const FString& Kind)
 {
@@ -337,13 +349,48 @@ const TCHAR* ReadSpawnFields(const TArray<FString>& Fields, FScriptedInput& Even
     return nullptr;
 }
 
+// A Choose line's fields after its time: null when they are good, else what is wrong.
+const TCHAR* ReadChooseFields(const TArray<FString>& Fields, FScriptedInput& Event)
+{
+    double Card = 0.0;
+    if (Fields.Num() != 3)
+    {
+        return TEXT("expected SECONDS Choose N");
+    }
+    if (!ZE::FCommandLineValues::ParseNumber(Fields[2], Card) || Card < 0.0 || Card > double(MAX_int32) || Card != std::floor(Card))
+    {
+        return TEXT("the card is a whole number from 0");
+    }
+    Event.bChoose = true;
+    Event.Card = int32(Card);
+    return nullptr;
+}
+
+// A key line's optional fourth field, the pad it comes from: null when it is good, else what is wrong.
+const TCHAR* ReadControllerField(const FString& Field, FScriptedInput& Event)
+{
+    double Controller = 0.0;
+    if (!Event.Key.IsGamepadKey())
+    {
+        return TEXT("a controller is given for pad keys and axes only");
+    }
+    if (!ZE::FCommandLineValues::ParseNumber(Field, Controller) || Controller < 0.0 || Controller > MaxScriptedController ||
+        Controller != std::floor(Controller))
+    {
+        return TEXT("the controller is a whole number from 0 to 7");
+    }
+    Event.ControllerId = int32(Controller);
+    return nullptr;
+}
+
 // One script line's fields: null when they are good, else what is wrong.
 const TCHAR* ReadScriptLine(const TArray<FString>& Fields, FScriptedInput& Event)
 {
     const bool bSpawn = Fields.Num() >= 2 && Fields[1].Equals(TEXT("Spawn"));
-    if (!bSpawn && Fields.Num() != 3)
+    const bool bChoose = Fields.Num() >= 2 && Fields[1].Equals(TEXT("Choose"));
+    if (!bSpawn && !bChoose && Fields.Num() != 3 && Fields.Num() != 4)
     {
-        return TEXT("expected SECONDS KEY VALUE");
+        return TEXT("expected SECONDS KEY VALUE [CONTROLLER]");
     }
     if (!ZE::FCommandLineValues::ParseNumber(Fields[0], Event.Time) || Event.Time < 0.0)
     {
@@ -352,6 +399,10 @@ const TCHAR* ReadScriptLine(const TArray<FString>& Fields, FScriptedInput& Event
     if (bSpawn)
     {
         return ReadSpawnFields(Fields, Event);
+    }
+    if (bChoose)
+    {
+        return ReadChooseFields(Fields, Event);
     }
     double Value = 0.0;
     if (!(Event.Key = FKey(*Fields[1])).IsValid())
@@ -363,7 +414,7 @@ const TCHAR* ReadScriptLine(const TArray<FString>& Fields, FScriptedInput& Event
         return TEXT("the value is not a number");
     }
     Event.Value = float(Value);
-    return nullptr;
+    return Fields.Num() == 4 ? ReadControllerField(Fields[3], Event) : nullptr;
 }
 
 // -Input=FILE: false, with the file and line named, when the file cannot be read or a line is malformed.
@@ -456,15 +507,67 @@ void InjectScriptedInput(UWorld* World, const FScriptedInput& Event)
     }
     else if (Event.Key.IsAnalog())
     {
-        ZE::FInputInjector::SetAxis(Event.Key, Event.Value);
+        ZE::FInputInjector::SetAxis(Event.Key, Event.Value, Event.ControllerId);
     }
     else if (Event.Value != 0.f)
     {
-        ZE::FInputInjector::KeyDown(Event.Key);
+        ZE::FInputInjector::KeyDown(Event.Key, Event.ControllerId);
     }
     else
     {
-        ZE::FInputInjector::KeyUp(Event.Key);
+        ZE::FInputInjector::KeyUp(Event.Key, Event.ControllerId);
+    }
+}
+
+UProgressionComponent* FindHeroProgression(UWorld& World)
+{
+    TActorIterator<APlayerCharacter> Hero(&World);
+    return Hero ? Hero->progressionComponent.Get() : nullptr;
+}
+
+// The program shows no level-up screen, so it answers the hero's offers itself: each due Choose
+// line takes its card of the first offer open, in script order; a script without one (or no
+// script) takes card 0 of every offer at once.
+struct FLevelUpAnswers
+{
+    explicit FLevelUpAnswers(const TArray<FScriptedInput>& Script)
+    {
+        bScripted = Script.ContainsByPredicate([](const FScriptedInput& Event) { return Event.bChoose; });
+    }
+
+    bool bScripted = false;
+    // Choose lines whose time has come, waiting for an offer.
+    TArray<const FScriptedInput*> Due;
+    int32 NextDue = 0;
+};
+
+void AnswerLevelUps(UWorld* World, FLevelUpAnswers& Answers)
+{
+    UProgressionComponent* Progression = World ? FindHeroProgression(*World) : nullptr;
+    if (!Progression)
+    {
+        return;
+    }
+    if (!Answers.bScripted)
+    {
+        // One answer per queued level: an offer without cards could never be answered.
+        for (int32 Left = Progression->GetPendingLevelUps(); Left > 0 && Progression->IsChoosingUpgrade(); --Left)
+        {
+            Progression->ChooseUpgrade(0);
+        }
+        return;
+    }
+    while (Answers.NextDue < Answers.Due.Num() && Progression->IsChoosingUpgrade())
+    {
+        const FScriptedInput& Line = *Answers.Due[Answers.NextDue++];
+        const int32 Cards = Progression->GetCurrentChoices().Num();
+        if (Line.Card >= Cards)
+        {
+            PrintError(FString::Printf(TEXT("%s: the offer has %d cards, no card %d; the Choose line does nothing"), *Line.Source, Cards,
+                                       Line.Card));
+            continue;
+        }
+        Progression->ChooseUpgrade(Line.Card);
     }
 }
 
@@ -752,6 +855,40 @@ bool ReadStamps(UWorld& World, FString& OutValue)
     return true;
 }
 
+bool ReadHeroLevel(UWorld& World, FString& OutValue)
+{
+    const UProgressionComponent* Progression = FindHeroProgression(World);
+    if (!Progression)
+    {
+        return false;
+    }
+    OutValue = FString::Printf(TEXT("%d"), Progression->GetLevel());
+    return true;
+}
+
+// Offers answered: every level gained but those whose offer is still open or queued.
+bool ReadCardsTaken(UWorld& World, FString& OutValue)
+{
+    const UProgressionComponent* Progression = FindHeroProgression(World);
+    if (!Progression)
+    {
+        return false;
+    }
+    OutValue = FString::Printf(TEXT("%d"), Progression->GetLevel() - 1 - Progression->GetPendingLevelUps());
+    return true;
+}
+
+bool ReadCoPilotJoined(UWorld& World, FString& OutValue)
+{
+    TActorIterator<ACoPilotPawn> CoPilot(&World);
+    if (!CoPilot)
+    {
+        return false;
+    }
+    OutValue = CoPilot->bJoined ? TEXT("1") : TEXT("0");
+    return true;
+}
+
 // One row a key, in the order they print (kept one a line so a new key is a one-line change).
 // clang-format off
 const FSummaryKey GameSummaryKeys[] = {
@@ -774,6 +911,9 @@ const FSummaryKey GameSummaryKeys[] = {
     {"hitstops", &ReadHitStops},
     {"props", &ReadProps},
     {"stamps", &ReadStamps},
+    {"copilot", &ReadCoPilotJoined},
+    {"level", &ReadHeroLevel},
+    {"cards", &ReadCardsTaken},
 };
 // clang-format on
 
@@ -887,6 +1027,7 @@ void RunFrames(FEngineLoop& Loop, const FRunRequest& Request)
     std::signal(SIGTERM, OnInterrupt);
     int32 NextScripted = 0;
     const TArray<FScriptedInput>& Script = Request.Script;
+    FLevelUpAnswers Answers(Script);
     // The script's times are the run's clock, which runs on under pause, so it can drive menus too.
     auto TickWithScript = [&]
     {
@@ -895,8 +1036,17 @@ void RunFrames(FEngineLoop& Loop, const FRunRequest& Request)
         WatchSpecials(Loop.ZE_GetWorld());
         while (NextScripted < Script.Num() && Script[NextScripted].Time <= Loop.ZE_GetRunTime() + 1e-9)
         {
-            InjectScriptedInput(Loop.ZE_GetWorld(), Script[NextScripted++]);
+            const FScriptedInput& Event = Script[NextScripted++];
+            if (Event.bChoose)
+            {
+                Answers.Due.Add(&Event);
+            }
+            else
+            {
+                InjectScriptedInput(Loop.ZE_GetWorld(), Event);
+            }
         }
+        AnswerLevelUps(Loop.ZE_GetWorld(), Answers);
         Loop.Tick();
     };
     if (Request.Seconds > 0.0)
@@ -935,7 +1085,7 @@ void PrintSummary(const FEngineLoop& Loop)
 {
     UWorld* World = Loop.ZE_GetWorld();
     PrintRunStats(World);
-    std::printf("summary: time=%.2f frames=%llu actors=%d%s level=%s\n", Loop.ZE_GetRunTime(),
+    std::printf("summary: time=%.2f frames=%llu actors=%d%s map=%s\n", Loop.ZE_GetRunTime(),
                 static_cast<unsigned long long>(Loop.ZE_GetFramesRun()), World ? World->ZE_NumActors() : 0, GameSummary(World).c_str(),
                 World ? ZE::ToUtf8(World->GetMapName()).c_str() : "none");
     std::fflush(stdout);

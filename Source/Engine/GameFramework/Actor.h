@@ -169,6 +169,8 @@ public:
     FActorTickFunction PrimaryActorTick;
     float CustomTimeDilation = 1.f;
     bool bHidden = false;
+    // The actor's own rule for a spawn whose override is Undefined; recorded only, as nothing collides.
+    ESpawnActorCollisionHandlingMethod SpawnCollisionHandlingMethod = ESpawnActorCollisionHandlingMethod::AlwaysSpawn;
     TObjectPtr<UInputComponent> InputComponent;
 
     // UObject

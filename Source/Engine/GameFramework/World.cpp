@@ -351,6 +351,12 @@ void UWorld::ZE_RemovePlayerController(APlayerController* PlayerController)
     PlayerControllers.RemoveSingle(TWeakObjectPtr<APlayerController>(PlayerController));
 }
 
+UGameViewportClient* UWorld::GetGameViewport() const
+{
+    const FWorldContext* Context = GEngine ? GEngine->GetWorldContextFromWorld(this) : nullptr;
+    return Context ? Context->GameViewport.Get() : nullptr;
+}
+
 APlayerController* UWorld::GetFirstPlayerController() const
 {
     for (const TWeakObjectPtr<APlayerController>& Entry : PlayerControllers)

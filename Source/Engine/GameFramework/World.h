@@ -35,6 +35,7 @@ class AGameModeBase;
 class APlayerController;
 class AWorldSettings;
 class UGameInstance;
+class UGameViewportClient;
 
 namespace ZE::Private
 {
@@ -142,6 +143,8 @@ public:
     {
         return Cast<T>(static_cast<typename ZE::Private::TDependentType<T, UObject>::Type*>(ZE_GetGameInstanceObject()));
     }
+    // The viewport of this world's context; null without the UI or outside a game instance.
+    UGameViewportClient* GetGameViewport() const;
     AGameModeBase* GetAuthGameMode() const { return AuthorityGameMode; }
     template <class T> T* GetAuthGameMode() const
     {

@@ -4,6 +4,7 @@
 
 #include "Core/PlatformTime.h"
 #include "GameFramework/Engine.h"
+#include "GameFramework/GameInstance.h"
 #include "GameFramework/GameplayStatics.h"
 #include "GameFramework/PlayerController.h"
 #include "GameFramework/World.h"
@@ -71,6 +72,18 @@ TEST_F(UIViewport, AddToViewportStacksByZPlusTenWithSlateContentAtItsOwnZ)
     const FSlateDrawElement* ToastBox = ZE::FUITestHooks::FindElements(*Toast)[0];
     EXPECT_GT(ToastBox->Layer, 0);
     EXPECT_EQ(ToastBox->Tint, FLinearColor::White);
+}
+
+// Every local player of the game world shares the one viewport; a world outside the engine's
+// contexts has none.
+TEST_F(UIViewport, TheGameWorldReachesTheOneViewport)
+{
+    ASSERT_NE(Viewport(), nullptr);
+    EXPECT_EQ(GetWorld()->GetGameViewport(), Viewport());
+    EXPECT_EQ(GetWorld()->GetGameInstance()->GetGameViewportClient(), Viewport());
+    UWorld* Loose = UWorld::ZE_CreateWorld(EWorldType::Game, nullptr);
+    EXPECT_EQ(Loose->GetGameViewport(), nullptr);
+    Loose->ZE_DestroyWorld();
 }
 
 TEST_F(UIViewport, NativeTickRunsEveryFrameWhilePausedWithTheUndilatedDelta)
@@ -309,6 +322,7 @@ TEST(UIBoot, WithTheUIOffTheApplicationIsNotInitialized)
     EXPECT_FALSE(FSlateApplication::IsInitialized());
     EXPECT_FALSE(IsMoviePlayerEnabled());
     EXPECT_EQ(GEngine->GameViewport.Get(), nullptr);
+    EXPECT_EQ(Engine.GetWorld()->GetGameViewport(), nullptr);
     EXPECT_EQ(FSlateApplication::Get().GetRenderer(), nullptr);
     UUiTestScreen* Screen = CreateWidget<UUiTestScreen>(Engine.GetPlayerController());
     Screen->AddToViewport();

@@ -3,14 +3,22 @@
 #include "Enemies/EnemyTypeData.h"
 #include "Enemies/PickupSubsystem.h"
 #include "Feedback/FeedbackSubsystem.h"
+#include "GameFramework/Engine.h"
 #include "GameFramework/GameInstance.h"
 #include "GameFramework/GameplayStatics.h"
+#include "GameFramework/LocalPlayer.h"
+#include "GameFramework/PlayerController.h"
 #include "GameFramework/World.h"
 #include "GameFramework/WorldSettings.h"
+#include "Player/CoPilotController.h"
+#include "Player/CoPilotPawn.h"
 #include "Player/PlayerCharacter.h"
+#include "Player/ProgressionComponent.h"
+#include "Player/WeaponData.h"
 #include "Render/Texture.h"
 #include "RunSettingsTestFixture.h"
 #include "Shared/LocalPlayers.h"
+#include "UI/GameViewportClient.h"
 
 // A fresh profile and, once StartRun has run, a world under the run game mode.
 class RunGameMode : public RunSettingsTest
@@ -177,6 +185,30 @@ TEST_F(RunGameMode, ABossKillAfterTheRunEndedStillReachesTheProfile)
     EXPECT_EQ(Saved->newBadges, TArray<FName>{TEXT("Character.DA_Character_Vimmi")});
 }
 
+TEST_F(RunGameMode, ABossKillNamesTheWeaponsItBringsIntoTheOffers)
+{
+    StartRun();
+    APlayerCharacter* Hero = Cast<APlayerCharacter>(UGameplayStatics::GetPlayerPawn(World, 0));
+    ASSERT_TRUE(Hero && Hero->progressionComponent);
+    const auto MakeWeapon = [](const TCHAR* Name, int32 UnlockBosses)
+    {
+        UWeaponData* Weapon = NewObject<UWeaponData>();
+        Weapon->displayName = FText::FromString(Name);
+        Weapon->unlockBosses = UnlockBosses;
+        return Weapon;
+    };
+    Hero->progressionComponent->weaponPool = {MakeWeapon(TEXT("Ballons"), 1), MakeWeapon(TEXT("Marteau"), 2),
+                                              MakeWeapon(TEXT("Projecteurs"), 1), nullptr, MakeWeapon(TEXT("Toujours"), 0)};
+    UEnemyTypeData* Boss = NewObject<UEnemyTypeData>();
+    Boss->bIsBoss = true;
+    Kill(1, Boss);
+    EXPECT_EQ(FeedTexts(),
+              (TArray<FString>{TEXT("Nouvelle arme dans les offres : Ballons"), TEXT("Nouvelle arme dans les offres : Projecteurs")}));
+    EXPECT_EQ(Feedback->GetFeed()[0].colour, FLinearColor(0.55f, 0.85f, 1.f, 1.f));
+    Kill(1, Boss);
+    EXPECT_EQ(FeedTexts().Last(), TEXT("Nouvelle arme dans les offres : Marteau"));
+}
+
 TEST_F(RunGameMode, TheSelectedHeroIsTheProfilesThenTheGameModesOwn)
 {
     Profile()->selectedCharacter = TEXT("rensi");
@@ -199,7 +231,7 @@ TEST_F(RunGameMode, LeavingTheLevelDropsTheExtraLocalPlayersAndTheKillBinding)
     StartRun();
     UGameInstance* GameInstance = World->GetGameInstance();
     FString Error;
-    ASSERT_NE(GameInstance->CreateLocalPlayer(1, Error, false), nullptr) << ZE::ToUtf8(Error);
+    // The run made player 1, the co-pilot.
     ASSERT_NE(GameInstance->CreateLocalPlayer(2, Error, false), nullptr) << ZE::ToUtf8(Error);
     ASSERT_EQ(GameInstance->GetNumLocalPlayers(), 3);
     ULocalPlayer* First = GameInstance->GetLocalPlayerByIndex(0);
@@ -250,4 +282,65 @@ TEST_F(RunGameMode, TheCubeLevelPlaysTheProfilesHeroWithTheGameModesContent)
         EXPECT_NE(Pickups->sweetVisual, INDEX_NONE);
         EXPECT_NE(Pickups->coinVisual, INDEX_NONE);
     }
+}
+
+// Player 1 on pad 1, in the one full view, is the co-pilot's controller with its star; the hero
+// stays player 0's.
+TEST_F(RunGameMode, TheSecondLocalPlayerIsTheCoPilot)
+{
+    StartRun();
+    UGameInstance* GameInstance = World->GetGameInstance();
+    ASSERT_EQ(GameInstance->GetNumLocalPlayers(), 2);
+    EXPECT_EQ(GameInstance->GetLocalPlayerByIndex(1)->GetControllerId(), 1);
+    EXPECT_TRUE(World->GetGameViewport()->IsSplitscreenForceDisabled());
+    APlayerController* CoPilot = UGameplayStatics::GetPlayerController(World, 1);
+    ASSERT_TRUE(Cast<ACoPilotController>(CoPilot));
+    EXPECT_TRUE(Cast<ACoPilotPawn>(CoPilot->GetPawn()));
+    EXPECT_EQ(Mode->GetDefaultPawnClassForController(CoPilot), ACoPilotPawn::StaticClass());
+    APlayerController* First = UGameplayStatics::GetPlayerController(World, 0);
+    EXPECT_FALSE(Cast<ACoPilotController>(First));
+    EXPECT_TRUE(Cast<APlayerCharacter>(First->GetPawn()));
+    EXPECT_EQ(Mode->GetNumPlayers(), 2);
+}
+
+TEST_F(RunGameMode, APlayerOneAlreadyThereIsTheCoPilotAndNoThirdIsMade)
+{
+    FString Error;
+    ASSERT_NE(Engine().GetGameInstance()->CreateLocalPlayer(1, Error, false), nullptr) << ZE::ToUtf8(Error);
+    StartRun();
+    EXPECT_EQ(World->GetGameInstance()->GetNumLocalPlayers(), 2);
+    EXPECT_TRUE(Cast<ACoPilotController>(UGameplayStatics::GetPlayerController(World, 1)));
+    EXPECT_EQ(UGameplayStatics::GetPlayerController(World, 2), nullptr);
+}
+
+TEST_F(RunGameMode, WithoutAViewportThereIsNoCoPilot)
+{
+    FWorldContext* Context = GEngine->GetWorldContextFromGameInstance(Engine().GetGameInstance());
+    ASSERT_NE(Context, nullptr);
+    Context->GameViewport = nullptr;
+    StartRun();
+    EXPECT_EQ(World->GetGameInstance()->GetNumLocalPlayers(), 1);
+}
+
+TEST_F(RunGameMode, LeavingTheLevelLeavesOnlyTheHerosPlayer)
+{
+    StartRun();
+    ASSERT_EQ(World->GetGameInstance()->GetNumLocalPlayers(), 2);
+    APawn* Star = UGameplayStatics::GetPlayerPawn(World, 1);
+    Mode->Destroy();
+    EXPECT_EQ(World->GetGameInstance()->GetNumLocalPlayers(), 1);
+    EXPECT_TRUE(Star->IsActorBeingDestroyed());
+}
+
+// A restart leaves the level and opens it again: one co-pilot, in the new world.
+TEST_F(RunGameMode, ARestartedLevelHasOneCoPilotAgain)
+{
+    ASSERT_NE(Engine().OpenLevel(TEXT("L_Cube")), nullptr);
+    ASSERT_TRUE(Engine().TravelTo(TEXT("L_Cube")));
+    World = Engine().GetWorld();
+    EXPECT_EQ(World->GetGameInstance()->GetNumLocalPlayers(), 2);
+    const APlayerController* CoPilot = UGameplayStatics::GetPlayerController(World, 1);
+    ASSERT_TRUE(Cast<ACoPilotController>(CoPilot));
+    EXPECT_EQ(CoPilot->GetWorld(), World);
+    EXPECT_TRUE(Cast<ACoPilotPawn>(CoPilot->GetPawn()));
 }

@@ -2,6 +2,7 @@
 
 #include "Core/PlatformTime.h"
 #include "Player/HealthComponent.h"
+#include "Player/ProgressionComponent.h"
 #include "Player/WalletComponent.h"
 
 namespace
@@ -167,6 +168,8 @@ TEST_F(PickupCollection, CollectedCoinsReachTheWalletThroughItsMultiplier)
 TEST_F(PickupCollection, TheCollectCueClimbsASemitoneAFrameUpToAnOctave)
 {
     AddCollectCues();
+    // Sixteen sweets would level the hero up, and the level-up's own sound would join the history.
+    Hero->progressionComponent->baseExperience = 1000.f;
     const auto& Starts = ZE::GetMainAudioDevice()->ZE_GetStartHistory();
     TArray<float> Pitches;
     auto CollectOne = [&]

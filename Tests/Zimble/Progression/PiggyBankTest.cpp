@@ -8,6 +8,7 @@
 #include "GameFramework/World.h"
 #include "Player/HealthComponent.h"
 #include "Player/PlayerStatsComponent.h"
+#include "Player/ProgressionComponent.h"
 #include "Player/WalletComponent.h"
 #include "UObject/Package.h"
 #include "UObject/UObjectGlobals.h"
@@ -250,6 +251,16 @@ TEST_F(PiggyBank, CoinGainReplacesTheMultiplierAndExtraLivesAddUp)
     EXPECT_FLOAT_EQ(Hero->walletComponent->coinMultiplier, 1.3f);
     EXPECT_EQ(Hero->healthComponent->extraLives, LivesBefore + 2);
     Bank()->ApplyUpgrades(nullptr);
+}
+
+TEST_F(PiggyBank, TheRerollsRowGivesTheHeroMoreLevelUpRerolls)
+{
+    Save()->levels.Add(TEXT("Rerolls"), 2);
+    APlayerCharacter* Hero = SpawnPlayer(0, 0);
+    ASSERT_NE(Hero, nullptr);
+    const UProgressionComponent* Progression = Hero->progressionComponent;
+    EXPECT_EQ(Progression->GetRerolls(), Progression->startingRerolls + 2);
+    EXPECT_EQ(Progression->GetBanishes(), Progression->startingBanishes);
 }
 
 TEST_F(PiggyBank, EveryNewHeroReceivesTheBoughtUpgradesFromScratch)

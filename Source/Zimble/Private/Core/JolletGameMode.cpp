@@ -12,10 +12,15 @@
 #include "GameFramework/GameplayStatics.h"
 #include "GameFramework/World.h"
 #include "Player/CharacterData.h"
+#include "Player/CoPilotController.h"
+#include "Player/CoPilotPawn.h"
 #include "Player/PlayerCharacter.h"
+#include "Player/ProgressionComponent.h"
+#include "Player/WeaponData.h"
 #include "Render/StaticMesh.h"
 #include "Render/Texture.h"
 #include "Shared/LocalPlayers.h"
+#include "UI/GameViewportClient.h"
 #include "UObject/DataAsset.h"
 
 ZE_BEGIN_REFLECT(AJolletGameMode, nullptr, CLASS_None)
@@ -68,7 +73,9 @@ constexpr int32 MinRecordKillsToAnnounce = 50;
 constexpr float MinGameSpeed = 0.5f;
 constexpr float MaxGameSpeed = 1.f;
 constexpr float RecordCueVolume = 0.8f;
+constexpr int32 CoPilotControllerId = 1;
 const FLinearColor RecordColour(1.f, 0.84f, 0.2f, 1.f);
+const FLinearColor WeaponUnlockColour(0.55f, 0.85f, 1.f, 1.f);
 } // namespace
 
 AJolletGameMode::AJolletGameMode()
@@ -126,8 +133,7 @@ void AJolletGameMode::BeginPlay()
     BindEnemyKills();
     // The run save (URunSaveSubsystem) resumes the chosen run on the next tick or deletes a stale
     // one here, then the 30-second autosave timer starts.
-    // The co-pilot's local player (controller id 1, one shared view) is created here once its
-    // controller and pawn classes exist; until then the engine's login would give it a second hero.
+    AddCoPilotPlayer();
 }
 
 void AJolletGameMode::EndPlay(const EEndPlayReason::Type EndPlayReason)
@@ -175,6 +181,39 @@ void AJolletGameMode::BindEnemyKills()
     {
         enemyKilledHandle = Enemies->OnEnemyKilled.AddUObject(this, &AJolletGameMode::HandleEnemyKilled);
     }
+}
+
+void AJolletGameMode::AddCoPilotPlayer()
+{
+    UGameViewportClient* Viewport = GetWorld()->GetGameViewport();
+    if (!Viewport || UGameplayStatics::GetPlayerController(this, 1))
+    {
+        return;
+    }
+    // One full view for both: the star flies in the hero's picture.
+    Viewport->SetForceDisableSplitscreen(true);
+    UGameplayStatics::CreatePlayer(this, CoPilotControllerId, true);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Players
+
+APlayerController* AJolletGameMode::SpawnPlayerController(ENetRole InRemoteRole, const FString& Options)
+{
+    if (GetNumPlayers() == 0)
+    {
+        return Super::SpawnPlayerController(InRemoteRole, Options);
+    }
+    return SpawnPlayerControllerCommon(InRemoteRole, FVector::ZeroVector, FRotator::ZeroRotator, ACoPilotController::StaticClass());
+}
+
+UClass* AJolletGameMode::GetDefaultPawnClassForController(AController* InController)
+{
+    if (Cast<ACoPilotController>(InController))
+    {
+        return ACoPilotPawn::StaticClass();
+    }
+    return Super::GetDefaultPawnClassForController(InController);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -239,9 +278,20 @@ void AJolletGameMode::AnnounceWeaponUnlock(int32 bossCount)
     {
         return;
     }
-    // The pawn's UProgressionComponent weaponPool is walked here once it exists: each weapon whose
-    // unlockBosses equals bossCount posts "Nouvelle arme dans les offres : {0}" (key
-    // "WeaponUnlocked") with its displayName, in light blue (0.55, 0.85, 1, 1).
+    const UProgressionComponent* Progression = Pawn->FindComponentByClass<UProgressionComponent>();
+    UFeedbackSubsystem* Feedback = GetWorld()->GetSubsystem<UFeedbackSubsystem>();
+    if (!Progression || !Feedback)
+    {
+        return;
+    }
+    for (const UWeaponData* Weapon : Progression->weaponPool)
+    {
+        if (Weapon && Weapon->unlockBosses == bossCount)
+        {
+            Feedback->PostFeed(FText::Format(LOCTEXT("WeaponUnlocked", "Nouvelle arme dans les offres : {0}"), Weapon->displayName),
+                               WeaponUnlockColour);
+        }
+    }
 }
 
 #undef LOCTEXT_NAMESPACE

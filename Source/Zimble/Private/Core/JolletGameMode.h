@@ -2,8 +2,9 @@
 // so it stops under pause and follows dilation), reads the records to beat, counts kills,
 // announces a new survival and kill record once each and counts defeated bosses into the profile.
 // It also carries the assets and texts other run services read from it: the feedback
-// subsystem's libraries, the pickups' visuals, the icons and the victory texts. Other areas find
-// it as the world's authority game mode cast to this class (none in the menu level).
+// subsystem's libraries, the pickups' visuals, the icons and the victory texts. It adds the
+// co-pilot's local player and hands out both players' controller and pawn classes. Other areas
+// find it as the world's authority game mode cast to this class (none in the menu level).
 #pragma once
 
 #include "Core/MulticastDelegate.h"
@@ -55,6 +56,10 @@ public:
     void CheckTimeRecord();
     void AnnounceRecord(const FText& text);
     void AnnounceWeaponUnlock(int32 bossCount);
+
+    // AGameModeBase: every player after the first is the co-pilot.
+    APlayerController* SpawnPlayerController(ENetRole InRemoteRole, const FString& Options) override;
+    UClass* GetDefaultPawnClassForController(AController* InController) override;
 
     // ---- Content ----
     UPROPERTY(EditAnywhere)
@@ -152,5 +157,7 @@ private:
     // Party mode slows the whole game through the feedback subsystem's speed factor.
     void ApplyGameSpeed();
     void BindEnemyKills();
+    // Local player 1 on pad 1, sharing the one full view; nothing without a viewport or when it exists.
+    void AddCoPilotPlayer();
     void CountBossDefeated();
 };

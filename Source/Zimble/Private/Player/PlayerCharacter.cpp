@@ -23,6 +23,7 @@
 #include "Player/DashComponent.h"
 #include "Player/HealthComponent.h"
 #include "Player/PlayerStatsComponent.h"
+#include "Player/ProgressionComponent.h"
 #include "Player/SpecialAbility.h"
 #include "Player/SpecialAbilityComponent.h"
 #include "Player/WalletComponent.h"
@@ -41,6 +42,7 @@ ZE_PROPERTY(cubeTraversal)
 ZE_PROPERTY(healthComponent)
 ZE_PROPERTY(statsComponent)
 ZE_PROPERTY(weaponComponent)
+ZE_PROPERTY(progressionComponent)
 ZE_PROPERTY(dashComponent)
 ZE_PROPERTY(specialAbilityComponent)
 ZE_PROPERTY(walletComponent)
@@ -164,6 +166,7 @@ APlayerCharacter::APlayerCharacter(const FObjectInitializer& ObjectInitializer) 
     healthComponent = CreateDefaultSubobject<UHealthComponent>(TEXT("Health"));
     statsComponent = CreateDefaultSubobject<UPlayerStatsComponent>(TEXT("Stats"));
     weaponComponent = CreateDefaultSubobject<UWeaponComponent>(TEXT("Weapons"));
+    progressionComponent = CreateDefaultSubobject<UProgressionComponent>(TEXT("Progression"));
     dashComponent = CreateDefaultSubobject<UDashComponent>(TEXT("Dash"));
     specialAbilityComponent = CreateDefaultSubobject<USpecialAbilityComponent>(TEXT("SpecialAbility"));
     walletComponent = CreateDefaultSubobject<UWalletComponent>(TEXT("Wallet"));

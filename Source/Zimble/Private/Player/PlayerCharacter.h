@@ -17,6 +17,7 @@ class UInputComponent;
 class UMaterialInstanceDynamic;
 class UPlayerFeedbackComponent;
 class UPlayerStatsComponent;
+class UProgressionComponent;
 class USpecialAbilityComponent;
 class USpringArmComponent;
 class UStaticMeshComponent;
@@ -75,8 +76,9 @@ public:
     TObjectPtr<UPlayerStatsComponent> statsComponent;
     UPROPERTY(VisibleAnywhere, BlueprintReadOnly)
     TObjectPtr<UWeaponComponent> weaponComponent;
-    // progressionComponent ("Progression") and itemComponent ("Items") come here, in that order,
-    // when their classes exist.
+    UPROPERTY(VisibleAnywhere, BlueprintReadOnly)
+    TObjectPtr<UProgressionComponent> progressionComponent;
+    // itemComponent ("Items") comes here when its class exists.
     UPROPERTY(VisibleAnywhere, BlueprintReadOnly)
     TObjectPtr<UDashComponent> dashComponent;
     UPROPERTY(VisibleAnywhere, BlueprintReadOnly)

@@ -9,6 +9,7 @@
 #include "Player/HealthComponent.h"
 #include "Player/PlayerCharacter.h"
 #include "Player/PlayerStatsComponent.h"
+#include "Player/ProgressionComponent.h"
 #include "Player/WalletComponent.h"
 #include "Progression/PiggyBankSaveGame.h"
 #include "Save/SaveGameSlots.h"
@@ -304,6 +305,7 @@ void UPiggyBankSubsystem::ApplyUpgrades(APlayerCharacter* pawn) const
     UPlayerStatsComponent* Stats = pawn->FindComponentByClass<UPlayerStatsComponent>();
     UWalletComponent* Wallet = pawn->FindComponentByClass<UWalletComponent>();
     UHealthComponent* Health = pawn->FindComponentByClass<UHealthComponent>();
+    UProgressionComponent* Progression = pawn->FindComponentByClass<UProgressionComponent>();
     const TArray<FPiggyBankUpgrade>& Upgrades = GetBonusDefinitions();
     for (int32 Row = 0; Row < Upgrades.Num(); ++Row)
     {
@@ -324,7 +326,10 @@ void UPiggyBankSubsystem::ApplyUpgrades(APlayerCharacter* pawn) const
             }
             break;
         case EPiggyBankUpgradeKind::Rerolls:
-            // UProgressionComponent::AddLevelUpCharges (rounded Amount rerolls, no banishes) goes here.
+            if (Progression)
+            {
+                Progression->AddLevelUpCharges(FMath::RoundToInt(Amount), 0);
+            }
             break;
         case EPiggyBankUpgradeKind::CoinGain:
             if (Wallet)

@@ -1,0 +1,4 @@
+#include "Player/CoPilotController.h"
+
+ZE_BEGIN_REFLECT(ACoPilotController, nullptr, CLASS_None)
+ZE_END_REFLECT()
