@@ -6,6 +6,7 @@
 #include "Feedback/SoundLibrary.h"
 #include "GameFramework/ActorIterator.h"
 #include "GameFramework/World.h"
+#include "Player/ProgressionComponent.h"
 #include "Render/CurveFloat.h"
 #include "UObject/UObjectGlobals.h"
 
@@ -473,14 +474,19 @@ class SugarRush : public FEnemySpawnerTest
 TEST_F(SugarRush, StartsAt1500SecondsForTheRestOfTheRunAndAnnouncesItself)
 {
     Feedback->soundLibrary = LoadObject<USoundLibrary>(nullptr, TEXT("/Game/00-Zimble/01-Core/Data/DA_SoundLibrary.DA_SoundLibrary"));
+    AddHero();
+    UProgressionComponent* Progression = NewObject<UProgressionComponent>(Hero);
+    Progression->RegisterComponent();
     AddRow(1.f);
     FrameAt(1499.f, 0.5f);
     EXPECT_FALSE(Spawner->bSugarRush);
+    EXPECT_FLOAT_EQ(Progression->experienceMultiplier, 1.f);
     EXPECT_EQ(Feedback->GetFeed().Num(), 0);
     const int32 SoundsBefore = ZE::GetMainAudioDevice()->ZE_GetStartHistory().Num();
 
     FrameAt(1499.5f, 0.5f);
     EXPECT_TRUE(Spawner->bSugarRush);
+    EXPECT_FLOAT_EQ(Progression->experienceMultiplier, 1.5f);
     ASSERT_EQ(Feedback->GetFeed().Num(), 1);
     EXPECT_EQ(ZE::ToUtf8(Feedback->GetFeed()[0].text.ToString()), "Rush de sucre : ennemis x2, expérience x1,5");
     EXPECT_GT(Feedback->trauma, 0.f);

@@ -6,7 +6,10 @@
 #include "Enemies/EnemyTypeData.h"
 #include "Feedback/FeedbackCues.h"
 #include "Feedback/FeedbackSubsystem.h"
+#include "GameFramework/GameplayStatics.h"
+#include "GameFramework/Pawn.h"
 #include "GameFramework/World.h"
+#include "Player/ProgressionComponent.h"
 #include "Render/CurveFloat.h"
 
 ZE_BEGIN_REFLECT_STRUCT(FEnemySpawnWave)
@@ -371,7 +374,11 @@ void AEnemySpawner::SpawnFromRows(float deltaSeconds)
 void AEnemySpawner::StartSugarRush()
 {
     bSugarRush = true;
-    // The hero's UProgressionComponent experience multiplier = max(sugarRushExperienceMultiplier, 0) here once it exists.
+    const APawn* Pawn = UGameplayStatics::GetPlayerPawn(this, 0);
+    if (UProgressionComponent* Progression = Pawn ? Pawn->FindComponentByClass<UProgressionComponent>() : nullptr)
+    {
+        Progression->experienceMultiplier = FMath::Max(sugarRushExperienceMultiplier, 0.f);
+    }
     // AFaceProgressionManager::Announce (the world's first) shows the banner here once it exists: "SugarRush", "RUSH DE SUCRE !";
     // "SugarRushSub", "La fête déborde : plus d'ennemis, plus de bonbons."; SugarRushColour.
     if (UFeedbackSubsystem* Feedback = GetWorld()->GetSubsystem<UFeedbackSubsystem>())
