@@ -1,5 +1,7 @@
 #include "ProjectileTestFixture.h"
 
+#include "Enemies/EnemySpawner.h"
+#include "GameFramework/ActorIterator.h"
 #include "GameFramework/PlayerController.h"
 #include "GameFramework/World.h"
 #include "Render/EngineAssets.h"
@@ -20,6 +22,11 @@ void FProjectileTest::SetUp()
     Enemies = World->GetSubsystem<UEnemySubsystem>();
     ASSERT_NE(Projectiles, nullptr);
     ASSERT_NE(Enemies, nullptr);
+    // The level's waves would bring enemies of their own and grow every enemy's health with time.
+    for (TActorIterator<AEnemySpawner> It(World); It; ++It)
+    {
+        It->StopWaves();
+    }
     Mesh = ZE::FEngineAssets::GetBasicShape(ZE::EMeshShape::Sphere);
 
     Kind = NewObject<UEnemyTypeData>(World);

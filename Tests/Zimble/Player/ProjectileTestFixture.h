@@ -1,5 +1,5 @@
 // The projectiles' world: the cube level (cube, hero on the top face at its centre, every world
-// subsystem), a kind of enemy that stands still and never touches the hero, and helpers that
+// subsystem, its waves stopped), a kind of enemy that stands still and never touches the hero, and helpers that
 // spawn shots and enemies and read an enemy's health by id.
 #pragma once
 
