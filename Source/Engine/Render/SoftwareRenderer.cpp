@@ -1,6 +1,7 @@
 #include "Render/SoftwareRenderer.h"
 
 #include "Core/MathUtility.h"
+#include "Core/StaticArray.h"
 #include "GameFramework/Actor.h"
 #include "GameFramework/ActorIterator.h"
 #include "GameFramework/InstancedStaticMeshComponent.h"
@@ -13,6 +14,7 @@
 #include "Render/MaterialInterface.h"
 #include "Render/NiagaraSystem.h"
 #include "Render/StaticMesh.h"
+#include "Render/TaskPool.h"
 #include "Render/Texture.h"
 #include "Render/TextureRenderTarget2D.h"
 #include "UI/DrawElements.h"
@@ -21,13 +23,18 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 namespace ZE
 {
 namespace
 {
 constexpr double NearPlane = 1.0;
+constexpr int32 SrgbSteps = 4096;
+// Rows a tile spans: small enough that eight threads share a 720-row frame evenly.
+constexpr int32 TileRows = 16;
+// Setup runs per thread, so a thread that drew a crowded run is not left alone at the end.
+constexpr int32 BatchesPerThread = 4;
+constexpr int32 MinItemsPerBatch = 64;
 constexpr float Ambient = 0.35f;
 constexpr float Diffuse = 0.65f;
 const FVector LightDirection = FVector(0.35, 0.25, 0.9).GetSafeNormal();
@@ -326,8 +333,14 @@ void ForEachCoveredPixel(const FVector2D (&InP)[3], int32 MinClipX, int32 MinCli
 }
 } // namespace
 
-FSoftwareRenderer::FSoftwareRenderer(FIntPoint InSize) : Size(FMath::Max(InSize.X, 1), FMath::Max(InSize.Y, 1))
+FSoftwareRenderer::FSoftwareRenderer(FIntPoint InSize)
 {
+    Resize(InSize);
+}
+
+void FSoftwareRenderer::Resize(FIntPoint NewSize)
+{
+    Size = FIntPoint(FMath::Max(NewSize.X, 1), FMath::Max(NewSize.Y, 1));
     Color.SetNumUninitialized(Size.X * Size.Y);
     InvDepth.SetNumUninitialized(Size.X * Size.Y);
     Clear(BackgroundColor);
@@ -336,15 +349,21 @@ FSoftwareRenderer::FSoftwareRenderer(FIntPoint InSize) : Size(FMath::Max(InSize.
 FPngImage FSoftwareRenderer::RenderFrame(const UWorld* World, FIntPoint Size, bool bShowUI)
 {
     FSoftwareRenderer Renderer(Size);
+    Renderer.DrawFrame(World, bShowUI);
+    return Renderer.ToImage();
+}
+
+void FSoftwareRenderer::DrawFrame(const UWorld* World, bool bShowUI)
+{
+    Clear(BackgroundColor);
     if (World)
     {
-        Renderer.DrawWorld(*World);
+        DrawWorld(*World);
     }
     if (bShowUI && FSlateApplication::IsInitialized())
     {
-        Renderer.DrawElements(FSlateApplication::Get().ZE_GetLastFrameElements());
+        DrawElements(FSlateApplication::Get().ZE_GetLastFrameElements());
     }
-    return Renderer.ToImage();
 }
 
 void FSoftwareRenderer::RenderCapture(const FMinimalViewInfo& View, const TArray<TWeakObjectPtr<UPrimitiveComponent>>& Primitives,
@@ -358,9 +377,10 @@ void FSoftwareRenderer::RenderCapture(const FMinimalViewInfo& View, const TArray
         const UPrimitiveComponent* Primitive = Weak.Get();
         if (Primitive && Primitive->IsRegistered() && Primitive->ShouldRender() && !Primitive->bHiddenInSceneCapture)
         {
-            Renderer.DrawPrimitive(*Primitive);
+            Renderer.QueuePrimitive(*Primitive);
         }
     }
+    Renderer.DrawQueuedItems();
     // Covered pixels are opaque; the rest keep the clear colour, alpha included.
     for (int32 Y = 0; Y < Renderer.Size.Y; ++Y)
     {
@@ -421,10 +441,21 @@ void FSoftwareRenderer::ApplyPostProcess(const FMinimalViewInfo& View)
     const FVector4 Contrast = Blended(Settings.ColorContrast, Settings.bOverride_ColorContrast);
     const double Vignette =
         Settings.bOverride_VignetteIntensity ? FMath::Clamp(double(Settings.VignetteIntensity), 0.0, 1.0) * Weight : 0.0;
+    FTaskPool::Get().ParallelFor(NumTiles(),
+                                 [&](int32 Tile)
+                                 {
+                                     const int32 MinRow = Tile * TileRows;
+                                     ApplyPostProcessRows(Saturation, Contrast, Vignette, MinRow, FMath::Min(MinRow + TileRows, Size.Y));
+                                 });
+}
+
+void FSoftwareRenderer::ApplyPostProcessRows(const FVector4& Saturation, const FVector4& Contrast, double Vignette, int32 MinRow,
+                                             int32 EndRow)
+{
     // Contrast pivots on middle grey in linear light.
     constexpr double Grey = 0.18;
     const double HalfDiagonal = std::sqrt(double(Size.X) * Size.X + double(Size.Y) * Size.Y) * 0.5;
-    for (int32 Y = 0; Y < Size.Y; ++Y)
+    for (int32 Y = MinRow; Y < EndRow; ++Y)
     {
         for (int32 X = 0; X < Size.X; ++X)
         {
@@ -467,31 +498,31 @@ void FSoftwareRenderer::DrawScene(const UWorld& World, const FMinimalViewInfo& V
         {
             continue;
         }
-        TArray<UPrimitiveComponent*> Primitives;
-        It->GetComponents(Primitives);
-        for (UPrimitiveComponent* Primitive : Primitives)
+        It->GetComponents(ActorPrimitives);
+        for (UPrimitiveComponent* Primitive : ActorPrimitives)
         {
             if (Primitive->IsRegistered() && Primitive->ZE_IsVisibleInMainView())
             {
-                DrawPrimitive(*Primitive);
+                QueuePrimitive(*Primitive);
             }
         }
     }
+    DrawQueuedItems();
 }
 
-void FSoftwareRenderer::DrawPrimitive(const UPrimitiveComponent& Primitive)
+void FSoftwareRenderer::QueuePrimitive(const UPrimitiveComponent& Primitive)
 {
     if (const UStaticMeshComponent* Mesh = Cast<UStaticMeshComponent>(&Primitive))
     {
-        DrawMeshComponent(*Mesh);
+        QueueMeshComponent(*Mesh);
     }
     else if (const UNiagaraComponent* Effect = Cast<UNiagaraComponent>(&Primitive))
     {
-        DrawEffect(*Effect);
+        QueueEffect(*Effect);
     }
 }
 
-void FSoftwareRenderer::DrawMeshComponent(const UStaticMeshComponent& Component)
+void FSoftwareRenderer::QueueMeshComponent(const UStaticMeshComponent& Component)
 {
     const UStaticMesh* Mesh = Component.GetStaticMesh();
     if (!Mesh)
@@ -504,6 +535,10 @@ void FSoftwareRenderer::DrawMeshComponent(const UStaticMeshComponent& Component)
     {
         ApplyMaterial(Surface, *Material);
     }
+    FDrawItem Item;
+    Item.Mesh = Mesh;
+    Item.Component = Component.GetComponentTransform();
+    Item.Texture = Surface.Target;
     if (const UInstancedStaticMeshComponent* Instanced = Cast<UInstancedStaticMeshComponent>(&Component))
     {
         const UMaterialInterface* Material = Component.GetMaterial(0);
@@ -518,29 +553,18 @@ void FSoftwareRenderer::DrawMeshComponent(const UStaticMeshComponent& Component)
             {
                 continue;
             }
-            DrawMesh(*Mesh, Instanced->PerInstanceSMData[I].Transform, Component.GetComponentTransform(), Shade, Surface.Target);
+            Item.Local = Instanced->PerInstanceSMData[I].Transform;
+            Item.Tint = Shade;
+            Items.Add(Item);
         }
         return;
     }
-    const FLinearColor Opaque(Surface.Color.R, Surface.Color.G, Surface.Color.B, 1.f);
-    DrawMesh(*Mesh, FTransform::Identity, Component.GetComponentTransform(), Opaque, Surface.Target);
+    Item.Local = FTransform::Identity;
+    Item.Tint = FLinearColor(Surface.Color.R, Surface.Color.G, Surface.Color.B, 1.f);
+    Items.Add(Item);
 }
 
-void FSoftwareRenderer::DrawMesh(const UStaticMesh& Mesh, const FTransform& Local, const FTransform& Component, const FLinearColor& Tint,
-                                 const UTextureRenderTarget2D* Texture)
-{
-    for (const FUnitTriangle& T : ShapeTriangles(Mesh.Shape))
-    {
-        FVector W[3];
-        for (int32 I = 0; I < 3; ++I)
-        {
-            W[I] = Component.TransformPosition(Local.TransformPosition(T.P[I] * Mesh.Size));
-        }
-        DrawWorldTriangle(W, T.UV, Tint, Texture);
-    }
-}
-
-void FSoftwareRenderer::DrawEffect(const UNiagaraComponent& Component)
+void FSoftwareRenderer::QueueEffect(const UNiagaraComponent& Component)
 {
     const UNiagaraSystem* System = Component.GetAsset();
     if (!System || !Component.IsActive())
@@ -574,7 +598,103 @@ void FSoftwareRenderer::DrawEffect(const UNiagaraComponent& Component)
             break;
         }
         }
-        DrawSprite(Origin + Offset, Radius * 0.5, System->Color);
+        FDrawItem& Item = Items.AddDefaulted_GetRef();
+        Item.SpriteCentre = Origin + Offset;
+        Item.SpriteRadius = Radius * 0.5;
+        Item.Tint = System->Color;
+    }
+}
+
+int32 FSoftwareRenderer::NumTiles() const
+{
+    return (Size.Y + TileRows - 1) / TileRows;
+}
+
+void FSoftwareRenderer::DrawQueuedItems()
+{
+    FTaskPool& Pool = FTaskPool::Get();
+    const int32 Wanted = Pool.GetThreadCount() <= 1 ? 1 : Pool.GetThreadCount() * BatchesPerThread;
+    NumActiveBatches = FMath::Clamp((Items.Num() + MinItemsPerBatch - 1) / MinItemsPerBatch, 1, Wanted);
+    if (Batches.Num() < NumActiveBatches)
+    {
+        Batches.SetNum(NumActiveBatches);
+    }
+    const int32 Tiles = NumTiles();
+    for (int32 Batch = 0; Batch < NumActiveBatches; ++Batch)
+    {
+        if (Batches[Batch].TileShapes.Num() != Tiles)
+        {
+            Batches[Batch].TileShapes.SetNum(Tiles);
+        }
+    }
+    const int32 NumBatches = NumActiveBatches;
+    Pool.ParallelFor(NumBatches, [this, NumBatches](int32 Batch) { SetUpBatch(Batch, NumBatches); });
+    Pool.ParallelFor(Tiles, [this](int32 Tile) { DrawTile(Tile); });
+    Items.Reset();
+}
+
+void FSoftwareRenderer::SetUpBatch(int32 BatchIndex, int32 NumBatches)
+{
+    FShapeBatch& Batch = Batches[BatchIndex];
+    Batch.Shapes.Reset();
+    for (TArray<int32>& Tile : Batch.TileShapes)
+    {
+        Tile.Reset();
+    }
+    // Consecutive runs of items, so the tiles can draw batch after batch in the scene's order.
+    const int32 First = int32(int64(Items.Num()) * BatchIndex / NumBatches);
+    const int32 End = int32(int64(Items.Num()) * (BatchIndex + 1) / NumBatches);
+    for (int32 Index = First; Index < End; ++Index)
+    {
+        const FDrawItem& Item = Items[Index];
+        if (Item.Mesh)
+        {
+            SetUpMesh(Item, Batch);
+        }
+        else
+        {
+            SetUpSprite(Item, Batch);
+        }
+    }
+}
+
+void FSoftwareRenderer::SetUpMesh(const FDrawItem& Item, FShapeBatch& Batch) const
+{
+    for (const FUnitTriangle& T : ShapeTriangles(Item.Mesh->Shape))
+    {
+        FVector W[3];
+        for (int32 I = 0; I < 3; ++I)
+        {
+            W[I] = Item.Component.TransformPosition(Item.Local.TransformPosition(T.P[I] * Item.Mesh->Size));
+        }
+        SetUpWorldTriangle(W, T.UV, Item.Tint, Item.Texture, Batch);
+    }
+}
+
+void FSoftwareRenderer::SetUpSprite(const FDrawItem& Item, FShapeBatch& Batch) const
+{
+    FScreenShape Shape;
+    if (!Project(Item.SpriteCentre, Shape.Screen[0]))
+    {
+        return;
+    }
+    Shape.Radius = FMath::Max(Item.SpriteRadius * Setup.Focal * Shape.Screen[0].Z, 0.75);
+    Shape.Color = FLinearColor(Item.Tint.R, Item.Tint.G, Item.Tint.B, 1.f);
+    AddShape(Shape, Shape.Screen[0].Y - Shape.Radius, Shape.Screen[0].Y + Shape.Radius, Batch);
+}
+
+void FSoftwareRenderer::AddShape(const FScreenShape& Shape, double MinY, double MaxY, FShapeBatch& Batch) const
+{
+    if (!(MaxY >= 0.0 && MinY < double(Size.Y)))
+    {
+        return;
+    }
+    const int32 FirstTile = ToPixel(std::floor(MinY), 0, Size.Y - 1) / TileRows;
+    const int32 LastTile = ToPixel(std::ceil(MaxY), 0, Size.Y - 1) / TileRows;
+    const int32 Index = Batch.Shapes.Add(Shape);
+    for (int32 Tile = FirstTile; Tile <= LastTile; ++Tile)
+    {
+        Batch.TileShapes[Tile].Add(Index);
     }
 }
 
@@ -595,8 +715,8 @@ bool FSoftwareRenderer::Project(const FVector& World, FVector& OutScreen) const
     return true;
 }
 
-void FSoftwareRenderer::DrawWorldTriangle(const FVector (&World)[3], const FVector2D (&UV)[3], const FLinearColor& Base,
-                                          const UTextureRenderTarget2D* Texture)
+void FSoftwareRenderer::SetUpWorldTriangle(const FVector (&World)[3], const FVector2D (&UV)[3], const FLinearColor& Base,
+                                           const UTextureRenderTarget2D* Texture, FShapeBatch& Batch) const
 {
     FVector Normal = FVector::CrossProduct(World[1] - World[0], World[2] - World[0]);
     if (Normal.SizeSquared() <= 1e-12)
@@ -650,62 +770,100 @@ void FSoftwareRenderer::DrawWorldTriangle(const FVector (&World)[3], const FVect
         Screen[I] = ToScreen(Poly[I].P);
     }
     // A translucent surface blends over what is already drawn and leaves the depth to it.
-    const bool bTranslucent = Base.A < 1.f;
-    const FLinearColor Flat(Base.R * Light, Base.G * Light, Base.B * Light, bTranslucent ? FMath::Max(Base.A, 0.f) : 1.f);
+    FScreenShape Shape;
+    Shape.bTranslucent = Base.A < 1.f;
+    Shape.Color = FLinearColor(Base.R * Light, Base.G * Light, Base.B * Light, Shape.bTranslucent ? FMath::Max(Base.A, 0.f) : 1.f);
+    Shape.Texture = Texture;
     for (int32 I = 1; I + 1 < Num; ++I)
     {
         const int32 Corner[3] = {0, I, I + 1};
-        const FVector2D P[3] = {FVector2D(Screen[0].X, Screen[0].Y), FVector2D(Screen[I].X, Screen[I].Y),
-                                FVector2D(Screen[I + 1].X, Screen[I + 1].Y)};
-        ForEachCoveredPixel(P, 0, 0, Size.X, Size.Y,
-                            [&](int32 X, int32 Y, const double(&W)[3])
-                            {
-                                double Depth = 0.0;
-                                for (int32 K = 0; K < 3; ++K)
-                                {
-                                    Depth += W[K] * Screen[Corner[K]].Z;
-                                }
-                                float& Stored = InvDepth[Y * Size.X + X];
-                                if (float(Depth) <= Stored)
-                                {
-                                    return;
-                                }
-                                if (bTranslucent)
-                                {
-                                    Blend(X, Y, Flat);
-                                    return;
-                                }
-                                Stored = float(Depth);
-                                FLinearColor Out = Flat;
-                                if (Texture)
-                                {
-                                    // Perspective-correct: interpolate uv / z and divide by the interpolated 1 / z.
-                                    FVector2D Sum(0.0, 0.0);
-                                    for (int32 K = 0; K < 3; ++K)
-                                    {
-                                        Sum += Poly[Corner[K]].UV * (W[K] * Screen[Corner[K]].Z);
-                                    }
-                                    const FLinearColor Texel = SampleTarget(*Texture, Sum.X / Depth, Sum.Y / Depth);
-                                    Out = FLinearColor(Flat.R * Texel.R, Flat.G * Texel.G, Flat.B * Texel.B, 1.f);
-                                }
-                                Color[Y * Size.X + X] = Out;
-                            });
+        double MinX = Screen[0].X, MaxX = Screen[0].X, MinY = Screen[0].Y, MaxY = Screen[0].Y;
+        for (int32 K = 0; K < 3; ++K)
+        {
+            Shape.Screen[K] = Screen[Corner[K]];
+            Shape.UV[K] = Poly[Corner[K]].UV;
+            MinX = FMath::Min(MinX, Shape.Screen[K].X);
+            MaxX = FMath::Max(MaxX, Shape.Screen[K].X);
+            MinY = FMath::Min(MinY, Shape.Screen[K].Y);
+            MaxY = FMath::Max(MaxY, Shape.Screen[K].Y);
+        }
+        if (MaxX >= 0.0 && MinX < double(Size.X))
+        {
+            AddShape(Shape, MinY, MaxY, Batch);
+        }
     }
 }
 
-void FSoftwareRenderer::DrawSprite(const FVector& World, double Radius, const FLinearColor& InColor)
+void FSoftwareRenderer::DrawTile(int32 Tile)
 {
-    FVector Screen;
-    if (!Project(World, Screen))
+    const int32 MinRow = Tile * TileRows;
+    const int32 EndRow = FMath::Min(MinRow + TileRows, Size.Y);
+    for (int32 BatchIndex = 0; BatchIndex < NumActiveBatches; ++BatchIndex)
     {
-        return;
+        const FShapeBatch& Batch = Batches[BatchIndex];
+        for (int32 Index : Batch.TileShapes[Tile])
+        {
+            const FScreenShape& Shape = Batch.Shapes[Index];
+            if (Shape.Radius > 0.0)
+            {
+                DrawSpriteRows(Shape, MinRow, EndRow);
+            }
+            else
+            {
+                DrawTriangleRows(Shape, MinRow, EndRow);
+            }
+        }
     }
-    const double R = FMath::Max(Radius * Setup.Focal * Screen.Z, 0.75);
+}
+
+void FSoftwareRenderer::DrawTriangleRows(const FScreenShape& Shape, int32 MinRow, int32 EndRow)
+{
+    const FVector2D P[3] = {FVector2D(Shape.Screen[0].X, Shape.Screen[0].Y), FVector2D(Shape.Screen[1].X, Shape.Screen[1].Y),
+                            FVector2D(Shape.Screen[2].X, Shape.Screen[2].Y)};
+    const FLinearColor& Flat = Shape.Color;
+    ForEachCoveredPixel(P, 0, MinRow, Size.X, EndRow,
+                        [&](int32 X, int32 Y, const double(&W)[3])
+                        {
+                            double Depth = 0.0;
+                            for (int32 K = 0; K < 3; ++K)
+                            {
+                                Depth += W[K] * Shape.Screen[K].Z;
+                            }
+                            float& Stored = InvDepth[Y * Size.X + X];
+                            if (float(Depth) <= Stored)
+                            {
+                                return;
+                            }
+                            if (Shape.bTranslucent)
+                            {
+                                Blend(X, Y, Flat);
+                                return;
+                            }
+                            Stored = float(Depth);
+                            FLinearColor Out = Flat;
+                            if (Shape.Texture)
+                            {
+                                // Perspective-correct: interpolate uv / z and divide by the interpolated 1 / z.
+                                FVector2D Sum(0.0, 0.0);
+                                for (int32 K = 0; K < 3; ++K)
+                                {
+                                    Sum += Shape.UV[K] * (W[K] * Shape.Screen[K].Z);
+                                }
+                                const FLinearColor Texel = SampleTarget(*Shape.Texture, Sum.X / Depth, Sum.Y / Depth);
+                                Out = FLinearColor(Flat.R * Texel.R, Flat.G * Texel.G, Flat.B * Texel.B, 1.f);
+                            }
+                            Color[Y * Size.X + X] = Out;
+                        });
+}
+
+void FSoftwareRenderer::DrawSpriteRows(const FScreenShape& Shape, int32 MinRow, int32 EndRow)
+{
+    const FVector& Screen = Shape.Screen[0];
+    const double R = Shape.Radius;
     const int32 MinX = ToPixel(std::floor(Screen.X - R), 0, Size.X);
     const int32 MaxX = ToPixel(std::ceil(Screen.X + R), -1, Size.X - 1);
-    const int32 MinY = ToPixel(std::floor(Screen.Y - R), 0, Size.Y);
-    const int32 MaxY = ToPixel(std::ceil(Screen.Y + R), -1, Size.Y - 1);
-    const FLinearColor Opaque(InColor.R, InColor.G, InColor.B, 1.f);
+    const int32 MinY = ToPixel(std::floor(Screen.Y - R), MinRow, EndRow);
+    const int32 MaxY = ToPixel(std::ceil(Screen.Y + R), MinRow - 1, EndRow - 1);
     for (int32 Y = MinY; Y <= MaxY; ++Y)
     {
         for (int32 X = MinX; X <= MaxX; ++X)
@@ -716,7 +874,7 @@ void FSoftwareRenderer::DrawSprite(const FVector& World, double Radius, const FL
             if (Dx * Dx + Dy * Dy <= R * R && float(Screen.Z) > Stored)
             {
                 Stored = float(Screen.Z);
-                Color[Y * Size.X + X] = Opaque;
+                Color[Y * Size.X + X] = Shape.Color;
             }
         }
     }
@@ -884,15 +1042,25 @@ void FSoftwareRenderer::DrawText(const FSlateDrawElement& Element, const FClip& 
 
 void FSoftwareRenderer::DrawElements(const FSlateWindowElementList& Elements)
 {
-    std::vector<const FSlateDrawElement*> Order;
+    ElementOrder.Reset();
     for (const FSlateDrawElement& Element : Elements.ZE_GetElements())
     {
-        Order.push_back(&Element);
+        ElementOrder.Add(&Element);
     }
-    std::stable_sort(Order.begin(), Order.end(),
-                     [](const FSlateDrawElement* A, const FSlateDrawElement* B) { return A->Layer < B->Layer; });
+    // Stable by layer. Painted lists come nearly in layer order, so an insertion sort is about one
+    // pass, and unlike a merge sort it needs no buffer.
+    for (int32 I = 1; I < ElementOrder.Num(); ++I)
+    {
+        const FSlateDrawElement* Element = ElementOrder[I];
+        int32 J = I;
+        for (; J > 0 && ElementOrder[J - 1]->Layer > Element->Layer; --J)
+        {
+            ElementOrder[J] = ElementOrder[J - 1];
+        }
+        ElementOrder[J] = Element;
+    }
 
-    for (const FSlateDrawElement* Element : Order)
+    for (const FSlateDrawElement* Element : ElementOrder)
     {
         FClip Clip{0, 0, Size.X, Size.Y};
         if (Element->ClipRect.IsValid())
@@ -1017,6 +1185,31 @@ void FSoftwareRenderer::DrawElements(const FSlateWindowElementList& Elements)
         }
         default:
             break;
+        }
+    }
+}
+
+void FSoftwareRenderer::WriteArgb(uint32* Pixels, int32 PitchPixels) const
+{
+    // The sRGB curve through a table: a window frame converts a million pixels, and the curve's
+    // power is the slow part. 4096 steps keep every 8-bit value reachable.
+    static const auto Curve = []
+    {
+        TStaticArray<uint8, SrgbSteps + 1> Table;
+        for (int32 Step = 0; Step <= SrgbSteps; ++Step)
+        {
+            Table[Step] = FLinearColor(float(Step) / SrgbSteps, 0.f, 0.f, 1.f).ToFColor(true).R;
+        }
+        return Table;
+    }();
+    auto Encode = [](float Linear) { return uint32(Curve[int32(FMath::Clamp(Linear, 0.f, 1.f) * SrgbSteps + 0.5f)]); };
+    for (int32 Y = 0; Y < Size.Y; ++Y)
+    {
+        const FLinearColor* Row = &Color[Y * Size.X];
+        uint32* Out = Pixels + int64(Y) * PitchPixels;
+        for (int32 X = 0; X < Size.X; ++X)
+        {
+            Out[X] = 0xFF000000u | (Encode(Row[X].R) << 16) | (Encode(Row[X].G) << 8) | Encode(Row[X].B);
         }
     }
 }

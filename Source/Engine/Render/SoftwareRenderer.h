@@ -1,16 +1,21 @@
-// The CPU renderer behind screenshots: player 0's view of a world (static and instanced meshes as
-// flat-lit shapes with a depth buffer, effects as sprites), then the last frame's UI draw elements
-// on top. Runs only when a frame is asked for (the screenshot step with rendering on, a scene
-// capture with rendering on, or a test). Materials shade with their surface colour and texture
-// (UMaterialInterface::ZE_GetSurfaceColor/ZE_GetSurfaceTexture); a render target shows its texels.
+// The CPU renderer behind screenshots and the window: player 0's view of a world (static and
+// instanced meshes as flat-lit shapes with a depth buffer, effects as sprites), then the last
+// frame's UI draw elements on top. Runs only when a frame is asked for (the window's present,
+// the screenshot step with rendering on, a scene capture with rendering on, or a test). The scene
+// is drawn in two passes across the task pool's threads: runs of meshes are set up into screen
+// shapes binned by tile, then each tile (a band of rows) draws its shapes in the scene's order,
+// so the picture is the same on any number of threads. A steady size allocates nothing a frame. Materials shade with their surface colour
+// and texture (UMaterialInterface::ZE_GetSurfaceColor/ZE_GetSurfaceTexture); a render target shows its texels.
 #pragma once
 
 #include "Core/Array.h"
 #include "Core/Color.h"
 #include "Core/CoreTypes.h"
 #include "Core/IntPoint.h"
+#include "Core/Transform.h"
 #include "Core/Vector.h"
 #include "Core/Vector2D.h"
+#include "Core/Vector4.h"
 #include "GameFramework/CameraTypes.h"
 #include "Render/PngWriter.h"
 #include "UObject/WeakObjectPtr.h"
@@ -40,6 +45,13 @@ public:
     static void RenderCapture(const FMinimalViewInfo& View, const TArray<TWeakObjectPtr<UPrimitiveComponent>>& Primitives,
                               UTextureRenderTarget2D& Target);
 
+    // New buffers for a new size (a resized window); the frame is cleared.
+    void Resize(FIntPoint NewSize);
+    // One whole frame into this renderer's buffers, as RenderFrame draws it; a steady size allocates nothing.
+    void DrawFrame(const UWorld* World, bool bShowUI);
+    // The frame as 8-bit sRGB 0xAARRGGBB, PitchPixels apart row to row (a streaming texture's layout).
+    void WriteArgb(uint32* Pixels, int32 PitchPixels) const;
+
     void Clear(const FLinearColor& Color);
     // False when the world has no player 0 camera.
     bool DrawWorld(const UWorld& World);
@@ -67,19 +79,56 @@ private:
         double Focal = 1.0;
     };
 
+    // What the scene asks to draw, in order: a mesh (one instance of it) or, without a mesh, a sprite.
+    struct FDrawItem
+    {
+        const UStaticMesh* Mesh = nullptr;
+        FTransform Local;
+        FTransform Component;
+        FVector SpriteCentre = FVector::ZeroVector;
+        double SpriteRadius = 0.0;
+        FLinearColor Tint = FLinearColor::White;
+        const UTextureRenderTarget2D* Texture = nullptr;
+    };
+    // One shape set up for the screen: a lit triangle (x, y and 1 / view depth a corner) or, with a
+    // radius, a sprite disc round the first corner.
+    struct FScreenShape
+    {
+        FVector Screen[3];
+        FVector2D UV[3];
+        FLinearColor Color;
+        const UTextureRenderTarget2D* Texture = nullptr;
+        double Radius = 0.0;
+        bool bTranslucent = false;
+    };
+    // The shapes one run of items set up, and the indices of those that reach each tile.
+    struct FShapeBatch
+    {
+        TArray<FScreenShape> Shapes;
+        TArray<TArray<int32>> TileShapes;
+    };
+
     void SetView(const FMinimalViewInfo& View);
-    void DrawPrimitive(const UPrimitiveComponent& Primitive);
-    void DrawMesh(const UStaticMesh& Mesh, const FTransform& Local, const FTransform& Component, const FLinearColor& Tint,
-                  const UTextureRenderTarget2D* Texture);
-    void DrawMeshComponent(const UStaticMeshComponent& Component);
-    void DrawEffect(const UNiagaraComponent& Component);
-    // World-space triangle, clipped at the near plane, depth tested, lit flat and textured when a
-    // target is given.
-    void DrawWorldTriangle(const FVector (&World)[3], const FVector2D (&UV)[3], const FLinearColor& Base,
-                           const UTextureRenderTarget2D* Texture);
+    void QueuePrimitive(const UPrimitiveComponent& Primitive);
+    void QueueMeshComponent(const UStaticMeshComponent& Component);
+    void QueueEffect(const UNiagaraComponent& Component);
+    // The queued items set up in batches, then drawn tile by tile; the queue is emptied.
+    void DrawQueuedItems();
+    void SetUpBatch(int32 Batch, int32 NumBatches);
+    void SetUpMesh(const FDrawItem& Item, FShapeBatch& Batch) const;
+    void SetUpSprite(const FDrawItem& Item, FShapeBatch& Batch) const;
+    // World-space triangle, lit flat and clipped at the near plane, as screen triangles.
+    void SetUpWorldTriangle(const FVector (&World)[3], const FVector2D (&UV)[3], const FLinearColor& Base,
+                            const UTextureRenderTarget2D* Texture, FShapeBatch& Batch) const;
+    void AddShape(const FScreenShape& Shape, double MinY, double MaxY, FShapeBatch& Batch) const;
+    void DrawTile(int32 Tile);
+    // Depth tested; textured when the shape has a target.
+    void DrawTriangleRows(const FScreenShape& Shape, int32 MinRow, int32 EndRow);
+    void DrawSpriteRows(const FScreenShape& Shape, int32 MinRow, int32 EndRow);
+    void ApplyPostProcessRows(const FVector4& Saturation, const FVector4& Contrast, double Vignette, int32 MinRow, int32 EndRow);
     FVector ToScreen(const FVector& ViewSpace) const;
     bool Project(const FVector& World, FVector& OutScreen) const;
-    void DrawSprite(const FVector& World, double Radius, const FLinearColor& Color);
+    int32 NumTiles() const;
 
     // Screen-space UI fills, alpha blended; a texture multiplies in at the interpolated coordinates.
     void FillTriangle(const FVector2D (&P)[3], const FLinearColor (&C)[3], const FClip& Clip, const UTextureRenderTarget2D* Texture,
@@ -96,5 +145,11 @@ private:
     // 1 / view depth; 0 is the far background.
     TArray<float> InvDepth;
     FViewSetup Setup;
+    TArray<FDrawItem> Items;
+    // Grown to the most batches a frame has used; only the first NumActiveBatches are this frame's.
+    TArray<FShapeBatch> Batches;
+    int32 NumActiveBatches = 0;
+    TArray<UPrimitiveComponent*> ActorPrimitives;
+    TArray<const FSlateDrawElement*> ElementOrder;
 };
 } // namespace ZE

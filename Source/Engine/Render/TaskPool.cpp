@@ -1,0 +1,136 @@
+#include "Render/TaskPool.h"
+
+#include <sched.h>
+
+namespace ZE
+{
+namespace
+{
+int32 UsableCores()
+{
+    cpu_set_t Set;
+    CPU_ZERO(&Set);
+    if (sched_getaffinity(0, sizeof(Set), &Set) == 0)
+    {
+        return CPU_COUNT(&Set) > 0 ? CPU_COUNT(&Set) : 1;
+    }
+    const unsigned Cores = std::thread::hardware_concurrency();
+    return Cores > 0 ? int32(Cores) : 1;
+}
+} // namespace
+
+FTaskPool& FTaskPool::Get()
+{
+    static FTaskPool Pool;
+    return Pool;
+}
+
+FTaskPool::FTaskPool()
+{
+    SetThreadCount(0);
+}
+
+FTaskPool::~FTaskPool()
+{
+    StopWorkers();
+}
+
+void FTaskPool::SetThreadCount(int32 Count)
+{
+    const int32 Wanted = Count > 0 ? Count : UsableCores();
+    if (Wanted == ThreadCount)
+    {
+        return;
+    }
+    StopWorkers();
+    ThreadCount = Wanted;
+}
+
+void FTaskPool::StartWorkers()
+{
+    bStopping = false;
+    for (int32 Index = 1; Index < ThreadCount; ++Index)
+    {
+        Workers.emplace_back([this] { WorkerLoop(); });
+    }
+}
+
+void FTaskPool::StopWorkers()
+{
+    {
+        std::lock_guard<std::mutex> Lock(Mutex);
+        bStopping = true;
+    }
+    WorkReady.notify_all();
+    for (std::thread& Worker : Workers)
+    {
+        Worker.join();
+    }
+    Workers.clear();
+}
+
+void FTaskPool::Run(int32 Count, FCall Call, void* Context)
+{
+    if (Count <= 0)
+    {
+        return;
+    }
+    if (ThreadCount <= 1 || Count == 1)
+    {
+        for (int32 Index = 0; Index < Count; ++Index)
+        {
+            Call(Context, Index);
+        }
+        return;
+    }
+    if (Workers.empty())
+    {
+        StartWorkers();
+    }
+    {
+        std::lock_guard<std::mutex> Lock(Mutex);
+        BatchCall = Call;
+        BatchContext = Context;
+        BatchCount = Count;
+        NextJob.store(0);
+        BusyWorkers = int32(Workers.size());
+        ++Generation;
+    }
+    WorkReady.notify_all();
+    DrainJobs();
+    std::unique_lock<std::mutex> Lock(Mutex);
+    // Every worker has left the batch before the caller's context goes out of scope.
+    WorkDone.wait(Lock, [this] { return BusyWorkers == 0; });
+}
+
+void FTaskPool::DrainJobs()
+{
+    for (int32 Index = NextJob.fetch_add(1); Index < BatchCount; Index = NextJob.fetch_add(1))
+    {
+        BatchCall(BatchContext, Index);
+    }
+}
+
+void FTaskPool::WorkerLoop()
+{
+    uint64 Seen = 0;
+    for (;;)
+    {
+        {
+            std::unique_lock<std::mutex> Lock(Mutex);
+            WorkReady.wait(Lock, [&] { return bStopping || Generation != Seen; });
+            if (bStopping)
+            {
+                return;
+            }
+            Seen = Generation;
+        }
+        DrainJobs();
+        {
+            std::lock_guard<std::mutex> Lock(Mutex);
+            --BusyWorkers;
+        }
+        WorkDone.notify_one();
+    }
+}
+} // namespace ZE
