@@ -43,6 +43,8 @@ struct FUnitTriangle
 {
     FVector P[3];
     FVector2D UV[3];
+    // Away from the shape's centre (closed shapes hold their centre).
+    FVector Outward = FVector::ZeroVector;
 };
 
 // Shapes span -0.5..0.5 on each axis (a plane lies at Z = 0), scaled by the descriptor's size.
@@ -134,11 +136,25 @@ TArray<FUnitTriangle> BuildShape(EMeshShape Shape)
     return Out;
 }
 
+TArray<FUnitTriangle> WithOutwardNormals(TArray<FUnitTriangle> Triangles)
+{
+    for (FUnitTriangle& T : Triangles)
+    {
+        T.Outward = FVector::CrossProduct(T.P[1] - T.P[0], T.P[2] - T.P[0]);
+        if (FVector::DotProduct(T.Outward, T.P[0] + T.P[1] + T.P[2]) < 0.0)
+        {
+            T.Outward = -T.Outward;
+        }
+    }
+    return Triangles;
+}
+
 const TArray<FUnitTriangle>& ShapeTriangles(EMeshShape Shape)
 {
-    static const TArray<FUnitTriangle> Shapes[] = {BuildShape(EMeshShape::Box), BuildShape(EMeshShape::Sphere),
-                                                   BuildShape(EMeshShape::Cylinder), BuildShape(EMeshShape::Cone),
-                                                   BuildShape(EMeshShape::Plane)};
+    static const TArray<FUnitTriangle> Shapes[] = {WithOutwardNormals(BuildShape(EMeshShape::Box)),
+                                                   WithOutwardNormals(BuildShape(EMeshShape::Sphere)),
+                                                   WithOutwardNormals(BuildShape(EMeshShape::Cylinder)),
+                                                   WithOutwardNormals(BuildShape(EMeshShape::Cone)), BuildShape(EMeshShape::Plane)};
     return Shapes[FMath::Clamp(int32(Shape), 0, int32(UE_ARRAY_COUNT(Shapes)) - 1)];
 }
 
@@ -199,6 +215,17 @@ FInstanceShade InstanceShade(const UInstancedStaticMeshComponent& Component, int
         Shade.Scale = FLinearColor(Brightness, Brightness, Brightness, 1.f);
     }
     return Shade;
+}
+
+double Determinant(const FVector& A, const FVector& B, const FVector& C)
+{
+    return FVector::DotProduct(A, FVector::CrossProduct(B, C));
+}
+
+// Whether a triangle of a closed shape turns its outside to the camera (in the shape's own space).
+bool FacesCamera(const FUnitTriangle& T, const FVector& UnitCamera)
+{
+    return FVector::DotProduct(T.Outward, UnitCamera - T.P[0]) > 0.0;
 }
 
 // Projected points near the camera can be far off screen: clamp before converting.
@@ -293,6 +320,7 @@ void ForEachCoveredPixel(const FVector2D (&InP)[3], int32 MinClipX, int32 MinCli
         Area = -Area;
     }
     const FVector2D P[3] = {InP[Order[0]], InP[Order[1]], InP[Order[2]]};
+    const double InvArea = 1.0 / Area;
     bool bTopLeft[3];
     for (int32 I = 0; I < 3; ++I)
     {
@@ -303,30 +331,53 @@ void ForEachCoveredPixel(const FVector2D (&InP)[3], int32 MinClipX, int32 MinCli
     const int32 MaxX = ToPixel(std::ceil(std::max({P[0].X, P[1].X, P[2].X})), MinClipX - 1, MaxClipX - 1);
     const int32 MinY = ToPixel(std::floor(std::min({P[0].Y, P[1].Y, P[2].Y})), MinClipY, MaxClipY);
     const int32 MaxY = ToPixel(std::ceil(std::max({P[0].Y, P[1].Y, P[2].Y})), MinClipY - 1, MaxClipY - 1);
+    // Each edge function is Slope x Px + Constant + Py x Step. Written so, the two triangles on a
+    // shared edge compute exact negatives of each other, and the top-left rule stays exact.
+    double Slope[3], Constant[3], Step[3];
+    for (int32 I = 0; I < 3; ++I)
+    {
+        const FVector2D& B = P[(I + 1) % 3];
+        const FVector2D& C = P[(I + 2) % 3];
+        Slope[I] = B.Y - C.Y;
+        Constant[I] = B.X * C.Y - C.X * B.Y;
+        Step[I] = C.X - B.X;
+    }
+    // Past this width a row is first narrowed to where all three edges can hold.
+    constexpr int32 NarrowFromWidth = 8;
+    const bool bNarrowRows = MaxX - MinX > NarrowFromWidth;
     for (int32 Y = MinY; Y <= MaxY; ++Y)
     {
         const double Py = Y + 0.5;
-        for (int32 X = MinX; X <= MaxX; ++X)
+        double Intercept[3];
+        int32 FromX = MinX, ToX = MaxX;
+        for (int32 I = 0; I < 3; ++I)
+        {
+            Intercept[I] = Constant[I] + Py * Step[I];
+            // A pixel wider each side: the pixels are still tested exactly below.
+            if (bNarrowRows && Slope[I] > 0.0)
+            {
+                FromX = FMath::Max(FromX, ToPixel(std::floor(-Intercept[I] / Slope[I] - 0.5) - 1.0, MinX, MaxX + 1));
+            }
+            else if (bNarrowRows && Slope[I] < 0.0)
+            {
+                ToX = FMath::Min(ToX, ToPixel(std::ceil(-Intercept[I] / Slope[I] - 0.5) + 1.0, MinX - 1, MaxX));
+            }
+        }
+        for (int32 X = FromX; X <= ToX; ++X)
         {
             const double Px = X + 0.5;
-            double E[3];
-            bool bInside = true;
-            for (int32 I = 0; I < 3 && bInside; ++I)
-            {
-                const FVector2D& B = P[(I + 1) % 3];
-                const FVector2D& C = P[(I + 2) % 3];
-                E[I] = (B.X - Px) * (C.Y - Py) - (C.X - Px) * (B.Y - Py);
-                bInside = E[I] > 0.0 || (E[I] == 0.0 && bTopLeft[I]);
-            }
-            if (!bInside)
+            const double E0 = Slope[0] * Px + Intercept[0];
+            const double E1 = Slope[1] * Px + Intercept[1];
+            const double E2 = Slope[2] * Px + Intercept[2];
+            if (!((E0 > 0.0 || (E0 == 0.0 && bTopLeft[0])) && (E1 > 0.0 || (E1 == 0.0 && bTopLeft[1])) &&
+                  (E2 > 0.0 || (E2 == 0.0 && bTopLeft[2]))))
             {
                 continue;
             }
             double W[3];
-            for (int32 I = 0; I < 3; ++I)
-            {
-                W[Order[I]] = E[I] / Area;
-            }
+            W[Order[0]] = E0 * InvArea;
+            W[Order[1]] = E1 * InvArea;
+            W[Order[2]] = E2 * InvArea;
             Visit(X, Y, W);
         }
     }
@@ -396,14 +447,14 @@ void FSoftwareRenderer::RenderCapture(const FMinimalViewInfo& View, const TArray
 
 void FSoftwareRenderer::Clear(const FLinearColor& InColor)
 {
-    for (FLinearColor& C : Color)
-    {
-        C = InColor;
-    }
-    for (float& D : InvDepth)
-    {
-        D = 0.f;
-    }
+    FTaskPool::Get().ParallelFor(NumTiles(),
+                                 [this, &InColor](int32 Tile)
+                                 {
+                                     const int64 First = int64(Tile) * TileRows * Size.X;
+                                     const int64 End = FMath::Min(int64(Tile + 1) * TileRows, int64(Size.Y)) * Size.X;
+                                     std::fill(Color.GetData() + First, Color.GetData() + End, InColor);
+                                     std::fill(InvDepth.GetData() + First, InvDepth.GetData() + End, 0.f);
+                                 });
 }
 
 bool FSoftwareRenderer::DrawWorld(const UWorld& World)
@@ -487,6 +538,16 @@ void FSoftwareRenderer::SetView(const FMinimalViewInfo& View)
     Setup.View = View;
     const double HalfFov = FMath::DegreesToRadians(FMath::Clamp(double(View.FOV), 1.0, 170.0)) * 0.5;
     Setup.Focal = (Size.X * 0.5) / std::tan(HalfFov);
+    // The view's rotation as three axes, so a vertex costs three multiply-adds, not a quaternion.
+    Setup.ToViewX = View.Rotation.UnrotateVector(FVector(1.0, 0.0, 0.0));
+    Setup.ToViewY = View.Rotation.UnrotateVector(FVector(0.0, 1.0, 0.0));
+    Setup.ToViewZ = View.Rotation.UnrotateVector(FVector(0.0, 0.0, 1.0));
+}
+
+FVector FSoftwareRenderer::ToView(const FVector& World) const
+{
+    const FVector D = World - Setup.View.Location;
+    return Setup.ToViewX * D.X + Setup.ToViewY * D.Y + Setup.ToViewZ * D.Z;
 }
 
 void FSoftwareRenderer::DrawScene(const UWorld& World, const FMinimalViewInfo& View)
@@ -660,12 +721,35 @@ void FSoftwareRenderer::SetUpBatch(int32 BatchIndex, int32 NumBatches)
 
 void FSoftwareRenderer::SetUpMesh(const FDrawItem& Item, FShapeBatch& Batch) const
 {
-    for (const FUnitTriangle& T : ShapeTriangles(Item.Mesh->Shape))
+    // Instance, then component: an affine map, so its origin and three axes give every vertex.
+    auto ToWorld = [&Item](const FVector& Unit)
+    { return Item.Component.TransformPosition(Item.Local.TransformPosition(Unit * Item.Mesh->Size)); };
+    const FVector Origin = ToWorld(FVector::ZeroVector);
+    const FVector AxisX = ToWorld(FVector(1.0, 0.0, 0.0)) - Origin;
+    const FVector AxisY = ToWorld(FVector(0.0, 1.0, 0.0)) - Origin;
+    const FVector AxisZ = ToWorld(FVector(0.0, 0.0, 1.0)) - Origin;
+    const TArray<FUnitTriangle>& Triangles = ShapeTriangles(Item.Mesh->Shape);
+    // An opaque closed shape seen from outside hides its far side behind its near side: those
+    // triangles are left out. Seen from inside (no triangle faces the camera), all are drawn.
+    FVector UnitCamera = FVector::ZeroVector;
+    bool bCanCull = false;
+    const double Det = Determinant(AxisX, AxisY, AxisZ);
+    if (Item.Mesh->Shape != EMeshShape::Plane && Item.Tint.A >= 1.f && std::abs(Det) > 1e-12)
     {
+        const FVector D = Setup.View.Location - Origin;
+        UnitCamera = FVector(Determinant(D, AxisY, AxisZ), Determinant(AxisX, D, AxisZ), Determinant(AxisX, AxisY, D)) / Det;
+        bCanCull = Triangles.ContainsByPredicate([&UnitCamera](const FUnitTriangle& T) { return FacesCamera(T, UnitCamera); });
+    }
+    for (const FUnitTriangle& T : Triangles)
+    {
+        if (bCanCull && !FacesCamera(T, UnitCamera))
+        {
+            continue;
+        }
         FVector W[3];
         for (int32 I = 0; I < 3; ++I)
         {
-            W[I] = Item.Component.TransformPosition(Item.Local.TransformPosition(T.P[I] * Item.Mesh->Size));
+            W[I] = Origin + AxisX * T.P[I].X + AxisY * T.P[I].Y + AxisZ * T.P[I].Z;
         }
         SetUpWorldTriangle(W, T.UV, Item.Tint, Item.Texture, Batch);
     }
@@ -706,7 +790,7 @@ FVector FSoftwareRenderer::ToScreen(const FVector& ViewSpace) const
 
 bool FSoftwareRenderer::Project(const FVector& World, FVector& OutScreen) const
 {
-    const FVector V = Setup.View.Rotation.UnrotateVector(World - Setup.View.Location);
+    const FVector V = ToView(World);
     if (V.X < NearPlane)
     {
         return false;
@@ -740,7 +824,7 @@ void FSoftwareRenderer::SetUpWorldTriangle(const FVector (&World)[3], const FVec
     FClipVertex In[3];
     for (int32 I = 0; I < 3; ++I)
     {
-        In[I] = {Setup.View.Rotation.UnrotateVector(World[I] - Setup.View.Location), UV[I]};
+        In[I] = {ToView(World[I]), UV[I]};
     }
     FClipVertex Poly[4];
     int32 Num = 0;
@@ -821,6 +905,27 @@ void FSoftwareRenderer::DrawTriangleRows(const FScreenShape& Shape, int32 MinRow
     const FVector2D P[3] = {FVector2D(Shape.Screen[0].X, Shape.Screen[0].Y), FVector2D(Shape.Screen[1].X, Shape.Screen[1].Y),
                             FVector2D(Shape.Screen[2].X, Shape.Screen[2].Y)};
     const FLinearColor& Flat = Shape.Color;
+    // Unchecked: ForEachCoveredPixel keeps every pixel inside the frame.
+    float* const Depths = InvDepth.GetData();
+    FLinearColor* const Colors = Color.GetData();
+    if (!Shape.bTranslucent && !Shape.Texture)
+    {
+        // The common case, flat and opaque, without the per-pixel questions.
+        const double Z0 = Shape.Screen[0].Z, Z1 = Shape.Screen[1].Z, Z2 = Shape.Screen[2].Z;
+        const int32 Width = Size.X;
+        ForEachCoveredPixel(P, 0, MinRow, Size.X, EndRow,
+                            [&](int32 X, int32 Y, const double(&W)[3])
+                            {
+                                const float Depth = float(W[0] * Z0 + W[1] * Z1 + W[2] * Z2);
+                                float& Stored = Depths[Y * Width + X];
+                                if (Depth > Stored)
+                                {
+                                    Stored = Depth;
+                                    Colors[Y * Width + X] = Flat;
+                                }
+                            });
+        return;
+    }
     ForEachCoveredPixel(P, 0, MinRow, Size.X, EndRow,
                         [&](int32 X, int32 Y, const double(&W)[3])
                         {
@@ -829,7 +934,7 @@ void FSoftwareRenderer::DrawTriangleRows(const FScreenShape& Shape, int32 MinRow
                             {
                                 Depth += W[K] * Shape.Screen[K].Z;
                             }
-                            float& Stored = InvDepth[Y * Size.X + X];
+                            float& Stored = Depths[Y * Size.X + X];
                             if (float(Depth) <= Stored)
                             {
                                 return;
@@ -852,7 +957,7 @@ void FSoftwareRenderer::DrawTriangleRows(const FScreenShape& Shape, int32 MinRow
                                 const FLinearColor Texel = SampleTarget(*Shape.Texture, Sum.X / Depth, Sum.Y / Depth);
                                 Out = FLinearColor(Flat.R * Texel.R, Flat.G * Texel.G, Flat.B * Texel.B, 1.f);
                             }
-                            Color[Y * Size.X + X] = Out;
+                            Colors[Y * Size.X + X] = Out;
                         });
 }
 
@@ -961,7 +1066,7 @@ void FSoftwareRenderer::DrawText(const FSlateDrawElement& Element, const FClip& 
     const FVector2D Origin = FVector2D(Transform.TransformPoint(FVector2D(0.0, 0.0))) + FVector2D(Outline, Outline);
 
     FGlyphRaster& Glyphs = FGlyphRaster::Get();
-    const FString File = FGlyphRaster::ResolveFontFile(Font);
+    const FString& File = ResolveFontFile(Font);
     int32 PixelSize = FMath::Clamp(FMath::RoundToInt(Em), 1, 512);
     // A wide face (a glyph as wide as its size) would spill out of the metric's cells: shrink it
     // until its widest common letter fits.
@@ -1038,6 +1143,24 @@ void FSoftwareRenderer::DrawText(const FSlateDrawElement& Element, const FClip& 
             PenX += Advance;
         }
     }
+}
+
+const FString& FSoftwareRenderer::ResolveFontFile(const FSlateFontInfo& Font)
+{
+    for (const FResolvedFont& Resolved : ResolvedFonts)
+    {
+        if (Resolved.Composite == Font.CompositeFont && Resolved.Object.Get() == Font.FontObject &&
+            Resolved.Typeface == Font.TypefaceFontName)
+        {
+            return Resolved.File;
+        }
+    }
+    FResolvedFont& Resolved = ResolvedFonts.AddDefaulted_GetRef();
+    Resolved.Composite = Font.CompositeFont;
+    Resolved.Object = const_cast<UObject*>(Font.FontObject);
+    Resolved.Typeface = Font.TypefaceFontName;
+    Resolved.File = FGlyphRaster::ResolveFontFile(Font);
+    return Resolved.File;
 }
 
 void FSoftwareRenderer::DrawElements(const FSlateWindowElementList& Elements)
@@ -1193,25 +1316,33 @@ void FSoftwareRenderer::WriteArgb(uint32* Pixels, int32 PitchPixels) const
 {
     // The sRGB curve through a table: a window frame converts a million pixels, and the curve's
     // power is the slow part. 4096 steps keep every 8-bit value reachable.
-    static const auto Curve = []
+    static const struct FCurve
     {
-        TStaticArray<uint8, SrgbSteps + 1> Table;
+        uint8 Table[SrgbSteps + 1];
+    } Curve = []
+    {
+        FCurve Built;
         for (int32 Step = 0; Step <= SrgbSteps; ++Step)
         {
-            Table[Step] = FLinearColor(float(Step) / SrgbSteps, 0.f, 0.f, 1.f).ToFColor(true).R;
+            Built.Table[Step] = FLinearColor(float(Step) / SrgbSteps, 0.f, 0.f, 1.f).ToFColor(true).R;
         }
-        return Table;
+        return Built;
     }();
-    auto Encode = [](float Linear) { return uint32(Curve[int32(FMath::Clamp(Linear, 0.f, 1.f) * SrgbSteps + 0.5f)]); };
-    for (int32 Y = 0; Y < Size.Y; ++Y)
-    {
-        const FLinearColor* Row = &Color[Y * Size.X];
-        uint32* Out = Pixels + int64(Y) * PitchPixels;
-        for (int32 X = 0; X < Size.X; ++X)
-        {
-            Out[X] = 0xFF000000u | (Encode(Row[X].R) << 16) | (Encode(Row[X].G) << 8) | Encode(Row[X].B);
-        }
-    }
+    // Branch-free clamps: this loop runs for every pixel of every window frame.
+    auto Encode = [](float Linear) { return uint32(Curve.Table[int32(std::min(std::max(Linear, 0.f), 1.f) * float(SrgbSteps) + 0.5f)]); };
+    FTaskPool::Get().ParallelFor(NumTiles(),
+                                 [&](int32 Tile)
+                                 {
+                                     for (int32 Y = Tile * TileRows; Y < FMath::Min((Tile + 1) * TileRows, Size.Y); ++Y)
+                                     {
+                                         const FLinearColor* Row = Color.GetData() + int64(Y) * Size.X;
+                                         uint32* Out = Pixels + int64(Y) * PitchPixels;
+                                         for (int32 X = 0; X < Size.X; ++X)
+                                         {
+                                             Out[X] = 0xFF000000u | (Encode(Row[X].R) << 16) | (Encode(Row[X].G) << 8) | Encode(Row[X].B);
+                                         }
+                                     }
+                                 });
 }
 
 FPngImage FSoftwareRenderer::ToImage() const

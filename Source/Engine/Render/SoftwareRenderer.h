@@ -12,6 +12,9 @@
 #include "Core/Color.h"
 #include "Core/CoreTypes.h"
 #include "Core/IntPoint.h"
+#include "Core/Name.h"
+#include "Core/SharedPointer.h"
+#include "Core/String.h"
 #include "Core/Transform.h"
 #include "Core/Vector.h"
 #include "Core/Vector2D.h"
@@ -21,6 +24,8 @@
 #include "UObject/WeakObjectPtr.h"
 
 class FSlateWindowElementList;
+struct FCompositeFont;
+struct FSlateFontInfo;
 class UPrimitiveComponent;
 struct FSlateDrawElement;
 class UStaticMesh;
@@ -77,6 +82,10 @@ private:
     {
         FMinimalViewInfo View;
         double Focal = 1.0;
+        // World axes in view space: a world offset from the camera is X x ToViewX + Y x ToViewY + Z x ToViewZ.
+        FVector ToViewX = FVector(1.0, 0.0, 0.0);
+        FVector ToViewY = FVector(0.0, 1.0, 0.0);
+        FVector ToViewZ = FVector(0.0, 0.0, 1.0);
     };
 
     // What the scene asks to draw, in order: a mesh (one instance of it) or, without a mesh, a sprite.
@@ -127,6 +136,7 @@ private:
     void DrawSpriteRows(const FScreenShape& Shape, int32 MinRow, int32 EndRow);
     void ApplyPostProcessRows(const FVector4& Saturation, const FVector4& Contrast, double Vignette, int32 MinRow, int32 EndRow);
     FVector ToScreen(const FVector& ViewSpace) const;
+    FVector ToView(const FVector& World) const;
     bool Project(const FVector& World, FVector& OutScreen) const;
     int32 NumTiles() const;
 
@@ -137,6 +147,8 @@ private:
     void FillRect(double X0, double Y0, double X1, double Y1, const FLinearColor& Color, const FClip& Clip);
     // Glyphs of the element's font in the layout metric's cells; blocks when the font has no file.
     void DrawText(const FSlateDrawElement& Element, const FClip& Clip);
+    // The font's file (empty without one), looked up once per font: a frame's texts then ask no disk.
+    const FString& ResolveFontFile(const FSlateFontInfo& Font);
     void DrawSegment(const FVector2D& A, const FVector2D& B, double Thickness, const FLinearColor& Color, const FClip& Clip);
     void Blend(int32 X, int32 Y, const FLinearColor& Color);
 
@@ -151,5 +163,14 @@ private:
     int32 NumActiveBatches = 0;
     TArray<UPrimitiveComponent*> ActorPrimitives;
     TArray<const FSlateDrawElement*> ElementOrder;
+    struct FResolvedFont
+    {
+        // Held, so the address cannot come back as another font.
+        TSharedPtr<const FCompositeFont> Composite;
+        TWeakObjectPtr<UObject> Object;
+        FName Typeface;
+        FString File;
+    };
+    TArray<FResolvedFont> ResolvedFonts;
 };
 } // namespace ZE

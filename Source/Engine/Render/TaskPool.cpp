@@ -88,26 +88,32 @@ void FTaskPool::Run(int32 Count, FCall Call, void* Context)
         StartWorkers();
     }
     {
-        std::lock_guard<std::mutex> Lock(Mutex);
+        std::unique_lock<std::mutex> Lock(Mutex);
+        // A straggler of the last batch may still be reaching for a job: let it leave first.
+        WorkDone.wait(Lock, [this] { return ActiveWorkers == 0; });
         BatchCall = Call;
         BatchContext = Context;
         BatchCount = Count;
         NextJob.store(0);
-        BusyWorkers = int32(Workers.size());
+        JobsDone.store(0);
         ++Generation;
     }
     WorkReady.notify_all();
-    DrainJobs();
+    DrainJobs(Call, Context, Count);
     std::unique_lock<std::mutex> Lock(Mutex);
-    // Every worker has left the batch before the caller's context goes out of scope.
-    WorkDone.wait(Lock, [this] { return BusyWorkers == 0; });
+    WorkDone.wait(Lock, [this, Count] { return JobsDone.load() == Count; });
 }
 
-void FTaskPool::DrainJobs()
+void FTaskPool::DrainJobs(FCall Call, void* Context, int32 Count)
 {
-    for (int32 Index = NextJob.fetch_add(1); Index < BatchCount; Index = NextJob.fetch_add(1))
+    for (int32 Index = NextJob.fetch_add(1); Index < Count; Index = NextJob.fetch_add(1))
     {
-        BatchCall(BatchContext, Index);
+        Call(Context, Index);
+        if (JobsDone.fetch_add(1) + 1 == Count)
+        {
+            std::lock_guard<std::mutex> Lock(Mutex);
+            WorkDone.notify_all();
+        }
     }
 }
 
@@ -116,6 +122,9 @@ void FTaskPool::WorkerLoop()
     uint64 Seen = 0;
     for (;;)
     {
+        FCall Call = nullptr;
+        void* Context = nullptr;
+        int32 Count = 0;
         {
             std::unique_lock<std::mutex> Lock(Mutex);
             WorkReady.wait(Lock, [&] { return bStopping || Generation != Seen; });
@@ -124,13 +133,17 @@ void FTaskPool::WorkerLoop()
                 return;
             }
             Seen = Generation;
+            Call = BatchCall;
+            Context = BatchContext;
+            Count = BatchCount;
+            ++ActiveWorkers;
         }
-        DrainJobs();
+        DrainJobs(Call, Context, Count);
         {
             std::lock_guard<std::mutex> Lock(Mutex);
-            --BusyWorkers;
+            --ActiveWorkers;
         }
-        WorkDone.notify_one();
+        WorkDone.notify_all();
     }
 }
 } // namespace ZE

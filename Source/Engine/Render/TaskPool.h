@@ -39,8 +39,8 @@ private:
     void StartWorkers();
     void StopWorkers();
     void WorkerLoop();
-    // Takes jobs until none are left.
-    void DrainJobs();
+    // Takes jobs of the batch until none are left.
+    void DrainJobs(FCall Call, void* Context, int32 Count);
 
     int32 ThreadCount = 1;
     std::vector<std::thread> Workers;
@@ -54,7 +54,10 @@ private:
     void* BatchContext = nullptr;
     int32 BatchCount = 0;
     std::atomic<int32> NextJob{0};
-    // Workers still inside the batch; the caller waits for none.
-    int32 BusyWorkers = 0;
+    std::atomic<int32> JobsDone{0};
+    // Workers between taking a batch and giving it up. A batch is done once its jobs are: the
+    // caller never waits for a worker that has not woken, only a new batch waits for stragglers
+    // to leave the old one.
+    int32 ActiveWorkers = 0;
 };
 } // namespace ZE
