@@ -139,8 +139,7 @@ struct FFrameScene
 
 void DrawWindowFrame(ZE::FSoftwareRenderer& Renderer, const FFrameScene& Scene, std::vector<uint32>& Pixels)
 {
-    Renderer.Clear(ZE::FSoftwareRenderer::BackgroundColor);
-    Renderer.DrawScene(*Scene.World, FFrameScene::View());
+    Renderer.DrawClearedScene(ZE::FSoftwareRenderer::BackgroundColor, *Scene.World, FFrameScene::View());
     Renderer.DrawElements(Scene.Elements);
     Renderer.WriteArgb(Pixels.data(), FrameSize.X);
 }

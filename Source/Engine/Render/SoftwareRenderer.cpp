@@ -406,10 +406,15 @@ FPngImage FSoftwareRenderer::RenderFrame(const UWorld* World, FIntPoint Size, bo
 
 void FSoftwareRenderer::DrawFrame(const UWorld* World, bool bShowUI)
 {
-    Clear(BackgroundColor);
-    if (World)
+    FMinimalViewInfo View;
+    if (World && APlayerCameraManager::ZE_GetViewportView(World, View))
     {
-        DrawWorld(*World);
+        DrawClearedScene(BackgroundColor, *World, View);
+        ApplyPostProcess(View);
+    }
+    else
+    {
+        Clear(BackgroundColor);
     }
     if (bShowUI && FSlateApplication::IsInitialized())
     {
@@ -569,6 +574,14 @@ void FSoftwareRenderer::DrawScene(const UWorld& World, const FMinimalViewInfo& V
         }
     }
     DrawQueuedItems();
+}
+
+void FSoftwareRenderer::DrawClearedScene(const FLinearColor& Background, const UWorld& World, const FMinimalViewInfo& View)
+{
+    bClearInTiles = true;
+    TileClearColor = Background;
+    DrawScene(World, View);
+    bClearInTiles = false;
 }
 
 void FSoftwareRenderer::QueuePrimitive(const UPrimitiveComponent& Primitive)
@@ -882,6 +895,11 @@ void FSoftwareRenderer::DrawTile(int32 Tile)
 {
     const int32 MinRow = Tile * TileRows;
     const int32 EndRow = FMath::Min(MinRow + TileRows, Size.Y);
+    if (bClearInTiles)
+    {
+        std::fill(Color.GetData() + int64(MinRow) * Size.X, Color.GetData() + int64(EndRow) * Size.X, TileClearColor);
+        std::fill(InvDepth.GetData() + int64(MinRow) * Size.X, InvDepth.GetData() + int64(EndRow) * Size.X, 0.f);
+    }
     for (int32 BatchIndex = 0; BatchIndex < NumActiveBatches; ++BatchIndex)
     {
         const FShapeBatch& Batch = Batches[BatchIndex];

@@ -61,6 +61,8 @@ public:
     // False when the world has no player 0 camera.
     bool DrawWorld(const UWorld& World);
     void DrawScene(const UWorld& World, const FMinimalViewInfo& View);
+    // Clear, then DrawScene, each tile clearing its own rows as it starts, while they are in cache.
+    void DrawClearedScene(const FLinearColor& Background, const UWorld& World, const FMinimalViewInfo& View);
     // The view's colour saturation, contrast and vignette overrides, by its blend weight
     // (blendable materials are recorded only, so they change nothing here).
     void ApplyPostProcess(const FMinimalViewInfo& View);
@@ -163,6 +165,9 @@ private:
     int32 NumActiveBatches = 0;
     TArray<UPrimitiveComponent*> ActorPrimitives;
     TArray<const FSlateDrawElement*> ElementOrder;
+    // Set while DrawClearedScene's tiles clear their rows first.
+    bool bClearInTiles = false;
+    FLinearColor TileClearColor = BackgroundColor;
     struct FResolvedFont
     {
         // Held, so the address cannot come back as another font.
