@@ -139,9 +139,7 @@ struct FFrameScene
 
 void DrawWindowFrame(ZE::FSoftwareRenderer& Renderer, const FFrameScene& Scene, std::vector<uint32>& Pixels)
 {
-    Renderer.DrawClearedScene(ZE::FSoftwareRenderer::BackgroundColor, *Scene.World, FFrameScene::View());
-    Renderer.DrawElements(Scene.Elements);
-    Renderer.WriteArgb(Pixels.data(), FrameSize.X);
+    Renderer.DrawView(*Scene.World, FFrameScene::View(), &Scene.Elements, Pixels.data(), FrameSize.X);
 }
 
 void BM_WindowFrame(benchmark::State& State)

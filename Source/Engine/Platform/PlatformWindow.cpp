@@ -116,14 +116,14 @@ void FPlatformWindow::Present(const UWorld* World)
             return;
         }
     }
-    Frame->DrawFrame(FApp::CanEverRender() ? World : nullptr, FApp::CanEverRender());
     void* Pixels = nullptr;
     int32 Pitch = 0;
     if (SDL_LockTexture(Texture, nullptr, &Pixels, &Pitch) != 0)
     {
         return;
     }
-    Frame->WriteArgb(static_cast<uint32*>(Pixels), Pitch / int32(sizeof(uint32)));
+    Frame->DrawFrame(FApp::CanEverRender() ? World : nullptr, FApp::CanEverRender(), static_cast<uint32*>(Pixels),
+                     Pitch / int32(sizeof(uint32)));
     SDL_UnlockTexture(Texture);
     SDL_RenderClear(Renderer);
     SDL_RenderCopy(Renderer, Texture, nullptr, nullptr);

@@ -404,22 +404,13 @@ FPngImage FSoftwareRenderer::RenderFrame(const UWorld* World, FIntPoint Size, bo
     return Renderer.ToImage();
 }
 
-void FSoftwareRenderer::DrawFrame(const UWorld* World, bool bShowUI)
+void FSoftwareRenderer::DrawFrame(const UWorld* World, bool bShowUI, uint32* Argb, int32 PitchPixels)
 {
     FMinimalViewInfo View;
-    if (World && APlayerCameraManager::ZE_GetViewportView(World, View))
-    {
-        DrawClearedScene(BackgroundColor, *World, View);
-        ApplyPostProcess(View);
-    }
-    else
-    {
-        Clear(BackgroundColor);
-    }
-    if (bShowUI && FSlateApplication::IsInitialized())
-    {
-        DrawElements(FSlateApplication::Get().ZE_GetLastFrameElements());
-    }
+    const bool bView = World && APlayerCameraManager::ZE_GetViewportView(World, View);
+    const FSlateWindowElementList* Elements =
+        bShowUI && FSlateApplication::IsInitialized() ? &FSlateApplication::Get().ZE_GetLastFrameElements() : nullptr;
+    ComposeFrame(bView ? World : nullptr, bView ? &View : nullptr, Elements, Argb, PitchPixels);
 }
 
 void FSoftwareRenderer::RenderCapture(const FMinimalViewInfo& View, const TArray<TWeakObjectPtr<UPrimitiveComponent>>& Primitives,
@@ -474,13 +465,14 @@ bool FSoftwareRenderer::DrawWorld(const UWorld& World)
     return true;
 }
 
-void FSoftwareRenderer::ApplyPostProcess(const FMinimalViewInfo& View)
+FSoftwareRenderer::FPostProcessGrade FSoftwareRenderer::GradeOf(const FMinimalViewInfo& View)
 {
+    FPostProcessGrade Grade;
     const FPostProcessSettings& Settings = View.PostProcessSettings;
     const double Weight = FMath::Clamp(double(View.PostProcessBlendWeight), 0.0, 1.0);
     if (Weight <= 0.0 || !(Settings.bOverride_ColorSaturation || Settings.bOverride_ColorContrast || Settings.bOverride_VignetteIntensity))
     {
-        return;
+        return Grade;
     }
     auto Blended = [Weight](const FVector4& Value, bool bOverride)
     {
@@ -493,15 +485,26 @@ void FSoftwareRenderer::ApplyPostProcess(const FMinimalViewInfo& View)
         return FVector4(1.0 + (Value.X * Value.W - 1.0) * Weight, 1.0 + (Value.Y * Value.W - 1.0) * Weight,
                         1.0 + (Value.Z * Value.W - 1.0) * Weight, 1.0);
     };
-    const FVector4 Saturation = Blended(Settings.ColorSaturation, Settings.bOverride_ColorSaturation);
-    const FVector4 Contrast = Blended(Settings.ColorContrast, Settings.bOverride_ColorContrast);
-    const double Vignette =
-        Settings.bOverride_VignetteIntensity ? FMath::Clamp(double(Settings.VignetteIntensity), 0.0, 1.0) * Weight : 0.0;
+    Grade.bActive = true;
+    Grade.Saturation = Blended(Settings.ColorSaturation, Settings.bOverride_ColorSaturation);
+    Grade.Contrast = Blended(Settings.ColorContrast, Settings.bOverride_ColorContrast);
+    Grade.Vignette = Settings.bOverride_VignetteIntensity ? FMath::Clamp(double(Settings.VignetteIntensity), 0.0, 1.0) * Weight : 0.0;
+    return Grade;
+}
+
+void FSoftwareRenderer::ApplyPostProcess(const FMinimalViewInfo& View)
+{
+    const FPostProcessGrade Grade = GradeOf(View);
+    if (!Grade.bActive)
+    {
+        return;
+    }
     FTaskPool::Get().ParallelFor(NumTiles(),
                                  [&](int32 Tile)
                                  {
                                      const int32 MinRow = Tile * TileRows;
-                                     ApplyPostProcessRows(Saturation, Contrast, Vignette, MinRow, FMath::Min(MinRow + TileRows, Size.Y));
+                                     ApplyPostProcessRows(Grade.Saturation, Grade.Contrast, Grade.Vignette, MinRow,
+                                                          FMath::Min(MinRow + TileRows, Size.Y));
                                  });
 }
 
@@ -558,6 +561,12 @@ FVector FSoftwareRenderer::ToView(const FVector& World) const
 void FSoftwareRenderer::DrawScene(const UWorld& World, const FMinimalViewInfo& View)
 {
     SetView(View);
+    QueueScene(World);
+    DrawQueuedItems();
+}
+
+void FSoftwareRenderer::QueueScene(const UWorld& World)
+{
     for (TActorIterator<AActor> It(const_cast<UWorld*>(&World)); It; ++It)
     {
         if (It->IsHidden())
@@ -573,15 +582,53 @@ void FSoftwareRenderer::DrawScene(const UWorld& World, const FMinimalViewInfo& V
             }
         }
     }
-    DrawQueuedItems();
 }
 
-void FSoftwareRenderer::DrawClearedScene(const FLinearColor& Background, const UWorld& World, const FMinimalViewInfo& View)
+void FSoftwareRenderer::DrawView(const UWorld& World, const FMinimalViewInfo& View, const FSlateWindowElementList* Elements, uint32* Argb,
+                                 int32 PitchPixels)
 {
-    bClearInTiles = true;
-    TileClearColor = Background;
-    DrawScene(World, View);
-    bClearInTiles = false;
+    ComposeFrame(&World, &View, Elements, Argb, PitchPixels);
+}
+
+void FSoftwareRenderer::ComposeFrame(const UWorld* World, const FMinimalViewInfo* View, const FSlateWindowElementList* Elements,
+                                     uint32* Argb, int32 PitchPixels)
+{
+    if (World && View)
+    {
+        SetView(*View);
+        QueueScene(*World);
+    }
+    SetUpQueuedItems();
+    FPostProcessGrade Grade;
+    if (View)
+    {
+        Grade = GradeOf(*View);
+    }
+    ElementOrder.Reset();
+    if (Elements)
+    {
+        PrepareElements(*Elements);
+    }
+    // One pass a tile, its rows kept in cache: clear, scene, grade, widgets, then the window's pixels.
+    FTaskPool::Get().ParallelFor(
+        NumTiles(),
+        [&](int32 Tile)
+        {
+            const int32 MinRow = Tile * TileRows;
+            const int32 EndRow = FMath::Min(MinRow + TileRows, Size.Y);
+            std::fill(Color.GetData() + int64(MinRow) * Size.X, Color.GetData() + int64(EndRow) * Size.X, BackgroundColor);
+            std::fill(InvDepth.GetData() + int64(MinRow) * Size.X, InvDepth.GetData() + int64(EndRow) * Size.X, 0.f);
+            DrawTile(Tile);
+            if (Grade.bActive)
+            {
+                ApplyPostProcessRows(Grade.Saturation, Grade.Contrast, Grade.Vignette, MinRow, EndRow);
+            }
+            DrawElementRows(MinRow, EndRow);
+            if (Argb)
+            {
+                WriteArgbRows(Argb, PitchPixels, MinRow, EndRow);
+            }
+        });
 }
 
 void FSoftwareRenderer::QueuePrimitive(const UPrimitiveComponent& Primitive)
@@ -686,6 +733,12 @@ int32 FSoftwareRenderer::NumTiles() const
 
 void FSoftwareRenderer::DrawQueuedItems()
 {
+    SetUpQueuedItems();
+    FTaskPool::Get().ParallelFor(NumTiles(), [this](int32 Tile) { DrawTile(Tile); });
+}
+
+void FSoftwareRenderer::SetUpQueuedItems()
+{
     FTaskPool& Pool = FTaskPool::Get();
     const int32 Wanted = Pool.GetThreadCount() <= 1 ? 1 : Pool.GetThreadCount() * BatchesPerThread;
     NumActiveBatches = FMath::Clamp((Items.Num() + MinItemsPerBatch - 1) / MinItemsPerBatch, 1, Wanted);
@@ -703,7 +756,6 @@ void FSoftwareRenderer::DrawQueuedItems()
     }
     const int32 NumBatches = NumActiveBatches;
     Pool.ParallelFor(NumBatches, [this, NumBatches](int32 Batch) { SetUpBatch(Batch, NumBatches); });
-    Pool.ParallelFor(Tiles, [this](int32 Tile) { DrawTile(Tile); });
     Items.Reset();
 }
 
@@ -895,11 +947,6 @@ void FSoftwareRenderer::DrawTile(int32 Tile)
 {
     const int32 MinRow = Tile * TileRows;
     const int32 EndRow = FMath::Min(MinRow + TileRows, Size.Y);
-    if (bClearInTiles)
-    {
-        std::fill(Color.GetData() + int64(MinRow) * Size.X, Color.GetData() + int64(EndRow) * Size.X, TileClearColor);
-        std::fill(InvDepth.GetData() + int64(MinRow) * Size.X, InvDepth.GetData() + int64(EndRow) * Size.X, 0.f);
-    }
     for (int32 BatchIndex = 0; BatchIndex < NumActiveBatches; ++BatchIndex)
     {
         const FShapeBatch& Batch = Batches[BatchIndex];
@@ -1072,28 +1119,88 @@ void FSoftwareRenderer::DrawSegment(const FVector2D& A, const FVector2D& B, doub
     FillQuad(Quad, InColor, Clip, nullptr);
 }
 
-void FSoftwareRenderer::DrawText(const FSlateDrawElement& Element, const FClip& Clip)
+FSoftwareRenderer::FTextSetup FSoftwareRenderer::TextSetup(const FSlateDrawElement& Element)
 {
+    FTextSetup Text;
     const FSlateRenderTransform& Transform = Element.GetRenderTransform();
     const double Scale = FVector2D(Transform.TransformVector(FVector2D(1.0, 0.0))).Size();
     const FSlateFontInfo& Font = Element.Font;
-    const double Em = Font.Size * Scale;
-    const double Advance = FSlateFontMeasure::ZE_CharacterAdvance(Font) * Scale;
-    const double LineHeight = FSlateFontMeasure::ZE_LineHeight(Font) * Scale;
-    const int32 Outline = FMath::Max(FMath::RoundToInt(FMath::Max(Font.OutlineSettings.OutlineSize, 0) * Scale), 0);
-    const FVector2D Origin = FVector2D(Transform.TransformPoint(FVector2D(0.0, 0.0))) + FVector2D(Outline, Outline);
-
-    FGlyphRaster& Glyphs = FGlyphRaster::Get();
-    const FString& File = ResolveFontFile(Font);
-    int32 PixelSize = FMath::Clamp(FMath::RoundToInt(Em), 1, 512);
+    Text.Em = Font.Size * Scale;
+    Text.Advance = FSlateFontMeasure::ZE_CharacterAdvance(Font) * Scale;
+    Text.LineHeight = FSlateFontMeasure::ZE_LineHeight(Font) * Scale;
+    Text.Outline = FMath::Max(FMath::RoundToInt(FMath::Max(Font.OutlineSettings.OutlineSize, 0) * Scale), 0);
+    Text.Origin = FVector2D(Transform.TransformPoint(FVector2D(0.0, 0.0))) + FVector2D(Text.Outline, Text.Outline);
+    Text.File = &ResolveFontFile(Font);
+    Text.PixelSize = FMath::Clamp(FMath::RoundToInt(Text.Em), 1, 512);
     // A wide face (a glyph as wide as its size) would spill out of the metric's cells: shrink it
     // until its widest common letter fits.
-    if (const FGlyphMask* Wide = File.IsEmpty() ? nullptr : Glyphs.GetGlyph(File, TCHAR('M'), PixelSize); Wide && Wide->Width > Advance)
+    if (const FGlyphMask* Wide = Text.File->IsEmpty() ? nullptr : FGlyphRaster::Get().GetGlyph(*Text.File, TCHAR('M'), Text.PixelSize);
+        Wide && Wide->Width > Text.Advance)
     {
-        PixelSize = FMath::Clamp(int32(std::floor(PixelSize * Advance / Wide->Width)), 1, 512);
+        Text.PixelSize = FMath::Clamp(int32(std::floor(Text.PixelSize * Text.Advance / Wide->Width)), 1, 512);
     }
-    int32 Ascender = 0, Descender = 0;
-    const bool bGlyphs = !File.IsEmpty() && Glyphs.GetLineMetrics(File, PixelSize, Ascender, Descender);
+    return Text;
+}
+
+void FSoftwareRenderer::PrepareText(const FSlateDrawElement& Element)
+{
+    const FTextSetup Text = TextSetup(Element);
+    if (Text.File->IsEmpty())
+    {
+        return;
+    }
+    FGlyphRaster& Glyphs = FGlyphRaster::Get();
+    if (!FindLineMetrics(*Text.File, Text.PixelSize))
+    {
+        FLineMetrics& Metrics = LineMetrics.AddDefaulted_GetRef();
+        Metrics.File = *Text.File;
+        Metrics.PixelSize = Text.PixelSize;
+        Metrics.bValid = Glyphs.GetLineMetrics(*Text.File, Text.PixelSize, Metrics.Ascender, Metrics.Descender);
+    }
+    for (TCHAR Ch : Element.Text)
+    {
+        const FGlyphMask* Mask = Glyphs.GetGlyph(*Text.File, Ch, Text.PixelSize);
+        if (Mask && Text.Outline > 0 && !FindDilated(Mask, Text.Outline))
+        {
+            Dilated.Add(DilatedKey(Mask, Text.Outline), MakeUnique<FGlyphMask>(DilateMask(*Mask, Text.Outline)));
+        }
+    }
+}
+
+const FSoftwareRenderer::FLineMetrics* FSoftwareRenderer::FindLineMetrics(const FString& File, int32 PixelSize) const
+{
+    return LineMetrics.FindByPredicate([&](const FLineMetrics& Metrics) { return Metrics.PixelSize == PixelSize && Metrics.File == File; });
+}
+
+uint64 FSoftwareRenderer::DilatedKey(const FGlyphMask* Mask, int32 Radius)
+{
+    // Addresses fit in 56 bits; a radius is at most a few pixels.
+    return (uint64(reinterpret_cast<uintptr_t>(Mask)) << 8) | uint64(Radius & 0xFF);
+}
+
+const FGlyphMask* FSoftwareRenderer::FindDilated(const FGlyphMask* Mask, int32 Radius) const
+{
+    const TUniquePtr<FGlyphMask>* Found = Dilated.Find(DilatedKey(Mask, Radius));
+    return Found ? Found->Get() : nullptr;
+}
+
+void FSoftwareRenderer::DrawText(const FSlateDrawElement& Element, const FClip& Clip)
+{
+    // Runs on the tiles' threads: it only reads the caches PrepareText filled.
+    const FTextSetup Text = TextSetup(Element);
+    const FSlateFontInfo& Font = Element.Font;
+    const double Em = Text.Em;
+    const double Advance = Text.Advance;
+    const double LineHeight = Text.LineHeight;
+    const int32 Outline = Text.Outline;
+    const FVector2D Origin = Text.Origin;
+    const FString& File = *Text.File;
+    const int32 PixelSize = Text.PixelSize;
+    FGlyphRaster& Glyphs = FGlyphRaster::Get();
+    const FLineMetrics* Metrics = File.IsEmpty() ? nullptr : FindLineMetrics(File, PixelSize);
+    const bool bGlyphs = Metrics && Metrics->bValid;
+    const int32 Ascender = bGlyphs ? Metrics->Ascender : 0;
+    const int32 Descender = bGlyphs ? Metrics->Descender : 0;
     // The metric's line is taller than the face's: centre the face in it.
     const double BaselineOffset = (LineHeight - double(Ascender + Descender)) * 0.5 + Ascender;
 
@@ -1139,12 +1246,15 @@ void FSoftwareRenderer::DrawText(const FSlateDrawElement& Element, const FClip& 
             {
                 continue;
             }
-            if (Ch != TCHAR(' ') && Ch != TCHAR('\t'))
+            // A line outside the clip's rows (another tile's) asks the glyph cache nothing.
+            const bool bLineInRows = PenY + LineHeight + Outline > Clip.MinY && PenY - Outline < Clip.MaxY;
+            if (bLineInRows && Ch != TCHAR(' ') && Ch != TCHAR('\t'))
             {
                 const FGlyphMask* Mask = bGlyphs ? Glyphs.GetGlyph(File, Ch, PixelSize) : nullptr;
-                if (Mask && bOutline)
+                const FGlyphMask* Grown = Mask && bOutline ? FindDilated(Mask, Outline) : nullptr;
+                if (Grown)
                 {
-                    Stamp(DilateMask(*Mask, Outline), PenX, PenY, InColor);
+                    Stamp(*Grown, PenX, PenY, InColor);
                 }
                 else if (Mask)
                 {
@@ -1183,6 +1293,17 @@ const FString& FSoftwareRenderer::ResolveFontFile(const FSlateFontInfo& Font)
 
 void FSoftwareRenderer::DrawElements(const FSlateWindowElementList& Elements)
 {
+    PrepareElements(Elements);
+    FTaskPool::Get().ParallelFor(NumTiles(),
+                                 [this](int32 Tile)
+                                 {
+                                     const int32 MinRow = Tile * TileRows;
+                                     DrawElementRows(MinRow, FMath::Min(MinRow + TileRows, Size.Y));
+                                 });
+}
+
+void FSoftwareRenderer::PrepareElements(const FSlateWindowElementList& Elements)
+{
     ElementOrder.Reset();
     for (const FSlateDrawElement& Element : Elements.ZE_GetElements())
     {
@@ -1200,7 +1321,18 @@ void FSoftwareRenderer::DrawElements(const FSlateWindowElementList& Elements)
         }
         ElementOrder[J] = Element;
     }
+    // The font caches fill here, on one thread, so the tiles only read them.
+    for (const FSlateDrawElement* Element : ElementOrder)
+    {
+        if (Element->ElementType == EElementType::ET_Text || Element->ElementType == EElementType::ET_ShapedText)
+        {
+            PrepareText(*Element);
+        }
+    }
+}
 
+void FSoftwareRenderer::DrawElementRows(int32 MinRow, int32 EndRow)
+{
     for (const FSlateDrawElement* Element : ElementOrder)
     {
         FClip Clip{0, 0, Size.X, Size.Y};
@@ -1211,6 +1343,8 @@ void FSoftwareRenderer::DrawElements(const FSlateWindowElementList& Elements)
             Clip.MaxX = ToPixel(std::round(Element->ClipRect.Right), 0, Size.X);
             Clip.MaxY = ToPixel(std::round(Element->ClipRect.Bottom), 0, Size.Y);
         }
+        Clip.MinY = FMath::Max(Clip.MinY, MinRow);
+        Clip.MaxY = FMath::Min(Clip.MaxY, EndRow);
         if (Clip.MinX >= Clip.MaxX || Clip.MinY >= Clip.MaxY)
         {
             continue;
@@ -1332,6 +1466,16 @@ void FSoftwareRenderer::DrawElements(const FSlateWindowElementList& Elements)
 
 void FSoftwareRenderer::WriteArgb(uint32* Pixels, int32 PitchPixels) const
 {
+    FTaskPool::Get().ParallelFor(NumTiles(),
+                                 [&](int32 Tile)
+                                 {
+                                     const int32 MinRow = Tile * TileRows;
+                                     WriteArgbRows(Pixels, PitchPixels, MinRow, FMath::Min(MinRow + TileRows, Size.Y));
+                                 });
+}
+
+void FSoftwareRenderer::WriteArgbRows(uint32* Pixels, int32 PitchPixels, int32 MinRow, int32 EndRow) const
+{
     // The sRGB curve through a table: a window frame converts a million pixels, and the curve's
     // power is the slow part. 4096 steps keep every 8-bit value reachable.
     static const struct FCurve
@@ -1348,19 +1492,15 @@ void FSoftwareRenderer::WriteArgb(uint32* Pixels, int32 PitchPixels) const
     }();
     // Branch-free clamps: this loop runs for every pixel of every window frame.
     auto Encode = [](float Linear) { return uint32(Curve.Table[int32(std::min(std::max(Linear, 0.f), 1.f) * float(SrgbSteps) + 0.5f)]); };
-    FTaskPool::Get().ParallelFor(NumTiles(),
-                                 [&](int32 Tile)
-                                 {
-                                     for (int32 Y = Tile * TileRows; Y < FMath::Min((Tile + 1) * TileRows, Size.Y); ++Y)
-                                     {
-                                         const FLinearColor* Row = Color.GetData() + int64(Y) * Size.X;
-                                         uint32* Out = Pixels + int64(Y) * PitchPixels;
-                                         for (int32 X = 0; X < Size.X; ++X)
-                                         {
-                                             Out[X] = 0xFF000000u | (Encode(Row[X].R) << 16) | (Encode(Row[X].G) << 8) | Encode(Row[X].B);
-                                         }
-                                     }
-                                 });
+    for (int32 Y = MinRow; Y < EndRow; ++Y)
+    {
+        const FLinearColor* Row = Color.GetData() + int64(Y) * Size.X;
+        uint32* Out = Pixels + int64(Y) * PitchPixels;
+        for (int32 X = 0; X < Size.X; ++X)
+        {
+            Out[X] = 0xFF000000u | (Encode(Row[X].R) << 16) | (Encode(Row[X].G) << 8) | Encode(Row[X].B);
+        }
+    }
 }
 
 FPngImage FSoftwareRenderer::ToImage() const

@@ -12,14 +12,17 @@
 #include "Core/Color.h"
 #include "Core/CoreTypes.h"
 #include "Core/IntPoint.h"
+#include "Core/Map.h"
 #include "Core/Name.h"
 #include "Core/SharedPointer.h"
 #include "Core/String.h"
 #include "Core/Transform.h"
+#include "Core/UniquePtr.h"
 #include "Core/Vector.h"
 #include "Core/Vector2D.h"
 #include "Core/Vector4.h"
 #include "GameFramework/CameraTypes.h"
+#include "Render/GlyphRaster.h"
 #include "Render/PngWriter.h"
 #include "UObject/WeakObjectPtr.h"
 
@@ -52,8 +55,12 @@ public:
 
     // New buffers for a new size (a resized window); the frame is cleared.
     void Resize(FIntPoint NewSize);
-    // One whole frame into this renderer's buffers, as RenderFrame draws it; a steady size allocates nothing.
-    void DrawFrame(const UWorld* World, bool bShowUI);
+    // One whole frame into this renderer's buffers, as RenderFrame draws it, and with Argb also
+    // into a window's pixels (see WriteArgb) tile by tile. A steady size allocates nothing.
+    void DrawFrame(const UWorld* World, bool bShowUI, uint32* Argb = nullptr, int32 PitchPixels = 0);
+    // The same frame from an explicit view and element list (no post process without one in the view).
+    void DrawView(const UWorld& World, const FMinimalViewInfo& View, const FSlateWindowElementList* Elements, uint32* Argb,
+                  int32 PitchPixels);
     // The frame as 8-bit sRGB 0xAARRGGBB, PitchPixels apart row to row (a streaming texture's layout).
     void WriteArgb(uint32* Pixels, int32 PitchPixels) const;
 
@@ -61,8 +68,6 @@ public:
     // False when the world has no player 0 camera.
     bool DrawWorld(const UWorld& World);
     void DrawScene(const UWorld& World, const FMinimalViewInfo& View);
-    // Clear, then DrawScene, each tile clearing its own rows as it starts, while they are in cache.
-    void DrawClearedScene(const FLinearColor& Background, const UWorld& World, const FMinimalViewInfo& View);
     // The view's colour saturation, contrast and vignette overrides, by its blend weight
     // (blendable materials are recorded only, so they change nothing here).
     void ApplyPostProcess(const FMinimalViewInfo& View);
@@ -119,6 +124,48 @@ private:
         TArray<TArray<int32>> TileShapes;
     };
 
+    struct FPostProcessGrade
+    {
+        bool bActive = false;
+        FVector4 Saturation = FVector4(1.0, 1.0, 1.0, 1.0);
+        FVector4 Contrast = FVector4(1.0, 1.0, 1.0, 1.0);
+        double Vignette = 0.0;
+    };
+    // How one text element is laid out in glyph cells.
+    struct FTextSetup
+    {
+        double Em = 0.0;
+        double Advance = 0.0;
+        double LineHeight = 0.0;
+        int32 Outline = 0;
+        FVector2D Origin = FVector2D::ZeroVector;
+        const FString* File = nullptr;
+        int32 PixelSize = 1;
+    };
+    struct FLineMetrics
+    {
+        FString File;
+        int32 PixelSize = 0;
+        int32 Ascender = 0;
+        int32 Descender = 0;
+        bool bValid = false;
+    };
+
+    // Clear, scene, grade, widgets and the window's pixels, all in one pass a tile.
+    void ComposeFrame(const UWorld* World, const FMinimalViewInfo* View, const FSlateWindowElementList* Elements, uint32* Argb,
+                      int32 PitchPixels);
+    static FPostProcessGrade GradeOf(const FMinimalViewInfo& View);
+    void QueueScene(const UWorld& World);
+    void SetUpQueuedItems();
+    // Orders the elements by layer and fills the font caches their texts need.
+    void PrepareElements(const FSlateWindowElementList& Elements);
+    void DrawElementRows(int32 MinRow, int32 EndRow);
+    void WriteArgbRows(uint32* Pixels, int32 PitchPixels, int32 MinRow, int32 EndRow) const;
+    FTextSetup TextSetup(const FSlateDrawElement& Element);
+    void PrepareText(const FSlateDrawElement& Element);
+    const FLineMetrics* FindLineMetrics(const FString& File, int32 PixelSize) const;
+    static uint64 DilatedKey(const FGlyphMask* Mask, int32 Radius);
+    const FGlyphMask* FindDilated(const FGlyphMask* Mask, int32 Radius) const;
     void SetView(const FMinimalViewInfo& View);
     void QueuePrimitive(const UPrimitiveComponent& Primitive);
     void QueueMeshComponent(const UStaticMeshComponent& Component);
@@ -165,9 +212,9 @@ private:
     int32 NumActiveBatches = 0;
     TArray<UPrimitiveComponent*> ActorPrimitives;
     TArray<const FSlateDrawElement*> ElementOrder;
-    // Set while DrawClearedScene's tiles clear their rows first.
-    bool bClearInTiles = false;
-    FLinearColor TileClearColor = BackgroundColor;
+    // Filled by PrepareText, read by the tiles.
+    TArray<FLineMetrics> LineMetrics;
+    TMap<uint64, TUniquePtr<FGlyphMask>> Dilated;
     struct FResolvedFont
     {
         // Held, so the address cannot come back as another font.
