@@ -22,6 +22,9 @@
 #include "UI/SlateApplication.h"
 
 #include <algorithm>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cmath>
 
 namespace ZE
@@ -1144,26 +1147,33 @@ FSoftwareRenderer::FTextSetup FSoftwareRenderer::TextSetup(const FSlateDrawEleme
 
 void FSoftwareRenderer::PrepareText(const FSlateDrawElement& Element)
 {
-    const FTextSetup Text = TextSetup(Element);
+    FTextSetup& Text = PreparedTexts.Add_GetRef(TextSetup(Element));
+    Text.FirstGlyph = PreparedGlyphs.Num();
     if (Text.File->IsEmpty())
     {
         return;
     }
     FGlyphRaster& Glyphs = FGlyphRaster::Get();
-    if (!FindLineMetrics(*Text.File, Text.PixelSize))
+    const FLineMetrics* Metrics = FindLineMetrics(*Text.File, Text.PixelSize);
+    if (!Metrics)
     {
-        FLineMetrics& Metrics = LineMetrics.AddDefaulted_GetRef();
-        Metrics.File = *Text.File;
-        Metrics.PixelSize = Text.PixelSize;
-        Metrics.bValid = Glyphs.GetLineMetrics(*Text.File, Text.PixelSize, Metrics.Ascender, Metrics.Descender);
+        FLineMetrics& Added = LineMetrics.AddDefaulted_GetRef();
+        Added.File = *Text.File;
+        Added.PixelSize = Text.PixelSize;
+        Added.bValid = Glyphs.GetLineMetrics(*Text.File, Text.PixelSize, Added.Ascender, Added.Descender);
+        Metrics = &Added;
     }
+    Text.bGlyphs = Metrics->bValid;
+    Text.Ascender = Metrics->bValid ? Metrics->Ascender : 0;
+    Text.Descender = Metrics->bValid ? Metrics->Descender : 0;
     for (TCHAR Ch : Element.Text)
     {
-        const FGlyphMask* Mask = Glyphs.GetGlyph(*Text.File, Ch, Text.PixelSize);
+        const FGlyphMask* Mask = Text.bGlyphs ? Glyphs.GetGlyph(*Text.File, Ch, Text.PixelSize) : nullptr;
         if (Mask && Text.Outline > 0 && !FindDilated(Mask, Text.Outline))
         {
             Dilated.Add(DilatedKey(Mask, Text.Outline), MakeUnique<FGlyphMask>(DilateMask(*Mask, Text.Outline)));
         }
+        PreparedGlyphs.Add(Mask);
     }
 }
 
@@ -1184,23 +1194,18 @@ const FGlyphMask* FSoftwareRenderer::FindDilated(const FGlyphMask* Mask, int32 R
     return Found ? Found->Get() : nullptr;
 }
 
-void FSoftwareRenderer::DrawText(const FSlateDrawElement& Element, const FClip& Clip)
+void FSoftwareRenderer::DrawText(const FSlateDrawElement& Element, const FTextSetup& Text, const FClip& Clip)
 {
-    // Runs on the tiles' threads: it only reads the caches PrepareText filled.
-    const FTextSetup Text = TextSetup(Element);
+    // Runs on the tiles' threads: it only reads what PrepareText laid out.
     const FSlateFontInfo& Font = Element.Font;
     const double Em = Text.Em;
     const double Advance = Text.Advance;
     const double LineHeight = Text.LineHeight;
     const int32 Outline = Text.Outline;
     const FVector2D Origin = Text.Origin;
-    const FString& File = *Text.File;
-    const int32 PixelSize = Text.PixelSize;
-    FGlyphRaster& Glyphs = FGlyphRaster::Get();
-    const FLineMetrics* Metrics = File.IsEmpty() ? nullptr : FindLineMetrics(File, PixelSize);
-    const bool bGlyphs = Metrics && Metrics->bValid;
-    const int32 Ascender = bGlyphs ? Metrics->Ascender : 0;
-    const int32 Descender = bGlyphs ? Metrics->Descender : 0;
+    const bool bGlyphs = Text.bGlyphs;
+    const int32 Ascender = Text.Ascender;
+    const int32 Descender = Text.Descender;
     // The metric's line is taller than the face's: centre the face in it.
     const double BaselineOffset = (LineHeight - double(Ascender + Descender)) * 0.5 + Ascender;
 
@@ -1250,7 +1255,7 @@ void FSoftwareRenderer::DrawText(const FSlateDrawElement& Element, const FClip& 
             const bool bLineInRows = PenY + LineHeight + Outline > Clip.MinY && PenY - Outline < Clip.MaxY;
             if (bLineInRows && Ch != TCHAR(' ') && Ch != TCHAR('\t'))
             {
-                const FGlyphMask* Mask = bGlyphs ? Glyphs.GetGlyph(File, Ch, PixelSize) : nullptr;
+                const FGlyphMask* Mask = bGlyphs ? PreparedGlyphs[Text.FirstGlyph + I] : nullptr;
                 const FGlyphMask* Grown = Mask && bOutline ? FindDilated(Mask, Outline) : nullptr;
                 if (Grown)
                 {
@@ -1322,6 +1327,8 @@ void FSoftwareRenderer::PrepareElements(const FSlateWindowElementList& Elements)
         ElementOrder[J] = Element;
     }
     // The font caches fill here, on one thread, so the tiles only read them.
+    PreparedTexts.Reset();
+    PreparedGlyphs.Reset();
     for (const FSlateDrawElement* Element : ElementOrder)
     {
         if (Element->ElementType == EElementType::ET_Text || Element->ElementType == EElementType::ET_ShapedText)
@@ -1333,8 +1340,12 @@ void FSoftwareRenderer::PrepareElements(const FSlateWindowElementList& Elements)
 
 void FSoftwareRenderer::DrawElementRows(int32 MinRow, int32 EndRow)
 {
+    int32 NextText = 0;
     for (const FSlateDrawElement* Element : ElementOrder)
     {
+        // Counted before any clip test: every tile walks the texts in PrepareElements' order.
+        const bool bText = Element->ElementType == EElementType::ET_Text || Element->ElementType == EElementType::ET_ShapedText;
+        const int32 TextIndex = bText ? NextText++ : INDEX_NONE;
         FClip Clip{0, 0, Size.X, Size.Y};
         if (Element->ClipRect.IsValid())
         {
@@ -1403,7 +1414,7 @@ void FSoftwareRenderer::DrawElementRows(int32 MinRow, int32 EndRow)
         }
         case EElementType::ET_Text:
         case EElementType::ET_ShapedText:
-            DrawText(*Element, Clip);
+            DrawText(*Element, PreparedTexts[TextIndex], Clip);
             break;
         case EElementType::ET_Line:
             for (int32 I = 0; I + 1 < Element->Points.Num(); ++I)
@@ -1491,15 +1502,30 @@ void FSoftwareRenderer::WriteArgbRows(uint32* Pixels, int32 PitchPixels, int32 M
         return Built;
     }();
     // Branch-free clamps: this loop runs for every pixel of every window frame.
-    auto Encode = [](float Linear) { return uint32(Curve.Table[int32(std::min(std::max(Linear, 0.f), 1.f) * float(SrgbSteps) + 0.5f)]); };
+    [[maybe_unused]] auto Encode = [](float Linear)
+    { return uint32(Curve.Table[int32(std::min(std::max(Linear, 0.f), 1.f) * float(SrgbSteps) + 0.5f)]); };
     for (int32 Y = MinRow; Y < EndRow; ++Y)
     {
         const FLinearColor* Row = Color.GetData() + int64(Y) * Size.X;
         uint32* Out = Pixels + int64(Y) * PitchPixels;
+#if defined(__SSE2__)
+        // A pixel's four channels clamped and scaled at once; only the table reads stay one by one.
+        const __m128 Zero = _mm_setzero_ps(), One = _mm_set1_ps(1.f);
+        const __m128 Steps = _mm_set1_ps(float(SrgbSteps)), Half = _mm_set1_ps(0.5f);
+        for (int32 X = 0; X < Size.X; ++X)
+        {
+            const __m128 Clamped = _mm_min_ps(_mm_max_ps(_mm_loadu_ps(&Row[X].R), Zero), One);
+            alignas(16) int32 Step[4];
+            _mm_store_si128(reinterpret_cast<__m128i*>(Step), _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(Clamped, Steps), Half)));
+            Out[X] =
+                0xFF000000u | (uint32(Curve.Table[Step[0]]) << 16) | (uint32(Curve.Table[Step[1]]) << 8) | uint32(Curve.Table[Step[2]]);
+        }
+#else
         for (int32 X = 0; X < Size.X; ++X)
         {
             Out[X] = 0xFF000000u | (Encode(Row[X].R) << 16) | (Encode(Row[X].G) << 8) | Encode(Row[X].B);
         }
+#endif
     }
 }
 

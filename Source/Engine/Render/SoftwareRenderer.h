@@ -141,6 +141,11 @@ private:
         FVector2D Origin = FVector2D::ZeroVector;
         const FString* File = nullptr;
         int32 PixelSize = 1;
+        // From PrepareText: the face's line and where the text's glyphs start in PreparedGlyphs.
+        bool bGlyphs = false;
+        int32 Ascender = 0;
+        int32 Descender = 0;
+        int32 FirstGlyph = 0;
     };
     struct FLineMetrics
     {
@@ -195,7 +200,7 @@ private:
     void FillQuad(const FVector2D (&P)[4], const FLinearColor& Color, const FClip& Clip, const UTextureRenderTarget2D* Texture);
     void FillRect(double X0, double Y0, double X1, double Y1, const FLinearColor& Color, const FClip& Clip);
     // Glyphs of the element's font in the layout metric's cells; blocks when the font has no file.
-    void DrawText(const FSlateDrawElement& Element, const FClip& Clip);
+    void DrawText(const FSlateDrawElement& Element, const FTextSetup& Text, const FClip& Clip);
     // The font's file (empty without one), looked up once per font: a frame's texts then ask no disk.
     const FString& ResolveFontFile(const FSlateFontInfo& Font);
     void DrawSegment(const FVector2D& A, const FVector2D& B, double Thickness, const FLinearColor& Color, const FClip& Clip);
@@ -214,6 +219,9 @@ private:
     TArray<const FSlateDrawElement*> ElementOrder;
     // Filled by PrepareText, read by the tiles.
     TArray<FLineMetrics> LineMetrics;
+    // This frame's texts in element order, and one glyph a character of each (null: none).
+    TArray<FTextSetup> PreparedTexts;
+    TArray<const FGlyphMask*> PreparedGlyphs;
     TMap<uint64, TUniquePtr<FGlyphMask>> Dilated;
     struct FResolvedFont
     {
