@@ -15,6 +15,7 @@
 #include "Render/StaticMesh.h"
 #include "Render/TaskPool.h"
 #include "Testing/EngineFixture.h"
+#include "Testing/SceneBuilders.h"
 #include "UI/CanvasPanel.h"
 #include "UI/CanvasPanelSlot.h"
 #include "UI/DrawElements.h"
@@ -34,44 +35,20 @@ const FIntPoint FrameSize(1280, 720);
 constexpr double CubeHalf = 4096.0;
 constexpr int32 InstancesPerFace = 4096 / 3 + 1;
 
-UStaticMesh* MakeMesh(ZE::EMeshShape Shape, const FVector& Size, const FLinearColor& Color)
-{
-    UStaticMesh* Mesh = NewObject<UStaticMesh>(GetTransientPackage());
-    Mesh->Shape = Shape;
-    Mesh->Size = Size;
-    Mesh->Color = Color;
-    return Mesh;
-}
+using ZE::AddComponent;
+using ZE::MakeMesh;
 
 struct FFrameScene
 {
     FFrameScene()
     {
         World = Engine.CreateWorld();
-        AActor* Cube = SpawnActorAt(FVector::ZeroVector);
+        AActor* Cube = ZE::SpawnActorAt(*World, FVector::ZeroVector);
         AddComponent<UStaticMeshComponent>(Cube, TEXT("Cube"))
             ->SetStaticMesh(MakeMesh(ZE::EMeshShape::Box, FVector(CubeHalf * 2.0), FLinearColor(0.3f, 0.6f, 0.3f)));
         AddInstances(*Cube);
         AddSprites();
         PaintHud();
-    }
-
-    AActor* SpawnActorAt(const FVector& Location)
-    {
-        AActor* Actor = World->SpawnActor<AActor>();
-        USceneComponent* Root = NewObject<USceneComponent>(Actor, FName(TEXT("Root")));
-        Actor->SetRootComponent(Root);
-        Root->RegisterComponent();
-        Root->SetWorldLocation(Location);
-        return Actor;
-    }
-
-    template <class T> T* AddComponent(AActor* Actor, const TCHAR* Name)
-    {
-        T* Component = NewObject<T>(Actor, FName(Name));
-        Component->SetupAttachment(Actor->GetRootComponent());
-        Component->RegisterComponent();
-        return Component;
     }
 
     // A grid on the top face and on the two side faces the camera sees (-X and -Y).
