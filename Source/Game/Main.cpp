@@ -27,6 +27,7 @@
 #include "GameFramework/GameInstance.h"
 #include "GameFramework/World.h"
 #include "Input/InputInjection.h"
+#include "Platform/Platform.h"
 #include "Player/CharacterData.h"
 #include "Player/CoPilotPawn.h"
 #include "Player/HealthComponent.h"
@@ -111,8 +112,10 @@ const FFlag Flags[] = {
     {TEXT("FPS="), "-FPS=N", "frames per second of the fixed step (default: 60)", nullptr},
     {TEXT("Unpaced"), "-Unpaced", "run frames back to back instead of in real time", nullptr},
     {TEXT("VirtualClock"), "-VirtualClock", "real time advances by one step per frame", nullptr},
-    {TEXT("ResX="), "-ResX=W", "the headless viewport's width, 1 to 8192 (default: 1920)", nullptr},
-    {TEXT("ResY="), "-ResY=H", "the headless viewport's height, 1 to 8192 (default: 1080)", nullptr},
+    {TEXT("ResX="), "-ResX=W", "the viewport's width, 1 to 8192 (default: 1920 headless, 1280 in a window)", nullptr},
+    {TEXT("ResY="), "-ResY=H", "the viewport's height, 1 to 8192 (default: 1080 headless, 720 in a window)", nullptr},
+    {TEXT("Windowed"), "-Windowed", "open a window even for a -Seconds= run", nullptr},
+    {TEXT("Headless"), "-Headless", "no window, even for a paced run on a desktop", nullptr},
     {TEXT("Input="), "-Input=FILE",
      "timed input: one \"SECONDS KEY VALUE [CONTROLLER]\" a line (W 1 holds W, W 0 lets go,\n"
      "                    Gamepad_LeftY 0.5 sets an axis, Gamepad_LeftY 0.5 1 pad 1's; only pad keys\n"
@@ -696,6 +699,9 @@ void WatchSpecials(UWorld* World)
     }
 }
 
+// The run shows its frames in a window (the platform layer opened one).
+bool GWindowed = false;
+
 // The game's keys of the summary line, read from the world the run ended in. A reader that finds
 // nothing to report (a level without a cube) leaves its key out.
 struct FSummaryKey
@@ -999,6 +1005,16 @@ bool ReadItemStacks(UWorld& World, FString& OutValue)
     return ReadHeroItems(World, true, OutValue);
 }
 
+bool ReadPresentedFrames(UWorld& World, FString& OutValue)
+{
+    if (!GWindowed)
+    {
+        return false;
+    }
+    OutValue = FString::Printf(TEXT("%lld"), (long long)ZE::FPlatform::GetPresentedFrames());
+    return true;
+}
+
 // One row a key, in the order they print (kept one a line so a new key is a one-line change).
 // clang-format off
 const FSummaryKey GameSummaryKeys[] = {
@@ -1027,6 +1043,7 @@ const FSummaryKey GameSummaryKeys[] = {
     {"cards", &ReadCardsTaken},
     {"items", &ReadItemCopies},
     {"stacks", &ReadItemStacks},
+    {"presented", &ReadPresentedFrames},
 };
 // clang-format on
 
@@ -1125,12 +1142,43 @@ bool CheckMapExists(const FString& Map)
     return false;
 }
 
+// A window opens for a paced run, or for any run with -Windowed, unless -Headless says no. Where
+// none can be opened (no display) the run says so in one line and goes on headless.
+void StartPlatform(const FEngineLoop& Loop, const FRunRequest& Request)
+{
+    const TCHAR* Cmd = FCommandLine::Get();
+    if (FParse::Param(Cmd, TEXT("Headless")) || (Request.Seconds > 0.0 && !FParse::Param(Cmd, TEXT("Windowed"))))
+    {
+        return;
+    }
+    ZE::FPlatformOptions Options;
+    FString Given;
+    if (FParse::Value(Cmd, TEXT("ResX="), Given) || FParse::Value(Cmd, TEXT("ResY="), Given))
+    {
+        Options.WindowSize = Loop.ZE_Settings().ViewportSize;
+    }
+    FString Error;
+    GWindowed = ZE::FPlatform::Start(Options, Error);
+    if (!GWindowed)
+    {
+        PrintLine(FString::Printf(TEXT("no window (%s): the run goes on headless"), *Error));
+    }
+}
+
 void SayHowAPacedRunEnds(const FEngineLoop& Loop)
 {
     const UWorld* World = Loop.ZE_GetWorld();
     const std::string Level = World ? ZE::ToUtf8(World->GetMapName()) : std::string("no level");
-    std::printf("%s runs headless (no window) %s; Ctrl-C ends it with the summary\n", Level.c_str(),
-                Loop.ZE_Settings().bUnpaced ? "as fast as it can" : "at real speed");
+    const char* Pace = Loop.ZE_Settings().bUnpaced ? "as fast as it can" : "at real speed";
+    if (GWindowed)
+    {
+        const FIntPoint Size = ZE::FPlatform::GetWindowSize();
+        std::printf("%s runs in a %dx%d window %s; closing it or Ctrl-C ends it with the summary\n", Level.c_str(), Size.X, Size.Y, Pace);
+    }
+    else
+    {
+        std::printf("%s runs headless (no window) %s; Ctrl-C ends it with the summary\n", Level.c_str(), Pace);
+    }
     std::fflush(stdout);
 }
 
@@ -1265,9 +1313,11 @@ int main(int ArgC, char** ArgV)
     {
         ZE::FScreenshotHooks::WriteScreenshot = &WriteScreenshotNotingFailure;
     }
+    StartPlatform(Loop, Request);
     RunFrames(Loop, Request);
     PrintSummary(Loop);
     const int32 ReturnCode = ZE::FExitHooks::GetReturnCode();
+    ZE::FPlatform::Stop();
     Loop.Exit();
     return ReportFailedWrites(ReturnCode);
 }

@@ -463,6 +463,7 @@ void FEngineLoop::Tick()
     const float DeltaSeconds = Settings.StepSeconds;
 
     StepClocks();
+    ZE::FEngineLoopHooks::RunFrameStep(ZE::EFrameStep::PlatformEvents, DeltaSeconds);
     ZE::FEngineLoopHooks::RunFrameStep(ZE::EFrameStep::InputRouting, DeltaSeconds);
     ZE::FTravel::ProcessPending(*GameInstance);
     ZE::FAsyncLoading::ProcessPending();

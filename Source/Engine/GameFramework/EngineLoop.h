@@ -1,7 +1,8 @@
 // The frame loop: the program's main calls PreInit, Init, then Tick until IsEngineExitRequested,
 // then Exit; the engine fixture drives the same loop in-process. One frame runs, in order:
 //    1. clocks (pacing, or the virtual clock advanced by one step);
-//    2. input routing (hook slot);
+//    2. platform events (hook slot: the window's keys, mouse and gamepads join the injector's
+//       queue), then input routing (hook slot);
 //    3. pending level travel;
 //    4. async load completions;
 //    5. the world tick;
@@ -29,6 +30,7 @@ namespace ZE
 {
 enum class EFrameStep : uint8
 {
+    PlatformEvents,
     InputRouting,
     UI,
     AudioAndForceFeedback,

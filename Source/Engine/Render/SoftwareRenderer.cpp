@@ -1,6 +1,7 @@
 #include "Render/SoftwareRenderer.h"
 
 #include "Core/MathUtility.h"
+#include "Core/StaticArray.h"
 #include "GameFramework/Actor.h"
 #include "GameFramework/ActorIterator.h"
 #include "GameFramework/InstancedStaticMeshComponent.h"
@@ -13,6 +14,7 @@
 #include "Render/MaterialInterface.h"
 #include "Render/NiagaraSystem.h"
 #include "Render/StaticMesh.h"
+#include "Render/TaskPool.h"
 #include "Render/Texture.h"
 #include "Render/TextureRenderTarget2D.h"
 #include "UI/DrawElements.h"
@@ -20,14 +22,22 @@
 #include "UI/SlateApplication.h"
 
 #include <algorithm>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cmath>
-#include <vector>
 
 namespace ZE
 {
 namespace
 {
 constexpr double NearPlane = 1.0;
+constexpr int32 SrgbSteps = 4096;
+// Rows a tile spans: small enough that eight threads share a 720-row frame evenly.
+constexpr int32 TileRows = 16;
+// Setup runs per thread, so a thread that drew a crowded run is not left alone at the end.
+constexpr int32 BatchesPerThread = 4;
+constexpr int32 MinItemsPerBatch = 64;
 constexpr float Ambient = 0.35f;
 constexpr float Diffuse = 0.65f;
 const FVector LightDirection = FVector(0.35, 0.25, 0.9).GetSafeNormal();
@@ -36,6 +46,8 @@ struct FUnitTriangle
 {
     FVector P[3];
     FVector2D UV[3];
+    // Away from the shape's centre (closed shapes hold their centre).
+    FVector Outward = FVector::ZeroVector;
 };
 
 // Shapes span -0.5..0.5 on each axis (a plane lies at Z = 0), scaled by the descriptor's size.
@@ -127,11 +139,25 @@ TArray<FUnitTriangle> BuildShape(EMeshShape Shape)
     return Out;
 }
 
+TArray<FUnitTriangle> WithOutwardNormals(TArray<FUnitTriangle> Triangles)
+{
+    for (FUnitTriangle& T : Triangles)
+    {
+        T.Outward = FVector::CrossProduct(T.P[1] - T.P[0], T.P[2] - T.P[0]);
+        if (FVector::DotProduct(T.Outward, T.P[0] + T.P[1] + T.P[2]) < 0.0)
+        {
+            T.Outward = -T.Outward;
+        }
+    }
+    return Triangles;
+}
+
 const TArray<FUnitTriangle>& ShapeTriangles(EMeshShape Shape)
 {
-    static const TArray<FUnitTriangle> Shapes[] = {BuildShape(EMeshShape::Box), BuildShape(EMeshShape::Sphere),
-                                                   BuildShape(EMeshShape::Cylinder), BuildShape(EMeshShape::Cone),
-                                                   BuildShape(EMeshShape::Plane)};
+    static const TArray<FUnitTriangle> Shapes[] = {WithOutwardNormals(BuildShape(EMeshShape::Box)),
+                                                   WithOutwardNormals(BuildShape(EMeshShape::Sphere)),
+                                                   WithOutwardNormals(BuildShape(EMeshShape::Cylinder)),
+                                                   WithOutwardNormals(BuildShape(EMeshShape::Cone)), BuildShape(EMeshShape::Plane)};
     return Shapes[FMath::Clamp(int32(Shape), 0, int32(UE_ARRAY_COUNT(Shapes)) - 1)];
 }
 
@@ -192,6 +218,17 @@ FInstanceShade InstanceShade(const UInstancedStaticMeshComponent& Component, int
         Shade.Scale = FLinearColor(Brightness, Brightness, Brightness, 1.f);
     }
     return Shade;
+}
+
+double Determinant(const FVector& A, const FVector& B, const FVector& C)
+{
+    return FVector::DotProduct(A, FVector::CrossProduct(B, C));
+}
+
+// Whether a triangle of a closed shape turns its outside to the camera (in the shape's own space).
+bool FacesCamera(const FUnitTriangle& T, const FVector& UnitCamera)
+{
+    return FVector::DotProduct(T.Outward, UnitCamera - T.P[0]) > 0.0;
 }
 
 // Projected points near the camera can be far off screen: clamp before converting.
@@ -286,6 +323,7 @@ void ForEachCoveredPixel(const FVector2D (&InP)[3], int32 MinClipX, int32 MinCli
         Area = -Area;
     }
     const FVector2D P[3] = {InP[Order[0]], InP[Order[1]], InP[Order[2]]};
+    const double InvArea = 1.0 / Area;
     bool bTopLeft[3];
     for (int32 I = 0; I < 3; ++I)
     {
@@ -296,38 +334,67 @@ void ForEachCoveredPixel(const FVector2D (&InP)[3], int32 MinClipX, int32 MinCli
     const int32 MaxX = ToPixel(std::ceil(std::max({P[0].X, P[1].X, P[2].X})), MinClipX - 1, MaxClipX - 1);
     const int32 MinY = ToPixel(std::floor(std::min({P[0].Y, P[1].Y, P[2].Y})), MinClipY, MaxClipY);
     const int32 MaxY = ToPixel(std::ceil(std::max({P[0].Y, P[1].Y, P[2].Y})), MinClipY - 1, MaxClipY - 1);
+    // Each edge function is Slope x Px + Constant + Py x Step. Written so, the two triangles on a
+    // shared edge compute exact negatives of each other, and the top-left rule stays exact.
+    double Slope[3], Constant[3], Step[3];
+    for (int32 I = 0; I < 3; ++I)
+    {
+        const FVector2D& B = P[(I + 1) % 3];
+        const FVector2D& C = P[(I + 2) % 3];
+        Slope[I] = B.Y - C.Y;
+        Constant[I] = B.X * C.Y - C.X * B.Y;
+        Step[I] = C.X - B.X;
+    }
+    // Past this width a row is first narrowed to where all three edges can hold.
+    constexpr int32 NarrowFromWidth = 8;
+    const bool bNarrowRows = MaxX - MinX > NarrowFromWidth;
     for (int32 Y = MinY; Y <= MaxY; ++Y)
     {
         const double Py = Y + 0.5;
-        for (int32 X = MinX; X <= MaxX; ++X)
+        double Intercept[3];
+        int32 FromX = MinX, ToX = MaxX;
+        for (int32 I = 0; I < 3; ++I)
+        {
+            Intercept[I] = Constant[I] + Py * Step[I];
+            // A pixel wider each side: the pixels are still tested exactly below.
+            if (bNarrowRows && Slope[I] > 0.0)
+            {
+                FromX = FMath::Max(FromX, ToPixel(std::floor(-Intercept[I] / Slope[I] - 0.5) - 1.0, MinX, MaxX + 1));
+            }
+            else if (bNarrowRows && Slope[I] < 0.0)
+            {
+                ToX = FMath::Min(ToX, ToPixel(std::ceil(-Intercept[I] / Slope[I] - 0.5) + 1.0, MinX - 1, MaxX));
+            }
+        }
+        for (int32 X = FromX; X <= ToX; ++X)
         {
             const double Px = X + 0.5;
-            double E[3];
-            bool bInside = true;
-            for (int32 I = 0; I < 3 && bInside; ++I)
-            {
-                const FVector2D& B = P[(I + 1) % 3];
-                const FVector2D& C = P[(I + 2) % 3];
-                E[I] = (B.X - Px) * (C.Y - Py) - (C.X - Px) * (B.Y - Py);
-                bInside = E[I] > 0.0 || (E[I] == 0.0 && bTopLeft[I]);
-            }
-            if (!bInside)
+            const double E0 = Slope[0] * Px + Intercept[0];
+            const double E1 = Slope[1] * Px + Intercept[1];
+            const double E2 = Slope[2] * Px + Intercept[2];
+            if (!((E0 > 0.0 || (E0 == 0.0 && bTopLeft[0])) && (E1 > 0.0 || (E1 == 0.0 && bTopLeft[1])) &&
+                  (E2 > 0.0 || (E2 == 0.0 && bTopLeft[2]))))
             {
                 continue;
             }
             double W[3];
-            for (int32 I = 0; I < 3; ++I)
-            {
-                W[Order[I]] = E[I] / Area;
-            }
+            W[Order[0]] = E0 * InvArea;
+            W[Order[1]] = E1 * InvArea;
+            W[Order[2]] = E2 * InvArea;
             Visit(X, Y, W);
         }
     }
 }
 } // namespace
 
-FSoftwareRenderer::FSoftwareRenderer(FIntPoint InSize) : Size(FMath::Max(InSize.X, 1), FMath::Max(InSize.Y, 1))
+FSoftwareRenderer::FSoftwareRenderer(FIntPoint InSize)
 {
+    Resize(InSize);
+}
+
+void FSoftwareRenderer::Resize(FIntPoint NewSize)
+{
+    Size = FIntPoint(FMath::Max(NewSize.X, 1), FMath::Max(NewSize.Y, 1));
     Color.SetNumUninitialized(Size.X * Size.Y);
     InvDepth.SetNumUninitialized(Size.X * Size.Y);
     Clear(BackgroundColor);
@@ -336,15 +403,17 @@ FSoftwareRenderer::FSoftwareRenderer(FIntPoint InSize) : Size(FMath::Max(InSize.
 FPngImage FSoftwareRenderer::RenderFrame(const UWorld* World, FIntPoint Size, bool bShowUI)
 {
     FSoftwareRenderer Renderer(Size);
-    if (World)
-    {
-        Renderer.DrawWorld(*World);
-    }
-    if (bShowUI && FSlateApplication::IsInitialized())
-    {
-        Renderer.DrawElements(FSlateApplication::Get().ZE_GetLastFrameElements());
-    }
+    Renderer.DrawFrame(World, bShowUI);
     return Renderer.ToImage();
+}
+
+void FSoftwareRenderer::DrawFrame(const UWorld* World, bool bShowUI, uint32* Argb, int32 PitchPixels)
+{
+    FMinimalViewInfo View;
+    const bool bView = World && APlayerCameraManager::ZE_GetViewportView(World, View);
+    const FSlateWindowElementList* Elements =
+        bShowUI && FSlateApplication::IsInitialized() ? &FSlateApplication::Get().ZE_GetLastFrameElements() : nullptr;
+    ComposeFrame(bView ? World : nullptr, bView ? &View : nullptr, Elements, Argb, PitchPixels);
 }
 
 void FSoftwareRenderer::RenderCapture(const FMinimalViewInfo& View, const TArray<TWeakObjectPtr<UPrimitiveComponent>>& Primitives,
@@ -358,9 +427,10 @@ void FSoftwareRenderer::RenderCapture(const FMinimalViewInfo& View, const TArray
         const UPrimitiveComponent* Primitive = Weak.Get();
         if (Primitive && Primitive->IsRegistered() && Primitive->ShouldRender() && !Primitive->bHiddenInSceneCapture)
         {
-            Renderer.DrawPrimitive(*Primitive);
+            Renderer.QueuePrimitive(*Primitive);
         }
     }
+    Renderer.DrawQueuedItems();
     // Covered pixels are opaque; the rest keep the clear colour, alpha included.
     for (int32 Y = 0; Y < Renderer.Size.Y; ++Y)
     {
@@ -376,14 +446,14 @@ void FSoftwareRenderer::RenderCapture(const FMinimalViewInfo& View, const TArray
 
 void FSoftwareRenderer::Clear(const FLinearColor& InColor)
 {
-    for (FLinearColor& C : Color)
-    {
-        C = InColor;
-    }
-    for (float& D : InvDepth)
-    {
-        D = 0.f;
-    }
+    FTaskPool::Get().ParallelFor(NumTiles(),
+                                 [this, &InColor](int32 Tile)
+                                 {
+                                     const int64 First = int64(Tile) * TileRows * Size.X;
+                                     const int64 End = FMath::Min(int64(Tile + 1) * TileRows, int64(Size.Y)) * Size.X;
+                                     std::fill(Color.GetData() + First, Color.GetData() + End, InColor);
+                                     std::fill(InvDepth.GetData() + First, InvDepth.GetData() + End, 0.f);
+                                 });
 }
 
 bool FSoftwareRenderer::DrawWorld(const UWorld& World)
@@ -398,13 +468,14 @@ bool FSoftwareRenderer::DrawWorld(const UWorld& World)
     return true;
 }
 
-void FSoftwareRenderer::ApplyPostProcess(const FMinimalViewInfo& View)
+FSoftwareRenderer::FPostProcessGrade FSoftwareRenderer::GradeOf(const FMinimalViewInfo& View)
 {
+    FPostProcessGrade Grade;
     const FPostProcessSettings& Settings = View.PostProcessSettings;
     const double Weight = FMath::Clamp(double(View.PostProcessBlendWeight), 0.0, 1.0);
     if (Weight <= 0.0 || !(Settings.bOverride_ColorSaturation || Settings.bOverride_ColorContrast || Settings.bOverride_VignetteIntensity))
     {
-        return;
+        return Grade;
     }
     auto Blended = [Weight](const FVector4& Value, bool bOverride)
     {
@@ -417,14 +488,36 @@ void FSoftwareRenderer::ApplyPostProcess(const FMinimalViewInfo& View)
         return FVector4(1.0 + (Value.X * Value.W - 1.0) * Weight, 1.0 + (Value.Y * Value.W - 1.0) * Weight,
                         1.0 + (Value.Z * Value.W - 1.0) * Weight, 1.0);
     };
-    const FVector4 Saturation = Blended(Settings.ColorSaturation, Settings.bOverride_ColorSaturation);
-    const FVector4 Contrast = Blended(Settings.ColorContrast, Settings.bOverride_ColorContrast);
-    const double Vignette =
-        Settings.bOverride_VignetteIntensity ? FMath::Clamp(double(Settings.VignetteIntensity), 0.0, 1.0) * Weight : 0.0;
+    Grade.bActive = true;
+    Grade.Saturation = Blended(Settings.ColorSaturation, Settings.bOverride_ColorSaturation);
+    Grade.Contrast = Blended(Settings.ColorContrast, Settings.bOverride_ColorContrast);
+    Grade.Vignette = Settings.bOverride_VignetteIntensity ? FMath::Clamp(double(Settings.VignetteIntensity), 0.0, 1.0) * Weight : 0.0;
+    return Grade;
+}
+
+void FSoftwareRenderer::ApplyPostProcess(const FMinimalViewInfo& View)
+{
+    const FPostProcessGrade Grade = GradeOf(View);
+    if (!Grade.bActive)
+    {
+        return;
+    }
+    FTaskPool::Get().ParallelFor(NumTiles(),
+                                 [&](int32 Tile)
+                                 {
+                                     const int32 MinRow = Tile * TileRows;
+                                     ApplyPostProcessRows(Grade.Saturation, Grade.Contrast, Grade.Vignette, MinRow,
+                                                          FMath::Min(MinRow + TileRows, Size.Y));
+                                 });
+}
+
+void FSoftwareRenderer::ApplyPostProcessRows(const FVector4& Saturation, const FVector4& Contrast, double Vignette, int32 MinRow,
+                                             int32 EndRow)
+{
     // Contrast pivots on middle grey in linear light.
     constexpr double Grey = 0.18;
     const double HalfDiagonal = std::sqrt(double(Size.X) * Size.X + double(Size.Y) * Size.Y) * 0.5;
-    for (int32 Y = 0; Y < Size.Y; ++Y)
+    for (int32 Y = MinRow; Y < EndRow; ++Y)
     {
         for (int32 X = 0; X < Size.X; ++X)
         {
@@ -456,42 +549,104 @@ void FSoftwareRenderer::SetView(const FMinimalViewInfo& View)
     Setup.View = View;
     const double HalfFov = FMath::DegreesToRadians(FMath::Clamp(double(View.FOV), 1.0, 170.0)) * 0.5;
     Setup.Focal = (Size.X * 0.5) / std::tan(HalfFov);
+    // The view's rotation as three axes, so a vertex costs three multiply-adds, not a quaternion.
+    Setup.ToViewX = View.Rotation.UnrotateVector(FVector(1.0, 0.0, 0.0));
+    Setup.ToViewY = View.Rotation.UnrotateVector(FVector(0.0, 1.0, 0.0));
+    Setup.ToViewZ = View.Rotation.UnrotateVector(FVector(0.0, 0.0, 1.0));
+}
+
+FVector FSoftwareRenderer::ToView(const FVector& World) const
+{
+    const FVector D = World - Setup.View.Location;
+    return Setup.ToViewX * D.X + Setup.ToViewY * D.Y + Setup.ToViewZ * D.Z;
 }
 
 void FSoftwareRenderer::DrawScene(const UWorld& World, const FMinimalViewInfo& View)
 {
     SetView(View);
+    QueueScene(World);
+    DrawQueuedItems();
+}
+
+void FSoftwareRenderer::QueueScene(const UWorld& World)
+{
     for (TActorIterator<AActor> It(const_cast<UWorld*>(&World)); It; ++It)
     {
         if (It->IsHidden())
         {
             continue;
         }
-        TArray<UPrimitiveComponent*> Primitives;
-        It->GetComponents(Primitives);
-        for (UPrimitiveComponent* Primitive : Primitives)
+        It->GetComponents(ActorPrimitives);
+        for (UPrimitiveComponent* Primitive : ActorPrimitives)
         {
             if (Primitive->IsRegistered() && Primitive->ZE_IsVisibleInMainView())
             {
-                DrawPrimitive(*Primitive);
+                QueuePrimitive(*Primitive);
             }
         }
     }
 }
 
-void FSoftwareRenderer::DrawPrimitive(const UPrimitiveComponent& Primitive)
+void FSoftwareRenderer::DrawView(const UWorld& World, const FMinimalViewInfo& View, const FSlateWindowElementList* Elements, uint32* Argb,
+                                 int32 PitchPixels)
+{
+    ComposeFrame(&World, &View, Elements, Argb, PitchPixels);
+}
+
+void FSoftwareRenderer::ComposeFrame(const UWorld* World, const FMinimalViewInfo* View, const FSlateWindowElementList* Elements,
+                                     uint32* Argb, int32 PitchPixels)
+{
+    if (World && View)
+    {
+        SetView(*View);
+        QueueScene(*World);
+    }
+    SetUpQueuedItems();
+    FPostProcessGrade Grade;
+    if (View)
+    {
+        Grade = GradeOf(*View);
+    }
+    ElementOrder.Reset();
+    if (Elements)
+    {
+        PrepareElements(*Elements);
+    }
+    // One pass a tile, its rows kept in cache: clear, scene, grade, widgets, then the window's pixels.
+    FTaskPool::Get().ParallelFor(
+        NumTiles(),
+        [&](int32 Tile)
+        {
+            const int32 MinRow = Tile * TileRows;
+            const int32 EndRow = FMath::Min(MinRow + TileRows, Size.Y);
+            std::fill(Color.GetData() + int64(MinRow) * Size.X, Color.GetData() + int64(EndRow) * Size.X, BackgroundColor);
+            std::fill(InvDepth.GetData() + int64(MinRow) * Size.X, InvDepth.GetData() + int64(EndRow) * Size.X, 0.f);
+            DrawTile(Tile);
+            if (Grade.bActive)
+            {
+                ApplyPostProcessRows(Grade.Saturation, Grade.Contrast, Grade.Vignette, MinRow, EndRow);
+            }
+            DrawElementRows(MinRow, EndRow);
+            if (Argb)
+            {
+                WriteArgbRows(Argb, PitchPixels, MinRow, EndRow);
+            }
+        });
+}
+
+void FSoftwareRenderer::QueuePrimitive(const UPrimitiveComponent& Primitive)
 {
     if (const UStaticMeshComponent* Mesh = Cast<UStaticMeshComponent>(&Primitive))
     {
-        DrawMeshComponent(*Mesh);
+        QueueMeshComponent(*Mesh);
     }
     else if (const UNiagaraComponent* Effect = Cast<UNiagaraComponent>(&Primitive))
     {
-        DrawEffect(*Effect);
+        QueueEffect(*Effect);
     }
 }
 
-void FSoftwareRenderer::DrawMeshComponent(const UStaticMeshComponent& Component)
+void FSoftwareRenderer::QueueMeshComponent(const UStaticMeshComponent& Component)
 {
     const UStaticMesh* Mesh = Component.GetStaticMesh();
     if (!Mesh)
@@ -504,6 +659,10 @@ void FSoftwareRenderer::DrawMeshComponent(const UStaticMeshComponent& Component)
     {
         ApplyMaterial(Surface, *Material);
     }
+    FDrawItem Item;
+    Item.Mesh = Mesh;
+    Item.Component = Component.GetComponentTransform();
+    Item.Texture = Surface.Target;
     if (const UInstancedStaticMeshComponent* Instanced = Cast<UInstancedStaticMeshComponent>(&Component))
     {
         const UMaterialInterface* Material = Component.GetMaterial(0);
@@ -518,29 +677,18 @@ void FSoftwareRenderer::DrawMeshComponent(const UStaticMeshComponent& Component)
             {
                 continue;
             }
-            DrawMesh(*Mesh, Instanced->PerInstanceSMData[I].Transform, Component.GetComponentTransform(), Shade, Surface.Target);
+            Item.Local = Instanced->PerInstanceSMData[I].Transform;
+            Item.Tint = Shade;
+            Items.Add(Item);
         }
         return;
     }
-    const FLinearColor Opaque(Surface.Color.R, Surface.Color.G, Surface.Color.B, 1.f);
-    DrawMesh(*Mesh, FTransform::Identity, Component.GetComponentTransform(), Opaque, Surface.Target);
+    Item.Local = FTransform::Identity;
+    Item.Tint = FLinearColor(Surface.Color.R, Surface.Color.G, Surface.Color.B, 1.f);
+    Items.Add(Item);
 }
 
-void FSoftwareRenderer::DrawMesh(const UStaticMesh& Mesh, const FTransform& Local, const FTransform& Component, const FLinearColor& Tint,
-                                 const UTextureRenderTarget2D* Texture)
-{
-    for (const FUnitTriangle& T : ShapeTriangles(Mesh.Shape))
-    {
-        FVector W[3];
-        for (int32 I = 0; I < 3; ++I)
-        {
-            W[I] = Component.TransformPosition(Local.TransformPosition(T.P[I] * Mesh.Size));
-        }
-        DrawWorldTriangle(W, T.UV, Tint, Texture);
-    }
-}
-
-void FSoftwareRenderer::DrawEffect(const UNiagaraComponent& Component)
+void FSoftwareRenderer::QueueEffect(const UNiagaraComponent& Component)
 {
     const UNiagaraSystem* System = Component.GetAsset();
     if (!System || !Component.IsActive())
@@ -574,7 +722,131 @@ void FSoftwareRenderer::DrawEffect(const UNiagaraComponent& Component)
             break;
         }
         }
-        DrawSprite(Origin + Offset, Radius * 0.5, System->Color);
+        FDrawItem& Item = Items.AddDefaulted_GetRef();
+        Item.SpriteCentre = Origin + Offset;
+        Item.SpriteRadius = Radius * 0.5;
+        Item.Tint = System->Color;
+    }
+}
+
+int32 FSoftwareRenderer::NumTiles() const
+{
+    return (Size.Y + TileRows - 1) / TileRows;
+}
+
+void FSoftwareRenderer::DrawQueuedItems()
+{
+    SetUpQueuedItems();
+    FTaskPool::Get().ParallelFor(NumTiles(), [this](int32 Tile) { DrawTile(Tile); });
+}
+
+void FSoftwareRenderer::SetUpQueuedItems()
+{
+    FTaskPool& Pool = FTaskPool::Get();
+    const int32 Wanted = Pool.GetThreadCount() <= 1 ? 1 : Pool.GetThreadCount() * BatchesPerThread;
+    NumActiveBatches = FMath::Clamp((Items.Num() + MinItemsPerBatch - 1) / MinItemsPerBatch, 1, Wanted);
+    if (Batches.Num() < NumActiveBatches)
+    {
+        Batches.SetNum(NumActiveBatches);
+    }
+    const int32 Tiles = NumTiles();
+    for (int32 Batch = 0; Batch < NumActiveBatches; ++Batch)
+    {
+        if (Batches[Batch].TileShapes.Num() != Tiles)
+        {
+            Batches[Batch].TileShapes.SetNum(Tiles);
+        }
+    }
+    const int32 NumBatches = NumActiveBatches;
+    Pool.ParallelFor(NumBatches, [this, NumBatches](int32 Batch) { SetUpBatch(Batch, NumBatches); });
+    Items.Reset();
+}
+
+void FSoftwareRenderer::SetUpBatch(int32 BatchIndex, int32 NumBatches)
+{
+    FShapeBatch& Batch = Batches[BatchIndex];
+    Batch.Shapes.Reset();
+    for (TArray<int32>& Tile : Batch.TileShapes)
+    {
+        Tile.Reset();
+    }
+    // Consecutive runs of items, so the tiles can draw batch after batch in the scene's order.
+    const int32 First = int32(int64(Items.Num()) * BatchIndex / NumBatches);
+    const int32 End = int32(int64(Items.Num()) * (BatchIndex + 1) / NumBatches);
+    for (int32 Index = First; Index < End; ++Index)
+    {
+        const FDrawItem& Item = Items[Index];
+        if (Item.Mesh)
+        {
+            SetUpMesh(Item, Batch);
+        }
+        else
+        {
+            SetUpSprite(Item, Batch);
+        }
+    }
+}
+
+void FSoftwareRenderer::SetUpMesh(const FDrawItem& Item, FShapeBatch& Batch) const
+{
+    // Instance, then component: an affine map, so its origin and three axes give every vertex.
+    auto ToWorld = [&Item](const FVector& Unit)
+    { return Item.Component.TransformPosition(Item.Local.TransformPosition(Unit * Item.Mesh->Size)); };
+    const FVector Origin = ToWorld(FVector::ZeroVector);
+    const FVector AxisX = ToWorld(FVector(1.0, 0.0, 0.0)) - Origin;
+    const FVector AxisY = ToWorld(FVector(0.0, 1.0, 0.0)) - Origin;
+    const FVector AxisZ = ToWorld(FVector(0.0, 0.0, 1.0)) - Origin;
+    const TArray<FUnitTriangle>& Triangles = ShapeTriangles(Item.Mesh->Shape);
+    // An opaque closed shape seen from outside hides its far side behind its near side: those
+    // triangles are left out. Seen from inside (no triangle faces the camera), all are drawn.
+    FVector UnitCamera = FVector::ZeroVector;
+    bool bCanCull = false;
+    const double Det = Determinant(AxisX, AxisY, AxisZ);
+    if (Item.Mesh->Shape != EMeshShape::Plane && Item.Tint.A >= 1.f && std::abs(Det) > 1e-12)
+    {
+        const FVector D = Setup.View.Location - Origin;
+        UnitCamera = FVector(Determinant(D, AxisY, AxisZ), Determinant(AxisX, D, AxisZ), Determinant(AxisX, AxisY, D)) / Det;
+        bCanCull = Triangles.ContainsByPredicate([&UnitCamera](const FUnitTriangle& T) { return FacesCamera(T, UnitCamera); });
+    }
+    for (const FUnitTriangle& T : Triangles)
+    {
+        if (bCanCull && !FacesCamera(T, UnitCamera))
+        {
+            continue;
+        }
+        FVector W[3];
+        for (int32 I = 0; I < 3; ++I)
+        {
+            W[I] = Origin + AxisX * T.P[I].X + AxisY * T.P[I].Y + AxisZ * T.P[I].Z;
+        }
+        SetUpWorldTriangle(W, T.UV, Item.Tint, Item.Texture, Batch);
+    }
+}
+
+void FSoftwareRenderer::SetUpSprite(const FDrawItem& Item, FShapeBatch& Batch) const
+{
+    FScreenShape Shape;
+    if (!Project(Item.SpriteCentre, Shape.Screen[0]))
+    {
+        return;
+    }
+    Shape.Radius = FMath::Max(Item.SpriteRadius * Setup.Focal * Shape.Screen[0].Z, 0.75);
+    Shape.Color = FLinearColor(Item.Tint.R, Item.Tint.G, Item.Tint.B, 1.f);
+    AddShape(Shape, Shape.Screen[0].Y - Shape.Radius, Shape.Screen[0].Y + Shape.Radius, Batch);
+}
+
+void FSoftwareRenderer::AddShape(const FScreenShape& Shape, double MinY, double MaxY, FShapeBatch& Batch) const
+{
+    if (!(MaxY >= 0.0 && MinY < double(Size.Y)))
+    {
+        return;
+    }
+    const int32 FirstTile = ToPixel(std::floor(MinY), 0, Size.Y - 1) / TileRows;
+    const int32 LastTile = ToPixel(std::ceil(MaxY), 0, Size.Y - 1) / TileRows;
+    const int32 Index = Batch.Shapes.Add(Shape);
+    for (int32 Tile = FirstTile; Tile <= LastTile; ++Tile)
+    {
+        Batch.TileShapes[Tile].Add(Index);
     }
 }
 
@@ -586,7 +858,7 @@ FVector FSoftwareRenderer::ToScreen(const FVector& ViewSpace) const
 
 bool FSoftwareRenderer::Project(const FVector& World, FVector& OutScreen) const
 {
-    const FVector V = Setup.View.Rotation.UnrotateVector(World - Setup.View.Location);
+    const FVector V = ToView(World);
     if (V.X < NearPlane)
     {
         return false;
@@ -595,8 +867,8 @@ bool FSoftwareRenderer::Project(const FVector& World, FVector& OutScreen) const
     return true;
 }
 
-void FSoftwareRenderer::DrawWorldTriangle(const FVector (&World)[3], const FVector2D (&UV)[3], const FLinearColor& Base,
-                                          const UTextureRenderTarget2D* Texture)
+void FSoftwareRenderer::SetUpWorldTriangle(const FVector (&World)[3], const FVector2D (&UV)[3], const FLinearColor& Base,
+                                           const UTextureRenderTarget2D* Texture, FShapeBatch& Batch) const
 {
     FVector Normal = FVector::CrossProduct(World[1] - World[0], World[2] - World[0]);
     if (Normal.SizeSquared() <= 1e-12)
@@ -620,7 +892,7 @@ void FSoftwareRenderer::DrawWorldTriangle(const FVector (&World)[3], const FVect
     FClipVertex In[3];
     for (int32 I = 0; I < 3; ++I)
     {
-        In[I] = {Setup.View.Rotation.UnrotateVector(World[I] - Setup.View.Location), UV[I]};
+        In[I] = {ToView(World[I]), UV[I]};
     }
     FClipVertex Poly[4];
     int32 Num = 0;
@@ -650,62 +922,121 @@ void FSoftwareRenderer::DrawWorldTriangle(const FVector (&World)[3], const FVect
         Screen[I] = ToScreen(Poly[I].P);
     }
     // A translucent surface blends over what is already drawn and leaves the depth to it.
-    const bool bTranslucent = Base.A < 1.f;
-    const FLinearColor Flat(Base.R * Light, Base.G * Light, Base.B * Light, bTranslucent ? FMath::Max(Base.A, 0.f) : 1.f);
+    FScreenShape Shape;
+    Shape.bTranslucent = Base.A < 1.f;
+    Shape.Color = FLinearColor(Base.R * Light, Base.G * Light, Base.B * Light, Shape.bTranslucent ? FMath::Max(Base.A, 0.f) : 1.f);
+    Shape.Texture = Texture;
     for (int32 I = 1; I + 1 < Num; ++I)
     {
         const int32 Corner[3] = {0, I, I + 1};
-        const FVector2D P[3] = {FVector2D(Screen[0].X, Screen[0].Y), FVector2D(Screen[I].X, Screen[I].Y),
-                                FVector2D(Screen[I + 1].X, Screen[I + 1].Y)};
-        ForEachCoveredPixel(P, 0, 0, Size.X, Size.Y,
-                            [&](int32 X, int32 Y, const double(&W)[3])
-                            {
-                                double Depth = 0.0;
-                                for (int32 K = 0; K < 3; ++K)
-                                {
-                                    Depth += W[K] * Screen[Corner[K]].Z;
-                                }
-                                float& Stored = InvDepth[Y * Size.X + X];
-                                if (float(Depth) <= Stored)
-                                {
-                                    return;
-                                }
-                                if (bTranslucent)
-                                {
-                                    Blend(X, Y, Flat);
-                                    return;
-                                }
-                                Stored = float(Depth);
-                                FLinearColor Out = Flat;
-                                if (Texture)
-                                {
-                                    // Perspective-correct: interpolate uv / z and divide by the interpolated 1 / z.
-                                    FVector2D Sum(0.0, 0.0);
-                                    for (int32 K = 0; K < 3; ++K)
-                                    {
-                                        Sum += Poly[Corner[K]].UV * (W[K] * Screen[Corner[K]].Z);
-                                    }
-                                    const FLinearColor Texel = SampleTarget(*Texture, Sum.X / Depth, Sum.Y / Depth);
-                                    Out = FLinearColor(Flat.R * Texel.R, Flat.G * Texel.G, Flat.B * Texel.B, 1.f);
-                                }
-                                Color[Y * Size.X + X] = Out;
-                            });
+        double MinX = Screen[0].X, MaxX = Screen[0].X, MinY = Screen[0].Y, MaxY = Screen[0].Y;
+        for (int32 K = 0; K < 3; ++K)
+        {
+            Shape.Screen[K] = Screen[Corner[K]];
+            Shape.UV[K] = Poly[Corner[K]].UV;
+            MinX = FMath::Min(MinX, Shape.Screen[K].X);
+            MaxX = FMath::Max(MaxX, Shape.Screen[K].X);
+            MinY = FMath::Min(MinY, Shape.Screen[K].Y);
+            MaxY = FMath::Max(MaxY, Shape.Screen[K].Y);
+        }
+        if (MaxX >= 0.0 && MinX < double(Size.X))
+        {
+            AddShape(Shape, MinY, MaxY, Batch);
+        }
     }
 }
 
-void FSoftwareRenderer::DrawSprite(const FVector& World, double Radius, const FLinearColor& InColor)
+void FSoftwareRenderer::DrawTile(int32 Tile)
 {
-    FVector Screen;
-    if (!Project(World, Screen))
+    const int32 MinRow = Tile * TileRows;
+    const int32 EndRow = FMath::Min(MinRow + TileRows, Size.Y);
+    for (int32 BatchIndex = 0; BatchIndex < NumActiveBatches; ++BatchIndex)
     {
+        const FShapeBatch& Batch = Batches[BatchIndex];
+        for (int32 Index : Batch.TileShapes[Tile])
+        {
+            const FScreenShape& Shape = Batch.Shapes[Index];
+            if (Shape.Radius > 0.0)
+            {
+                DrawSpriteRows(Shape, MinRow, EndRow);
+            }
+            else
+            {
+                DrawTriangleRows(Shape, MinRow, EndRow);
+            }
+        }
+    }
+}
+
+void FSoftwareRenderer::DrawTriangleRows(const FScreenShape& Shape, int32 MinRow, int32 EndRow)
+{
+    const FVector2D P[3] = {FVector2D(Shape.Screen[0].X, Shape.Screen[0].Y), FVector2D(Shape.Screen[1].X, Shape.Screen[1].Y),
+                            FVector2D(Shape.Screen[2].X, Shape.Screen[2].Y)};
+    const FLinearColor& Flat = Shape.Color;
+    // Unchecked: ForEachCoveredPixel keeps every pixel inside the frame.
+    float* const Depths = InvDepth.GetData();
+    FLinearColor* const Colors = Color.GetData();
+    if (!Shape.bTranslucent && !Shape.Texture)
+    {
+        // The common case, flat and opaque, without the per-pixel questions.
+        const double Z0 = Shape.Screen[0].Z, Z1 = Shape.Screen[1].Z, Z2 = Shape.Screen[2].Z;
+        const int32 Width = Size.X;
+        ForEachCoveredPixel(P, 0, MinRow, Size.X, EndRow,
+                            [&](int32 X, int32 Y, const double(&W)[3])
+                            {
+                                const float Depth = float(W[0] * Z0 + W[1] * Z1 + W[2] * Z2);
+                                float& Stored = Depths[Y * Width + X];
+                                if (Depth > Stored)
+                                {
+                                    Stored = Depth;
+                                    Colors[Y * Width + X] = Flat;
+                                }
+                            });
         return;
     }
-    const double R = FMath::Max(Radius * Setup.Focal * Screen.Z, 0.75);
+    ForEachCoveredPixel(P, 0, MinRow, Size.X, EndRow,
+                        [&](int32 X, int32 Y, const double(&W)[3])
+                        {
+                            double Depth = 0.0;
+                            for (int32 K = 0; K < 3; ++K)
+                            {
+                                Depth += W[K] * Shape.Screen[K].Z;
+                            }
+                            float& Stored = Depths[Y * Size.X + X];
+                            if (float(Depth) <= Stored)
+                            {
+                                return;
+                            }
+                            if (Shape.bTranslucent)
+                            {
+                                Blend(X, Y, Flat);
+                                return;
+                            }
+                            Stored = float(Depth);
+                            FLinearColor Out = Flat;
+                            if (Shape.Texture)
+                            {
+                                // Perspective-correct: interpolate uv / z and divide by the interpolated 1 / z.
+                                FVector2D Sum(0.0, 0.0);
+                                for (int32 K = 0; K < 3; ++K)
+                                {
+                                    Sum += Shape.UV[K] * (W[K] * Shape.Screen[K].Z);
+                                }
+                                const FLinearColor Texel = SampleTarget(*Shape.Texture, Sum.X / Depth, Sum.Y / Depth);
+                                Out = FLinearColor(Flat.R * Texel.R, Flat.G * Texel.G, Flat.B * Texel.B, 1.f);
+                            }
+                            Colors[Y * Size.X + X] = Out;
+                        });
+}
+
+void FSoftwareRenderer::DrawSpriteRows(const FScreenShape& Shape, int32 MinRow, int32 EndRow)
+{
+    const FVector& Screen = Shape.Screen[0];
+    const double R = Shape.Radius;
     const int32 MinX = ToPixel(std::floor(Screen.X - R), 0, Size.X);
     const int32 MaxX = ToPixel(std::ceil(Screen.X + R), -1, Size.X - 1);
-    const int32 MinY = ToPixel(std::floor(Screen.Y - R), 0, Size.Y);
-    const int32 MaxY = ToPixel(std::ceil(Screen.Y + R), -1, Size.Y - 1);
-    const FLinearColor Opaque(InColor.R, InColor.G, InColor.B, 1.f);
+    const int32 MinY = ToPixel(std::floor(Screen.Y - R), MinRow, EndRow);
+    const int32 MaxY = ToPixel(std::ceil(Screen.Y + R), MinRow - 1, EndRow - 1);
     for (int32 Y = MinY; Y <= MaxY; ++Y)
     {
         for (int32 X = MinX; X <= MaxX; ++X)
@@ -716,7 +1047,7 @@ void FSoftwareRenderer::DrawSprite(const FVector& World, double Radius, const FL
             if (Dx * Dx + Dy * Dy <= R * R && float(Screen.Z) > Stored)
             {
                 Stored = float(Screen.Z);
-                Color[Y * Size.X + X] = Opaque;
+                Color[Y * Size.X + X] = Shape.Color;
             }
         }
     }
@@ -791,28 +1122,90 @@ void FSoftwareRenderer::DrawSegment(const FVector2D& A, const FVector2D& B, doub
     FillQuad(Quad, InColor, Clip, nullptr);
 }
 
-void FSoftwareRenderer::DrawText(const FSlateDrawElement& Element, const FClip& Clip)
+FSoftwareRenderer::FTextSetup FSoftwareRenderer::TextSetup(const FSlateDrawElement& Element)
 {
+    FTextSetup Text;
     const FSlateRenderTransform& Transform = Element.GetRenderTransform();
     const double Scale = FVector2D(Transform.TransformVector(FVector2D(1.0, 0.0))).Size();
     const FSlateFontInfo& Font = Element.Font;
-    const double Em = Font.Size * Scale;
-    const double Advance = FSlateFontMeasure::ZE_CharacterAdvance(Font) * Scale;
-    const double LineHeight = FSlateFontMeasure::ZE_LineHeight(Font) * Scale;
-    const int32 Outline = FMath::Max(FMath::RoundToInt(FMath::Max(Font.OutlineSettings.OutlineSize, 0) * Scale), 0);
-    const FVector2D Origin = FVector2D(Transform.TransformPoint(FVector2D(0.0, 0.0))) + FVector2D(Outline, Outline);
-
-    FGlyphRaster& Glyphs = FGlyphRaster::Get();
-    const FString File = FGlyphRaster::ResolveFontFile(Font);
-    int32 PixelSize = FMath::Clamp(FMath::RoundToInt(Em), 1, 512);
+    Text.Em = Font.Size * Scale;
+    Text.Advance = FSlateFontMeasure::ZE_CharacterAdvance(Font) * Scale;
+    Text.LineHeight = FSlateFontMeasure::ZE_LineHeight(Font) * Scale;
+    Text.Outline = FMath::Max(FMath::RoundToInt(FMath::Max(Font.OutlineSettings.OutlineSize, 0) * Scale), 0);
+    Text.Origin = FVector2D(Transform.TransformPoint(FVector2D(0.0, 0.0))) + FVector2D(Text.Outline, Text.Outline);
+    Text.File = &ResolveFontFile(Font);
+    Text.PixelSize = FMath::Clamp(FMath::RoundToInt(Text.Em), 1, 512);
     // A wide face (a glyph as wide as its size) would spill out of the metric's cells: shrink it
     // until its widest common letter fits.
-    if (const FGlyphMask* Wide = File.IsEmpty() ? nullptr : Glyphs.GetGlyph(File, TCHAR('M'), PixelSize); Wide && Wide->Width > Advance)
+    if (const FGlyphMask* Wide = Text.File->IsEmpty() ? nullptr : FGlyphRaster::Get().GetGlyph(*Text.File, TCHAR('M'), Text.PixelSize);
+        Wide && Wide->Width > Text.Advance)
     {
-        PixelSize = FMath::Clamp(int32(std::floor(PixelSize * Advance / Wide->Width)), 1, 512);
+        Text.PixelSize = FMath::Clamp(int32(std::floor(Text.PixelSize * Text.Advance / Wide->Width)), 1, 512);
     }
-    int32 Ascender = 0, Descender = 0;
-    const bool bGlyphs = !File.IsEmpty() && Glyphs.GetLineMetrics(File, PixelSize, Ascender, Descender);
+    return Text;
+}
+
+void FSoftwareRenderer::PrepareText(const FSlateDrawElement& Element)
+{
+    FTextSetup& Text = PreparedTexts.Add_GetRef(TextSetup(Element));
+    Text.FirstGlyph = PreparedGlyphs.Num();
+    if (Text.File->IsEmpty())
+    {
+        return;
+    }
+    FGlyphRaster& Glyphs = FGlyphRaster::Get();
+    const FLineMetrics* Metrics = FindLineMetrics(*Text.File, Text.PixelSize);
+    if (!Metrics)
+    {
+        FLineMetrics& Added = LineMetrics.AddDefaulted_GetRef();
+        Added.File = *Text.File;
+        Added.PixelSize = Text.PixelSize;
+        Added.bValid = Glyphs.GetLineMetrics(*Text.File, Text.PixelSize, Added.Ascender, Added.Descender);
+        Metrics = &Added;
+    }
+    Text.bGlyphs = Metrics->bValid;
+    Text.Ascender = Metrics->bValid ? Metrics->Ascender : 0;
+    Text.Descender = Metrics->bValid ? Metrics->Descender : 0;
+    for (TCHAR Ch : Element.Text)
+    {
+        const FGlyphMask* Mask = Text.bGlyphs ? Glyphs.GetGlyph(*Text.File, Ch, Text.PixelSize) : nullptr;
+        if (Mask && Text.Outline > 0 && !FindDilated(Mask, Text.Outline))
+        {
+            Dilated.Add(DilatedKey(Mask, Text.Outline), MakeUnique<FGlyphMask>(DilateMask(*Mask, Text.Outline)));
+        }
+        PreparedGlyphs.Add(Mask);
+    }
+}
+
+const FSoftwareRenderer::FLineMetrics* FSoftwareRenderer::FindLineMetrics(const FString& File, int32 PixelSize) const
+{
+    return LineMetrics.FindByPredicate([&](const FLineMetrics& Metrics) { return Metrics.PixelSize == PixelSize && Metrics.File == File; });
+}
+
+uint64 FSoftwareRenderer::DilatedKey(const FGlyphMask* Mask, int32 Radius)
+{
+    // Addresses fit in 56 bits; a radius is at most a few pixels.
+    return (uint64(reinterpret_cast<uintptr_t>(Mask)) << 8) | uint64(Radius & 0xFF);
+}
+
+const FGlyphMask* FSoftwareRenderer::FindDilated(const FGlyphMask* Mask, int32 Radius) const
+{
+    const TUniquePtr<FGlyphMask>* Found = Dilated.Find(DilatedKey(Mask, Radius));
+    return Found ? Found->Get() : nullptr;
+}
+
+void FSoftwareRenderer::DrawText(const FSlateDrawElement& Element, const FTextSetup& Text, const FClip& Clip)
+{
+    // Runs on the tiles' threads: it only reads what PrepareText laid out.
+    const FSlateFontInfo& Font = Element.Font;
+    const double Em = Text.Em;
+    const double Advance = Text.Advance;
+    const double LineHeight = Text.LineHeight;
+    const int32 Outline = Text.Outline;
+    const FVector2D Origin = Text.Origin;
+    const bool bGlyphs = Text.bGlyphs;
+    const int32 Ascender = Text.Ascender;
+    const int32 Descender = Text.Descender;
     // The metric's line is taller than the face's: centre the face in it.
     const double BaselineOffset = (LineHeight - double(Ascender + Descender)) * 0.5 + Ascender;
 
@@ -858,12 +1251,15 @@ void FSoftwareRenderer::DrawText(const FSlateDrawElement& Element, const FClip& 
             {
                 continue;
             }
-            if (Ch != TCHAR(' ') && Ch != TCHAR('\t'))
+            // A line outside the clip's rows (another tile's) asks the glyph cache nothing.
+            const bool bLineInRows = PenY + LineHeight + Outline > Clip.MinY && PenY - Outline < Clip.MaxY;
+            if (bLineInRows && Ch != TCHAR(' ') && Ch != TCHAR('\t'))
             {
-                const FGlyphMask* Mask = bGlyphs ? Glyphs.GetGlyph(File, Ch, PixelSize) : nullptr;
-                if (Mask && bOutline)
+                const FGlyphMask* Mask = bGlyphs ? PreparedGlyphs[Text.FirstGlyph + I] : nullptr;
+                const FGlyphMask* Grown = Mask && bOutline ? FindDilated(Mask, Outline) : nullptr;
+                if (Grown)
                 {
-                    Stamp(DilateMask(*Mask, Outline), PenX, PenY, InColor);
+                    Stamp(*Grown, PenX, PenY, InColor);
                 }
                 else if (Mask)
                 {
@@ -882,18 +1278,74 @@ void FSoftwareRenderer::DrawText(const FSlateDrawElement& Element, const FClip& 
     }
 }
 
+const FString& FSoftwareRenderer::ResolveFontFile(const FSlateFontInfo& Font)
+{
+    for (const FResolvedFont& Resolved : ResolvedFonts)
+    {
+        if (Resolved.Composite == Font.CompositeFont && Resolved.Object.Get() == Font.FontObject &&
+            Resolved.Typeface == Font.TypefaceFontName)
+        {
+            return Resolved.File;
+        }
+    }
+    FResolvedFont& Resolved = ResolvedFonts.AddDefaulted_GetRef();
+    Resolved.Composite = Font.CompositeFont;
+    Resolved.Object = const_cast<UObject*>(Font.FontObject);
+    Resolved.Typeface = Font.TypefaceFontName;
+    Resolved.File = FGlyphRaster::ResolveFontFile(Font);
+    return Resolved.File;
+}
+
 void FSoftwareRenderer::DrawElements(const FSlateWindowElementList& Elements)
 {
-    std::vector<const FSlateDrawElement*> Order;
+    PrepareElements(Elements);
+    FTaskPool::Get().ParallelFor(NumTiles(),
+                                 [this](int32 Tile)
+                                 {
+                                     const int32 MinRow = Tile * TileRows;
+                                     DrawElementRows(MinRow, FMath::Min(MinRow + TileRows, Size.Y));
+                                 });
+}
+
+void FSoftwareRenderer::PrepareElements(const FSlateWindowElementList& Elements)
+{
+    ElementOrder.Reset();
     for (const FSlateDrawElement& Element : Elements.ZE_GetElements())
     {
-        Order.push_back(&Element);
+        ElementOrder.Add(&Element);
     }
-    std::stable_sort(Order.begin(), Order.end(),
-                     [](const FSlateDrawElement* A, const FSlateDrawElement* B) { return A->Layer < B->Layer; });
-
-    for (const FSlateDrawElement* Element : Order)
+    // Stable by layer. Painted lists come nearly in layer order, so an insertion sort is about one
+    // pass, and unlike a merge sort it needs no buffer.
+    for (int32 I = 1; I < ElementOrder.Num(); ++I)
     {
+        const FSlateDrawElement* Element = ElementOrder[I];
+        int32 J = I;
+        for (; J > 0 && ElementOrder[J - 1]->Layer > Element->Layer; --J)
+        {
+            ElementOrder[J] = ElementOrder[J - 1];
+        }
+        ElementOrder[J] = Element;
+    }
+    // The font caches fill here, on one thread, so the tiles only read them.
+    PreparedTexts.Reset();
+    PreparedGlyphs.Reset();
+    for (const FSlateDrawElement* Element : ElementOrder)
+    {
+        if (Element->ElementType == EElementType::ET_Text || Element->ElementType == EElementType::ET_ShapedText)
+        {
+            PrepareText(*Element);
+        }
+    }
+}
+
+void FSoftwareRenderer::DrawElementRows(int32 MinRow, int32 EndRow)
+{
+    int32 NextText = 0;
+    for (const FSlateDrawElement* Element : ElementOrder)
+    {
+        // Counted before any clip test: every tile walks the texts in PrepareElements' order.
+        const bool bText = Element->ElementType == EElementType::ET_Text || Element->ElementType == EElementType::ET_ShapedText;
+        const int32 TextIndex = bText ? NextText++ : INDEX_NONE;
         FClip Clip{0, 0, Size.X, Size.Y};
         if (Element->ClipRect.IsValid())
         {
@@ -902,6 +1354,8 @@ void FSoftwareRenderer::DrawElements(const FSlateWindowElementList& Elements)
             Clip.MaxX = ToPixel(std::round(Element->ClipRect.Right), 0, Size.X);
             Clip.MaxY = ToPixel(std::round(Element->ClipRect.Bottom), 0, Size.Y);
         }
+        Clip.MinY = FMath::Max(Clip.MinY, MinRow);
+        Clip.MaxY = FMath::Min(Clip.MaxY, EndRow);
         if (Clip.MinX >= Clip.MaxX || Clip.MinY >= Clip.MaxY)
         {
             continue;
@@ -960,7 +1414,7 @@ void FSoftwareRenderer::DrawElements(const FSlateWindowElementList& Elements)
         }
         case EElementType::ET_Text:
         case EElementType::ET_ShapedText:
-            DrawText(*Element, Clip);
+            DrawText(*Element, PreparedTexts[TextIndex], Clip);
             break;
         case EElementType::ET_Line:
             for (int32 I = 0; I + 1 < Element->Points.Num(); ++I)
@@ -1018,6 +1472,60 @@ void FSoftwareRenderer::DrawElements(const FSlateWindowElementList& Elements)
         default:
             break;
         }
+    }
+}
+
+void FSoftwareRenderer::WriteArgb(uint32* Pixels, int32 PitchPixels) const
+{
+    FTaskPool::Get().ParallelFor(NumTiles(),
+                                 [&](int32 Tile)
+                                 {
+                                     const int32 MinRow = Tile * TileRows;
+                                     WriteArgbRows(Pixels, PitchPixels, MinRow, FMath::Min(MinRow + TileRows, Size.Y));
+                                 });
+}
+
+void FSoftwareRenderer::WriteArgbRows(uint32* Pixels, int32 PitchPixels, int32 MinRow, int32 EndRow) const
+{
+    // The sRGB curve through a table: a window frame converts a million pixels, and the curve's
+    // power is the slow part. 4096 steps keep every 8-bit value reachable.
+    static const struct FCurve
+    {
+        uint8 Table[SrgbSteps + 1];
+    } Curve = []
+    {
+        FCurve Built;
+        for (int32 Step = 0; Step <= SrgbSteps; ++Step)
+        {
+            Built.Table[Step] = FLinearColor(float(Step) / SrgbSteps, 0.f, 0.f, 1.f).ToFColor(true).R;
+        }
+        return Built;
+    }();
+    // Branch-free clamps: this loop runs for every pixel of every window frame.
+    [[maybe_unused]] auto Encode = [](float Linear)
+    { return uint32(Curve.Table[int32(std::min(std::max(Linear, 0.f), 1.f) * float(SrgbSteps) + 0.5f)]); };
+    for (int32 Y = MinRow; Y < EndRow; ++Y)
+    {
+        const FLinearColor* Row = Color.GetData() + int64(Y) * Size.X;
+        uint32* Out = Pixels + int64(Y) * PitchPixels;
+#if defined(__SSE2__)
+        // A pixel's four channels clamped and scaled at once; only the table reads stay one by one.
+        const __m128 Zero = _mm_setzero_ps(), One = _mm_set1_ps(1.f);
+        const __m128 Steps = _mm_set1_ps(float(SrgbSteps)), Half = _mm_set1_ps(0.5f);
+        for (int32 X = 0; X < Size.X; ++X)
+        {
+            const __m128 Clamped = _mm_min_ps(_mm_max_ps(_mm_loadu_ps(&Row[X].R), Zero), One);
+            alignas(16) int32 Step[4];
+            _mm_store_si128(reinterpret_cast<__m128i*>(Step), _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(Clamped, Steps), Half)));
+            Out[X] =
+                0xFF000000u | (uint32(Curve.Table[Step[0]]) << 16) | (uint32(Curve.Table[Step[1]]) << 8) | uint32(Curve.Table[Step[2]]);
+        }
+#else
+        for (int32 X = 0; X < Size.X; ++X)
+        {
+            Out[X] = 0xFF000000u | (Encode(Row[X].R) << 16) | (Encode(Row[X].G) << 8) | Encode(Row[X].B);
+        }
+#endif
     }
 }
 

@@ -9,6 +9,7 @@
 #include "GameFramework/SceneComponent.h"
 #include "GameFramework/World.h"
 #include "Testing/EngineTest.h"
+#include "Testing/SceneBuilders.h"
 #include "UObject/Object.h"
 #include "UObject/ObjectMacros.h"
 #include "UObject/UObjectGlobals.h"
@@ -41,22 +42,10 @@ protected:
     // A plain actor whose root sits at Location / Rotation.
     AActor* SpawnActorAt(const FVector& Location, const FRotator& Rotation = FRotator::ZeroRotator, const FVector& Scale = FVector(1.0))
     {
-        AActor* Actor = World->SpawnActor<AActor>();
-        USceneComponent* Root = NewObject<USceneComponent>(Actor, FName(TEXT("Root")));
-        Actor->SetRootComponent(Root);
-        Root->RegisterComponent();
-        Root->SetWorldLocationAndRotation(Location, Rotation);
-        Root->SetWorldScale3D(Scale);
-        return Actor;
+        return ZE::SpawnActorAt(*World, Location, Rotation, Scale);
     }
 
-    template <class T> T* AddComponent(AActor* Actor, const TCHAR* Name)
-    {
-        T* Component = NewObject<T>(Actor, FName(Name));
-        Component->SetupAttachment(Actor->GetRootComponent());
-        Component->RegisterComponent();
-        return Component;
-    }
+    template <class T> T* AddComponent(AActor* Actor, const TCHAR* Name) { return ZE::AddComponent<T>(Actor, Name); }
 
     UWorld* World = nullptr;
 };

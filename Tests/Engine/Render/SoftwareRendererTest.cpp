@@ -29,14 +29,7 @@
 
 namespace
 {
-UStaticMesh* MakeMesh(ZE::EMeshShape Shape, const FVector& Size, const FLinearColor& Color)
-{
-    UStaticMesh* Mesh = NewObject<UStaticMesh>(GetTransientPackage());
-    Mesh->Shape = Shape;
-    Mesh->Size = Size;
-    Mesh->Color = Color;
-    return Mesh;
-}
+using ZE::MakeMesh;
 
 // A fixed scene: an orange box seen face on, a row of three instanced spheres (plain, flashed,
 // glowing) and a widget with a blue box and a line of text.
