@@ -11,6 +11,7 @@
 #include "Core/Optional.h"
 #include "CoreMinimal.h"
 #include "Cube/FaceInstanceRenderer.h"
+#include "Enemies/EnemyRules.h"
 #include "Enemies/EnemyTypeData.h"
 #include "Enemies/FaceSpatialGrid.h"
 #include "GameFramework/WorldSubsystem.h"
@@ -479,3 +480,25 @@ private:
     TArray<int32> contactScratch;
     TArray<int32> shockwaveScratch;
 };
+
+// Inline: every weapon's area query runs it for each enemy of the cells it walks.
+inline void UEnemySubsystem::Collect::operator()(int32 slot)
+{
+    // The hottest visitor of the game: the rules of IsEnemyTargetable and GetEnemyRadius, read
+    // straight from the rows, the distance before the kind.
+    if (slot < 0 || slot >= enemies.healths.Num() || enemies.faces.GetData()[slot] != face || !(enemies.healths.GetData()[slot] > 0.f))
+    {
+        return;
+    }
+    const double DistanceSquared = FVector2D::DistSquared(enemies.positions.GetData()[slot], centre);
+    const FEnemyTypeRecord& Record = enemies.typeRecords[enemies.typeIndices.GetData()[slot]];
+    const double Reach = Record.radius * enemies.scales.GetData()[slot] + queryRadius;
+    if (DistanceSquared > Reach * Reach)
+    {
+        return;
+    }
+    if (Record.ability != EEnemyAbility::Burrow || enemies.abilityStates.GetData()[slot] == EnemyRules::AbilityActive)
+    {
+        out.Add(slot);
+    }
+}
