@@ -15,6 +15,17 @@ TArray<int32> Walk(const FFaceSpatialGrid& Grid, const FVector2D& Centre, float 
     return Visited;
 }
 
+// Num points drawn uniformly in the square of half side Extent.
+TArray<FVector2D> RandomPositions(FRandomStream& Stream, int32 Num, float Extent)
+{
+    TArray<FVector2D> Positions;
+    for (int32 I = 0; I < Num; ++I)
+    {
+        Positions.Add(FVector2D(Stream.FRandRange(-Extent, Extent), Stream.FRandRange(-Extent, Extent)));
+    }
+    return Positions;
+}
+
 TArray<int32> Iota(int32 Num)
 {
     TArray<int32> Indices;
@@ -87,12 +98,8 @@ TEST(FaceSpatialGrid, VisitsEveryItemOfTheCellsTheQuerySquareTouches)
     FFaceSpatialGrid Grid;
     Grid.Init(4000, 200);
     FRandomStream Stream(7);
-    TArray<FVector2D> Positions;
-    for (int32 I = 0; I < 3000; ++I)
-    {
-        // Some beyond the face, which belong to the border cells.
-        Positions.Add(FVector2D(Stream.FRandRange(-4200.f, 4200.f), Stream.FRandRange(-4200.f, 4200.f)));
-    }
+    // Some beyond the face, which belong to the border cells.
+    const TArray<FVector2D> Positions = RandomPositions(Stream, 3000, 4200.f);
     TArray<int32> Indices;
     for (int32 I = 0; I < Positions.Num(); I += 2)
     {
@@ -136,11 +143,7 @@ TEST(FaceSpatialGrid, ABoxInsideASquareVisitsASubsequenceOfItsWalk)
     FFaceSpatialGrid Grid;
     Grid.Init(4000, 400);
     FRandomStream Stream(3);
-    TArray<FVector2D> Positions;
-    for (int32 I = 0; I < 800; ++I)
-    {
-        Positions.Add(FVector2D(Stream.FRandRange(-4000.f, 4000.f), Stream.FRandRange(-4000.f, 4000.f)));
-    }
+    const TArray<FVector2D> Positions = RandomPositions(Stream, 800, 4000.f);
     Grid.Build(Iota(Positions.Num()), Positions);
     for (int32 Query = 0; Query < 100; ++Query)
     {
