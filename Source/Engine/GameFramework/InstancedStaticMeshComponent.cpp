@@ -65,6 +65,32 @@ void UInstancedStaticMeshComponent::ZE_ResetFrameStats()
     PreviousStats = ZE::FInstancedMeshFrameStats();
 }
 
+FInstancedStaticMeshInstanceData* UInstancedStaticMeshComponent::ZE_RewriteAllInstances(int32 Num)
+{
+    const int32 Wanted = FMath::Max(Num, 0);
+    const int32 Current = PerInstanceSMData.Num();
+    if (Current < Wanted)
+    {
+        PerInstanceSMData.AddDefaulted(Wanted - Current);
+        if (NumCustomDataFloats > 0)
+        {
+            PerInstanceSMCustomData.AddZeroed((Wanted - Current) * NumCustomDataFloats);
+        }
+        StatsForThisFrame().InstancesAdded += Wanted - Current;
+    }
+    else if (Wanted < Current)
+    {
+        PerInstanceSMData.SetNum(Wanted, EAllowShrinking::No);
+        PerInstanceSMCustomData.SetNum(Wanted * NumCustomDataFloats, EAllowShrinking::No);
+        StatsForThisFrame().InstancesRemoved += Current - Wanted;
+    }
+    if (Wanted > 0)
+    {
+        ++StatsForThisFrame().BatchUpdates;
+    }
+    return PerInstanceSMData.GetData();
+}
+
 namespace
 {
 bool IsIdentity(const FTransform& Transform)

@@ -89,6 +89,11 @@ public:
     // This frame's (GFrameCounter).
     ZE::FInstancedMeshFrameStats ZE_GetFrameStats() const;
     void ZE_ResetFrameStats();
+    // For a caller that counts its instances before computing them: the list grows (at identity,
+    // zeroed data) or shrinks at its end to Num instances, and the whole list is returned to be
+    // overwritten in place, in component space; counted as one batch update when Num > 0. The
+    // caller marks the render state dirty once written.
+    FInstancedStaticMeshInstanceData* ZE_RewriteAllInstances(int32 Num);
 
 private:
     ZE::FInstancedMeshFrameStats& StatsForThisFrame();

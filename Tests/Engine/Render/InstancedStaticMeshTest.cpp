@@ -79,6 +79,51 @@ TEST_F(InstancedStaticMesh, BatchUpdateRewritesARangeAndIsCountedPerFrame)
     EXPECT_EQ(Mesh->ZE_GetFrameStats().RenderStateMarks, 0) << "not marked dirty when not asked";
 }
 
+TEST_F(InstancedStaticMesh, RewriteInPlaceSizesTheListAndCountsOneBatch)
+{
+    Mesh->SetNumCustomDataFloats(2);
+    Mesh->AddInstances({At(0.0), At(1.0)}, false);
+    Mesh->SetCustomDataValue(1, 1, 5.f);
+    Mesh->ZE_ResetFrameStats();
+
+    struct FCase
+    {
+        const char* What;
+        int32 Num;
+        int32 Added;
+        int32 Removed;
+        int32 Batches;
+    };
+    const FCase Cases[] = {
+        {"grows at the end", 4, 2, 0, 1},        {"the same length", 4, 0, 0, 1},      {"shrinks from the end", 1, 0, 3, 1},
+        {"empties without a batch", 0, 0, 1, 0}, {"below zero is empty", -3, 0, 0, 0},
+    };
+    for (const FCase& Case : Cases)
+    {
+        SCOPED_TRACE(Case.What);
+        Mesh->ZE_ResetFrameStats();
+        FInstancedStaticMeshInstanceData* Instances = Mesh->ZE_RewriteAllInstances(Case.Num);
+        const int32 Num = FMath::Max(Case.Num, 0);
+        ASSERT_EQ(Mesh->GetInstanceCount(), Num);
+        EXPECT_EQ(Mesh->PerInstanceSMCustomData.Num(), 2 * Num);
+        for (int32 Index = 0; Index < Num; ++Index)
+        {
+            Instances[Index].Transform = At(10.0 * Index);
+        }
+        for (int32 Index = 0; Index < Num; ++Index)
+        {
+            EXPECT_TRUE(InstanceLocation(Index).Equals(FVector(10.0 * Index, 0.0, 0.0), 1e-9)) << "written in component space";
+        }
+        const ZE::FInstancedMeshFrameStats Stats = Mesh->ZE_GetFrameStats();
+        EXPECT_EQ(Stats.InstancesAdded, Case.Added);
+        EXPECT_EQ(Stats.InstancesRemoved, Case.Removed);
+        EXPECT_EQ(Stats.BatchUpdates, Case.Batches);
+        EXPECT_EQ(Stats.RenderStateMarks, 0) << "the caller marks once written";
+    }
+    Mesh->ZE_RewriteAllInstances(2);
+    EXPECT_EQ(Mesh->PerInstanceSMCustomData, (TArray<float>{0.f, 0.f, 0.f, 0.f})) << "new instances' data starts at zero";
+}
+
 TEST_F(InstancedStaticMesh, CustomDataIsZeroFilledAndWrittenPerValueOrInOneCopy)
 {
     Mesh->SetNumCustomDataFloats(3);

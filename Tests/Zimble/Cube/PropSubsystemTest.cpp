@@ -1,5 +1,6 @@
 #include "PropTestFixture.h"
 
+#include "Core/RandomStream.h"
 #include "GameFramework/InstancedStaticMeshComponent.h"
 
 #include <vector>
@@ -53,6 +54,83 @@ TEST_F(PropSubsystem, AvoidanceOfManyPropsIsCappedAtUnitLength)
     EXPECT_NEAR(Steer.Size(), 1.0, 1e-5);
     EXPECT_GT(Steer.Y, 0.0);
     EXPECT_TRUE(Props->ComputeAvoidance(ECubeSide::North, FVector2D(0, 0), FVector2D(1, 0), 40.f).IsZero()) << "other faces see nothing";
+}
+
+namespace
+{
+// Steering as the plain square walk around the mover sums it: every blocker listed in the cells
+// within the look-ahead plus the largest footprint, in grid order.
+FVector2D SquareWalkAvoidance(const UPropSubsystem& Props, FVector2D Position, FVector2D Heading, float Radius)
+{
+    const float LookAhead = 2.f * Radius + 250.f;
+    const FVector2f Unit(Heading);
+    FVector2f Steer(0.f, 0.f);
+    Props.blockerGrids[int32(ECubeSide::Top)].ForEachInRadius(
+        Position, LookAhead + Props.maxRadius,
+        [&](int32 Blocker)
+        {
+            const FVector2D& Centre = Props.blockerPositions[Blocker];
+            const FVector2f ToProp(float(Centre.X - Position.X), float(Centre.Y - Position.Y));
+            const float Ahead = ToProp.X * Unit.X + ToProp.Y * Unit.Y;
+            if (Ahead <= 0.f || Ahead > LookAhead)
+            {
+                return;
+            }
+            const FVector2f Side = ToProp - Unit * Ahead;
+            const float Clearance = Props.blockerRadii[Blocker] + Radius + 20.f;
+            const float SideSquared = Side.SizeSquared();
+            if (SideSquared >= Clearance * Clearance)
+            {
+                return;
+            }
+            const float SideDistance = FMath::Sqrt(SideSquared);
+            const float Weight = (1.f - SideDistance / Clearance) * (1.f - Ahead / LookAhead);
+            if (SideDistance > 1e-4f)
+            {
+                Steer -= Side * (Weight / SideDistance);
+            }
+            else
+            {
+                Steer += FVector2f(-Unit.Y, Unit.X) * Weight;
+            }
+        });
+    if (Steer.SizeSquared() > 1.f)
+    {
+        Steer /= Steer.Size();
+    }
+    return FVector2D(Steer);
+}
+} // namespace
+
+TEST_F(PropSubsystem, AvoidanceWalksOnlyTheCellsAheadYetSteersExactlyAsTheWholeSquare)
+{
+    // A dense field of blockers of many sizes (a negative footprint among them), movers of every
+    // size on and off the face, headings unit, nearly unit and not unit at all.
+    const int32 Kinds[] = {AddKind(30.f, true), AddKind(90.f, true), AddKind(-40.f, true), AddKind(200.f, false)};
+    FRandomStream Stream(11);
+    for (int32 Index = 0; Index < 600; ++Index)
+    {
+        const ECubeSide Face = Index % 4 == 0 ? ECubeSide::North : ECubeSide::Top;
+        ASSERT_TRUE(SpawnAt(Kinds[Index % 4], Stream.FRandRange(-4000.f, 4000.f), Stream.FRandRange(-4000.f, 4000.f), Face,
+                            Stream.FRandRange(0.5f, 1.5f)));
+    }
+    TickProps();
+    const float Radii[] = {0.f, 40.f, 150.f, 900.f, -60.f};
+    const double Lengths[] = {1.0, 1.004, 0.5, 0.0};
+    int32 Steered = 0;
+    for (int32 Mover = 0; Mover < 400; ++Mover)
+    {
+        const FVector2D Position(Stream.FRandRange(-4300.f, 4300.f), Stream.FRandRange(-4300.f, 4300.f));
+        const double Angle = Mover % 8 == 0 ? UE_DOUBLE_HALF_PI * (Mover / 8 % 4) : Stream.FRandRange(0.f, 2.f * UE_PI);
+        const FVector2D Heading = FVector2D(FMath::Cos(Angle), FMath::Sin(Angle)) * Lengths[Mover % 4];
+        const float Radius = Radii[Mover % 5];
+        const FVector2D Steer = Props->ComputeAvoidance(ECubeSide::Top, Position, Heading, Radius);
+        const FVector2D Expected = SquareWalkAvoidance(*Props, Position, Heading, Radius);
+        EXPECT_EQ(Steer.X, Expected.X) << Mover;
+        EXPECT_EQ(Steer.Y, Expected.Y) << Mover;
+        Steered += Steer.IsZero() ? 0 : 1;
+    }
+    EXPECT_GT(Steered, 100) << "most movers meet a prop, so the comparison means something";
 }
 
 TEST_F(PropSubsystem, CollisionPushesOutOfEachOverlappingPropInGridOrder)

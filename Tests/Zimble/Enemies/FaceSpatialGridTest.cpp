@@ -15,6 +15,17 @@ TArray<int32> Walk(const FFaceSpatialGrid& Grid, const FVector2D& Centre, float 
     return Visited;
 }
 
+// Num points drawn uniformly in the square of half side Extent.
+TArray<FVector2D> RandomPositions(FRandomStream& Stream, int32 Num, float Extent)
+{
+    TArray<FVector2D> Positions;
+    for (int32 I = 0; I < Num; ++I)
+    {
+        Positions.Add(FVector2D(Stream.FRandRange(-Extent, Extent), Stream.FRandRange(-Extent, Extent)));
+    }
+    return Positions;
+}
+
 TArray<int32> Iota(int32 Num)
 {
     TArray<int32> Indices;
@@ -87,12 +98,8 @@ TEST(FaceSpatialGrid, VisitsEveryItemOfTheCellsTheQuerySquareTouches)
     FFaceSpatialGrid Grid;
     Grid.Init(4000, 200);
     FRandomStream Stream(7);
-    TArray<FVector2D> Positions;
-    for (int32 I = 0; I < 3000; ++I)
-    {
-        // Some beyond the face, which belong to the border cells.
-        Positions.Add(FVector2D(Stream.FRandRange(-4200.f, 4200.f), Stream.FRandRange(-4200.f, 4200.f)));
-    }
+    // Some beyond the face, which belong to the border cells.
+    const TArray<FVector2D> Positions = RandomPositions(Stream, 3000, 4200.f);
     TArray<int32> Indices;
     for (int32 I = 0; I < Positions.Num(); I += 2)
     {
@@ -129,6 +136,43 @@ TEST(FaceSpatialGrid, VisitsEveryItemOfTheCellsTheQuerySquareTouches)
             }
         }
     }
+}
+
+TEST(FaceSpatialGrid, ABoxInsideASquareVisitsASubsequenceOfItsWalk)
+{
+    FFaceSpatialGrid Grid;
+    Grid.Init(4000, 400);
+    FRandomStream Stream(3);
+    const TArray<FVector2D> Positions = RandomPositions(Stream, 800, 4000.f);
+    Grid.Build(Iota(Positions.Num()), Positions);
+    for (int32 Query = 0; Query < 100; ++Query)
+    {
+        const FVector2D Centre(Stream.FRandRange(-4000.f, 4000.f), Stream.FRandRange(-4000.f, 4000.f));
+        const float Radius = Stream.FRandRange(0.f, 1200.f);
+        const FVector2D Min(Stream.FRandRange(Centre.X - Radius, Centre.X), Stream.FRandRange(Centre.Y - Radius, Centre.Y));
+        const FVector2D Max(Stream.FRandRange(Centre.X, Centre.X + Radius), Stream.FRandRange(Centre.Y, Centre.Y + Radius));
+        TArray<int32> InBox;
+        Grid.ForEachInBox(Min, Max, [&InBox](int32 Item) { InBox.Add(Item); });
+        // Walking the square, the box's items come up in the box's order, and nothing inside the box is left out.
+        int32 Next = 0;
+        for (const int32 Item : Walk(Grid, Centre, Radius))
+        {
+            const FVector2D& At = Positions[Item];
+            const bool bInside = At.X >= Min.X && At.X <= Max.X && At.Y >= Min.Y && At.Y <= Max.Y;
+            if (Next < InBox.Num() && InBox[Next] == Item)
+            {
+                ++Next;
+            }
+            else
+            {
+                ASSERT_FALSE(bInside) << "query " << Query;
+            }
+        }
+        ASSERT_EQ(Next, InBox.Num()) << "query " << Query;
+    }
+    int32 Visited = 0;
+    Grid.ForEachInBox(FVector2D(100, 100), FVector2D(-100, -100), [&Visited](int32) { ++Visited; });
+    EXPECT_EQ(Visited, 0) << "an inverted box is empty";
 }
 
 TEST(FaceSpatialGrid, AQueryBeyondTheFaceVisitsOnlyTheBorderCells)

@@ -85,6 +85,41 @@ TEST_F(PickupDrawing, DrawsEachKindOnItsFaceAtItsScale)
     EXPECT_EQ(ComponentOf(Pickups->sweetVisual, ECubeSide::Top)->GetInstanceCount(), 3) << "a collected pickup leaves the lists";
 }
 
+TEST_F(PickupDrawing, KindsSharingAVisualKeepTheirRowOrderAndAnEmptiedFaceIsCleared)
+{
+    UStaticMesh* Shared = ZE::FEngineAssets::GetBasicShape(ZE::EMeshShape::Cylinder);
+    Pickups->RegisterVisuals(ZE::FEngineAssets::GetBasicShape(ZE::EMeshShape::Sphere), nullptr, Shared);
+    Place(UPickupSubsystem::KindCoin, Top(10, 0), 1);
+    Place(UPickupSubsystem::KindSweet, Top(20, 0));
+    Pickups->DropCakeSlice(Top(30, 0), 0.1f, Shared);
+    Place(UPickupSubsystem::KindCoin, Top(40, 0), 10);
+    Place(UPickupSubsystem::KindCoin, FFacePoint(ECubeSide::North, FVector2D(50, 0)), 1);
+    ASSERT_EQ(Pickups->cakeVisual, Pickups->coinVisual) << "the same mesh, material and stencil";
+    Engine().StepFrame();
+
+    const UInstancedStaticMeshComponent* OnTop = ComponentOf(Pickups->coinVisual, ECubeSide::Top);
+    ASSERT_NE(OnTop, nullptr);
+    ASSERT_EQ(OnTop->GetInstanceCount(), 3);
+    const double Xs[] = {10.0, 30.0, 40.0};
+    const double Scales[] = {1.0, 1.0, 1.5};
+    for (int32 Index = 0; Index < 3; ++Index)
+    {
+        // The slice flies away from where it dropped; coins lie still.
+        if (Index != 1)
+        {
+            EXPECT_NEAR(InstanceOf(OnTop, Index).GetLocation().X, Xs[Index], 1e-4) << Index;
+        }
+        EXPECT_NEAR(InstanceOf(OnTop, Index).GetScale3D().X, Scales[Index], 1e-5) << Index;
+    }
+    EXPECT_NEAR(FRotator::NormalizeAxis(InstanceOf(OnTop, 1).Rotator().Yaw), FRotator::NormalizeAxis(90.f * Pickups->animTime + 74.f), 1e-3)
+        << "the slice in the middle spins as a slice";
+    EXPECT_EQ(ComponentOf(Pickups->coinVisual, ECubeSide::North)->GetInstanceCount(), 1);
+
+    Pickups->RemovePickupAt(4);
+    Engine().StepFrame();
+    EXPECT_EQ(ComponentOf(Pickups->coinVisual, ECubeSide::North)->GetInstanceCount(), 0) << "its last pickup gone, the face empties";
+}
+
 TEST_F(PickupDrawing, ANewTopFaceHidesTheNewHiddenFace)
 {
     Pickups->RegisterVisuals(ZE::FEngineAssets::GetBasicShape(ZE::EMeshShape::Sphere), nullptr, nullptr);

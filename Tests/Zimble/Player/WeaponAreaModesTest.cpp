@@ -1,6 +1,7 @@
 #include "WeaponTestFixture.h"
 
 #include "Core/Random.h"
+#include "Core/RandomStream.h"
 #include "Cube/PropSubsystem.h"
 #include "Feedback/FeedbackSubsystem.h"
 #include "GameFramework/CapsuleComponent.h"
@@ -180,6 +181,46 @@ TEST_F(WeaponAreaModes, ABeamStopsAtTheFaceEdgeAndHitsEachEnemyOnItsLineOnce)
     EXPECT_FLOAT_EQ(HealthOf(Aimed), 90.f);
     EXPECT_FLOAT_EQ(HealthOf(Behind), 90.f);
     EXPECT_FLOAT_EQ(HealthOf(Aside), 100.f);
+}
+
+TEST_F(WeaponAreaModes, ABeamHitsWhatItsSampleQueriesMeetInTheirOrder)
+{
+    // A crowd over the beam's path, some grown past the largest kind's radius: each enemy's place
+    // in the hits is set by the first sample whose query takes it, then by grid order.
+    FRandomStream Stream(21);
+    TArray<int32> Ids = {SpawnEnemy(110, 35)};
+    for (int32 Index = 0; Index < 400; ++Index)
+    {
+        Ids.Add(SpawnEnemy(Stream.FRandRange(150.f, 1100.f), Stream.FRandRange(-150.f, 500.f)));
+    }
+    Step();
+    for (int32 Index = 1; Index < Ids.Num(); Index += 6)
+    {
+        Enemies->scales[Enemies->FindEnemyById(Ids[Index])] = 3.f;
+    }
+    FWeaponSlot Laser = MakeSlot(EWeaponFireMode::EyeLaser);
+    Laser.weapon->range = 900.f;
+    Laser.weapon->projectileRadius = 22.f;
+    const FWeaponSlotStats Stats = Weapons->ComputeSlotStats(Laser);
+
+    const FFacePoint P = Enemies->GetPlayerFacePoint();
+    const FVector2D Direction = (Enemies->positions[Enemies->FindEnemyById(Ids[0])] - P.position).GetSafeNormal();
+    const float Reach = Weapons->ClipBeamToFace(P.position, Direction, FMath::Sqrt(FMath::Max(Stats.area, 0.1f)) * 900.f);
+    const float HalfWidth = FMath::Max(Stats.area * 22.f, 10.f);
+    const int32 Samples = FMath::Clamp(FMath::CeilToInt(2.f * Reach / HalfWidth), 1, 48);
+    TArray<int32> Expected;
+    for (int32 Sample = 0; Sample <= Samples; ++Sample)
+    {
+        TArray<int32> Met;
+        Enemies->QueryEnemiesInRadius(uint8(P.face), P.position + Direction * (Reach * Sample / Samples), HalfWidth, Met);
+        for (const int32 Slot : Met)
+        {
+            Expected.AddUnique(Enemies->GetEnemyId(Slot));
+        }
+    }
+    ASSERT_TRUE(Weapons->Fire(Laser, Stats));
+    EXPECT_GT(Expected.Num(), 30) << "the beam crosses the crowd";
+    EXPECT_EQ(Weapons->hitIds, Expected);
 }
 
 TEST_F(WeaponAreaModes, ConesAimApartAndEveryConeHitsTheEnemyAtTheHerosFeet)

@@ -21,6 +21,10 @@ namespace
 // Avoidance: how far ahead a mover looks beyond its own diameter, and the clearance it keeps.
 constexpr float LookAheadMargin = 250.f;
 constexpr float AvoidClearance = 20.f;
+// The narrowed avoidance walk: headings this close to unit length (squared), and its slack in units.
+constexpr double AvoidBoxUnitTolerance = 0.01;
+constexpr double AvoidBoxStretch = 1.02;
+constexpr double AvoidBoxMargin = 1.0;
 // Below this the prop is dead ahead (or on the position) and has no side of its own.
 constexpr float NoOffset = 1e-4f;
 // A flattened prop keeps this much of its height on the player's face.
@@ -169,6 +173,13 @@ void UPropSubsystem::ForEachPropNear(ECubeSide side, const FVector2D& centre, fl
 template <class FVisitor>
 void UPropSubsystem::ForEachBlockerNear(ECubeSide side, const FVector2D& centre, float reach, FVisitor&& visitor) const
 {
+    const double Half = reach + maxRadius;
+    ForEachBlockerInBox(side, FVector2D(centre.X - Half, centre.Y - Half), FVector2D(centre.X + Half, centre.Y + Half), visitor);
+}
+
+template <class FVisitor>
+void UPropSubsystem::ForEachBlockerInBox(ECubeSide side, const FVector2D& boxMin, const FVector2D& boxMax, FVisitor&& visitor) const
+{
     const int32 Face = int32(side);
     if (bGridsDirty || Face < 0 || Face >= NumCubeSides || faceBlockers[Face].IsEmpty())
     {
@@ -176,7 +187,36 @@ void UPropSubsystem::ForEachBlockerNear(ECubeSide side, const FVector2D& centre,
     }
     const FVector2D* Positions = blockerPositions.GetData();
     const float* Radii = blockerRadii.GetData();
-    blockerGrids[Face].ForEachInRadius(centre, reach + maxRadius, [&](int32 Blocker) { visitor(Positions[Blocker], Radii[Blocker]); });
+    blockerGrids[Face].ForEachInBox(boxMin, boxMax, [&](int32 Blocker) { visitor(Positions[Blocker], Radii[Blocker]); });
+}
+
+void UPropSubsystem::GetAvoidanceBox(FVector2D position, FVector2f heading, float radius, float lookAhead, FVector2D& outMin,
+                                     FVector2D& outMax) const
+{
+    // The square every avoidance walk once covered; the box only ever narrows it, so the props
+    // met are a subsequence of the square's, in its order.
+    const double Half = lookAhead + maxRadius;
+    outMin = FVector2D(position.X - Half, position.Y - Half);
+    outMax = FVector2D(position.X + Half, position.Y + Half);
+    // A prop that steers lies ahead, at most the look-ahead along the heading and less than its
+    // clearance (whatever the signs of the radii) beside it. The heading is taken as it comes,
+    // within 1% of unit length squared, so both reaches grow by 2%; the margin absorbs the tests'
+    // single-precision rounding.
+    const double X = heading.X;
+    const double Y = heading.Y;
+    const double Beside = (double(maxBlockerRadius) + FMath::Abs(double(radius)) + AvoidClearance + AvoidBoxMargin) * AvoidBoxStretch;
+    if (!(FMath::Abs(X * X + Y * Y - 1.0) < AvoidBoxUnitTolerance) || !FMath::IsFinite(Half) || !FMath::IsFinite(Beside))
+    {
+        return;
+    }
+    const double Ahead = (double(lookAhead) + AvoidBoxMargin) * AvoidBoxStretch;
+    const double Back = AvoidBoxMargin * AvoidBoxStretch;
+    const double AcrossX = FMath::Abs(Y) * Beside;
+    const double AcrossY = FMath::Abs(X) * Beside;
+    outMin.X = FMath::Max(outMin.X, position.X + FMath::Min(X * Ahead, -X * Back) - AcrossX);
+    outMax.X = FMath::Min(outMax.X, position.X + FMath::Max(X * Ahead, -X * Back) + AcrossX);
+    outMin.Y = FMath::Max(outMin.Y, position.Y + FMath::Min(Y * Ahead, -Y * Back) - AcrossY);
+    outMax.Y = FMath::Min(outMax.Y, position.Y + FMath::Max(Y * Ahead, -Y * Back) + AcrossY);
 }
 
 FVector2D UPropSubsystem::ComputeAvoidance(ECubeSide side, FVector2D position, FVector2D heading, float radius) const
@@ -184,34 +224,37 @@ FVector2D UPropSubsystem::ComputeAvoidance(ECubeSide side, FVector2D position, F
     const float LookAhead = 2.f * radius + LookAheadMargin;
     const FVector2f Heading(heading);
     FVector2f Steer(0.f, 0.f);
-    ForEachBlockerNear(side, position, LookAhead,
-                       [&](const FVector2D& Centre, float PropRadius)
-                       {
-                           const FVector2f ToProp = Offset(position, Centre);
-                           const float Ahead = ToProp.X * Heading.X + ToProp.Y * Heading.Y;
-                           if (Ahead <= 0.f || Ahead > LookAhead)
-                           {
-                               return;
-                           }
-                           const FVector2f Side = ToProp - Heading * Ahead;
-                           const float Clearance = PropRadius + radius + AvoidClearance;
-                           const float SideSquared = Side.SizeSquared();
-                           if (SideSquared >= Clearance * Clearance)
-                           {
-                               return;
-                           }
-                           const float SideDistance = FMath::Sqrt(SideSquared);
-                           const float Weight = (1.f - SideDistance / Clearance) * (1.f - Ahead / LookAhead);
-                           if (SideDistance > NoOffset)
-                           {
-                               Steer -= Side * (Weight / SideDistance);
-                           }
-                           else
-                           {
-                               // Dead ahead: always pass it on the left.
-                               Steer += FVector2f(-Heading.Y, Heading.X) * Weight;
-                           }
-                       });
+    FVector2D BoxMin;
+    FVector2D BoxMax;
+    GetAvoidanceBox(position, Heading, radius, LookAhead, BoxMin, BoxMax);
+    ForEachBlockerInBox(side, BoxMin, BoxMax,
+                        [&](const FVector2D& Centre, float PropRadius)
+                        {
+                            const FVector2f ToProp = Offset(position, Centre);
+                            const float Ahead = ToProp.X * Heading.X + ToProp.Y * Heading.Y;
+                            if (Ahead <= 0.f || Ahead > LookAhead)
+                            {
+                                return;
+                            }
+                            const FVector2f Side = ToProp - Heading * Ahead;
+                            const float Clearance = PropRadius + radius + AvoidClearance;
+                            const float SideSquared = Side.SizeSquared();
+                            if (SideSquared >= Clearance * Clearance)
+                            {
+                                return;
+                            }
+                            const float SideDistance = FMath::Sqrt(SideSquared);
+                            const float Weight = (1.f - SideDistance / Clearance) * (1.f - Ahead / LookAhead);
+                            if (SideDistance > NoOffset)
+                            {
+                                Steer -= Side * (Weight / SideDistance);
+                            }
+                            else
+                            {
+                                // Dead ahead: always pass it on the left.
+                                Steer += FVector2f(-Heading.Y, Heading.X) * Weight;
+                            }
+                        });
     if (Steer.SizeSquared() > 1.f)
     {
         Steer /= Steer.Size();
@@ -398,6 +441,7 @@ void UPropSubsystem::RebuildGrids()
     }
     blockerPositions.Reset();
     blockerRadii.Reset();
+    maxBlockerRadius = 0.f;
     for (int32 Prop = 0; Prop < positions.Num(); ++Prop)
     {
         faceProps[sides[Prop]].Add(Prop);
@@ -413,6 +457,7 @@ void UPropSubsystem::RebuildGrids()
                 faceBlockers[Face].Add(blockerPositions.Num());
                 blockerPositions.Add(positions[Prop]);
                 blockerRadii.Add(radii[Prop]);
+                maxBlockerRadius = FMath::Max(maxBlockerRadius, FMath::Abs(radii[Prop]));
             }
         }
         blockerGrids[Face].Build(faceBlockers[Face], blockerPositions);

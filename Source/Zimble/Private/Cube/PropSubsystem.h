@@ -111,6 +111,8 @@ public:
     TArray<float> blockerRadii;
     // The largest footprint ever spawned (never shrinks): widens every grid walk.
     float maxRadius = 0.f;
+    // The largest footprint, in magnitude, among the packed blockers: bounds the avoidance walk.
+    float maxBlockerRadius = 0.f;
     bool bGridsDirty = true;
     bool bInstancesDirty = true;
     // A prop's health reached zero since the last removal pass.
@@ -136,4 +138,9 @@ private:
     template <class FVisitor> void ForEachPropNear(ECubeSide side, const FVector2D& centre, float reach, FVisitor&& visitor) const;
     // The same cells for the blocking props only: visitor(position, radius), in grid order.
     template <class FVisitor> void ForEachBlockerNear(ECubeSide side, const FVector2D& centre, float reach, FVisitor&& visitor) const;
+    // The blocking props listed in the cells overlapping a box, in grid order.
+    template <class FVisitor>
+    void ForEachBlockerInBox(ECubeSide side, const FVector2D& boxMin, const FVector2D& boxMax, FVisitor&& visitor) const;
+    // The box of centres a prop must lie in to steer that mover, within the square of the plain walk.
+    void GetAvoidanceBox(FVector2D position, FVector2f heading, float radius, float lookAhead, FVector2D& outMin, FVector2D& outMax) const;
 };

@@ -881,27 +881,6 @@ void UEnemySubsystem::FindNearest::operator()(int32 slot)
     }
 }
 
-void UEnemySubsystem::Collect::operator()(int32 slot)
-{
-    // The hottest visitor of the game: the rules of IsEnemyTargetable and GetEnemyRadius, read
-    // straight from the rows, the distance before the kind.
-    if (slot < 0 || slot >= enemies.healths.Num() || enemies.faces.GetData()[slot] != face || !(enemies.healths.GetData()[slot] > 0.f))
-    {
-        return;
-    }
-    const double DistanceSquared = FVector2D::DistSquared(enemies.positions.GetData()[slot], centre);
-    const FEnemyTypeRecord& Record = enemies.typeRecords[enemies.typeIndices.GetData()[slot]];
-    const double Reach = Record.radius * enemies.scales.GetData()[slot] + queryRadius;
-    if (DistanceSquared > Reach * Reach)
-    {
-        return;
-    }
-    if (Record.ability != EEnemyAbility::Burrow || enemies.abilityStates.GetData()[slot] == AbilityActive)
-    {
-        out.Add(slot);
-    }
-}
-
 int32 UEnemySubsystem::GetEnemyCount() const
 {
     int32 Count = 0;

@@ -11,6 +11,7 @@
 #include "Core/Optional.h"
 #include "CoreMinimal.h"
 #include "Cube/FaceInstanceRenderer.h"
+#include "Enemies/EnemyRules.h"
 #include "Enemies/EnemyTypeData.h"
 #include "Enemies/FaceSpatialGrid.h"
 #include "GameFramework/WorldSubsystem.h"
@@ -139,12 +140,23 @@ public:
     // the query circle (appearing ones too). Walk with radius + maxEnemyRadius.
     struct Collect
     {
+        Collect(const UEnemySubsystem& inEnemies, ECubeSide inFace, float inQueryRadius, FVector2D inCentre, TArray<int32>& inOut);
+        void operator()(int32 slot);
+
         const UEnemySubsystem& enemies;
         ECubeSide face;
         float queryRadius;
         FVector2D centre;
         TArray<int32>& out;
-        void operator()(int32 slot);
+        // The rows read for every enemy met, taken once per walk.
+        int32 numSlots;
+        const ECubeSide* faces;
+        const float* healths;
+        const FVector2D* positions;
+        const FEnemyTypeRecord* records;
+        const uint8* typeIndices;
+        const float* scales;
+        const uint8* abilityStates;
     };
 
     // ---- Kinds and spawning ----
@@ -478,3 +490,34 @@ private:
     TArray<int32> contactScratch;
     TArray<int32> shockwaveScratch;
 };
+
+// Inline: every weapon's area query runs it for each enemy of the cells it walks.
+inline UEnemySubsystem::Collect::Collect(const UEnemySubsystem& inEnemies, ECubeSide inFace, float inQueryRadius, FVector2D inCentre,
+                                         TArray<int32>& inOut)
+    : enemies(inEnemies), face(inFace), queryRadius(inQueryRadius), centre(inCentre), out(inOut), numSlots(inEnemies.healths.Num()),
+      faces(inEnemies.faces.GetData()), healths(inEnemies.healths.GetData()), positions(inEnemies.positions.GetData()),
+      records(inEnemies.typeRecords.GetData()), typeIndices(inEnemies.typeIndices.GetData()), scales(inEnemies.scales.GetData()),
+      abilityStates(inEnemies.abilityStates.GetData())
+{
+}
+
+inline void UEnemySubsystem::Collect::operator()(int32 slot)
+{
+    // The hottest visitor of the game: the rules of IsEnemyTargetable and GetEnemyRadius, read
+    // straight from the rows, the distance before the kind.
+    if (slot < 0 || slot >= numSlots || faces[slot] != face || !(healths[slot] > 0.f))
+    {
+        return;
+    }
+    const double DistanceSquared = FVector2D::DistSquared(positions[slot], centre);
+    const FEnemyTypeRecord& Record = records[typeIndices[slot]];
+    const double Reach = Record.radius * scales[slot] + queryRadius;
+    if (DistanceSquared > Reach * Reach)
+    {
+        return;
+    }
+    if (Record.ability != EEnemyAbility::Burrow || abilityStates[slot] == EnemyRules::AbilityActive)
+    {
+        out.Add(slot);
+    }
+}

@@ -31,14 +31,21 @@ struct FFaceSpatialGrid
     // visitor does that.
     template <class FVisitor> void ForEachInRadius(const FVector2D& centre, float radius, FVisitor&& visitor) const
     {
+        ForEachInBox(FVector2D(centre.X - radius, centre.Y - radius), FVector2D(centre.X + radius, centre.Y + radius), visitor);
+    }
+
+    // The same walk over the cells overlapping the box from boxMin to boxMax: a box inside a
+    // square visits a subsequence of the square's walk, in the same order.
+    template <class FVisitor> void ForEachInBox(const FVector2D& boxMin, const FVector2D& boxMax, FVisitor&& visitor) const
+    {
         if (cellsPerSide < 1)
         {
             return;
         }
-        const int32 FirstColumn = CellIndex(centre.X - radius);
-        const int32 LastColumn = CellIndex(centre.X + radius);
-        const int32 FirstRow = CellIndex(centre.Y - radius);
-        const int32 LastRow = CellIndex(centre.Y + radius);
+        const int32 FirstColumn = CellIndex(boxMin.X);
+        const int32 LastColumn = CellIndex(boxMax.X);
+        const int32 FirstRow = CellIndex(boxMin.Y);
+        const int32 LastRow = CellIndex(boxMax.Y);
         const int32* Starts = cellStarts.GetData();
         const int32* Sorted = items.GetData();
         for (int32 Row = FirstRow; Row <= LastRow; ++Row)

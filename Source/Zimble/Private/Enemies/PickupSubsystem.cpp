@@ -9,6 +9,7 @@
 #include "Feedback/FeedbackCues.h"
 #include "Feedback/FeedbackSubsystem.h"
 #include "GameFramework/AudioComponent.h"
+#include "GameFramework/InstancedStaticMeshComponent.h"
 #include "GameFramework/Pawn.h"
 #include "GameFramework/World.h"
 #include "Player/HealthComponent.h"
@@ -190,6 +191,8 @@ void UPickupSubsystem::Deinitialize()
     enemyKilledHandle.Reset();
     ClearAllPickups();
     renderer.Reset();
+    drawCounts.Reset();
+    drawTargets.Reset();
     cubeWorld = nullptr;
     enemySubsystem = nullptr;
     feedbackSubsystem = nullptr;
@@ -567,10 +570,91 @@ int32 UPickupSubsystem::GetVisualOf(uint8 kind) const
     return kind == KindSweet ? sweetVisual : kind == KindCoin ? coinVisual : kind == KindCakeSlice ? cakeVisual : INDEX_NONE;
 }
 
+void UPickupSubsystem::GetDrawSlots(int32 (&outSlots)[3][NumCubeSides]) const
+{
+    for (uint8 Kind = 0; Kind < 3; ++Kind)
+    {
+        const int32 Visual = GetVisualOf(Kind);
+        for (int32 Face = 0; Face < NumCubeSides; ++Face)
+        {
+            outSlots[Kind][Face] = Visual == INDEX_NONE ? INDEX_NONE : Visual * NumCubeSides + Face;
+        }
+    }
+}
+
 void UPickupSubsystem::DrawPickups()
 {
-    // Fewer than six mask entries: every face.
-    static const TArray<bool> AllFaces;
+    // Without a visual there is nothing to draw and no component to empty.
+    if (renderer.visualMeshes.IsEmpty())
+    {
+        return;
+    }
+    // The phase table covers the cap; rows appended past it by hand are not drawn.
+    const int32 NumDrawn = FMath::Min(pickupKinds.Num(), MaxPickups);
+    CountInstances(NumDrawn);
+    OpenInstanceLists();
+    WriteInstances(NumDrawn);
+    for (int32 Slot = 0; Slot < drawCounts.Num(); ++Slot)
+    {
+        if (drawTargets[Slot] && drawCounts[Slot] > 0)
+        {
+            renderer.GetComponent(Slot / NumCubeSides, static_cast<ECubeSide>(Slot % NumCubeSides))->MarkRenderStateDirty();
+        }
+    }
+}
+
+void UPickupSubsystem::CountInstances(int32 numDrawn)
+{
+    drawCounts.SetNum(renderer.visualMeshes.Num() * NumCubeSides);
+    for (int32& Count : drawCounts)
+    {
+        Count = 0;
+    }
+    int32 Slots[3][NumCubeSides];
+    GetDrawSlots(Slots);
+    // Raw pointers: the byte rows could alias the counts, which would reload them every row.
+    int32* Counts = drawCounts.GetData();
+    const uint8* Kinds = pickupKinds.GetData();
+    const ECubeSide* Faces = pickupFaces.GetData();
+    for (int32 Index = 0; Index < numDrawn; ++Index)
+    {
+        const uint8 Kind = Kinds[Index];
+        const int32 Slot = Kind < 3 ? Slots[Kind][uint8(Faces[Index])] : INDEX_NONE;
+        if (Slot != INDEX_NONE)
+        {
+            ++Counts[Slot];
+        }
+    }
+}
+
+void UPickupSubsystem::OpenInstanceLists()
+{
+    drawTargets.SetNum(drawCounts.Num());
+    const ECubeSide HiddenFace = cubeWorld->GetHiddenFace();
+    for (int32 Slot = 0; Slot < drawCounts.Num(); ++Slot)
+    {
+        drawTargets[Slot] = nullptr;
+        const int32 Visual = Slot / NumCubeSides;
+        const ECubeSide Face = static_cast<ECubeSide>(Slot % NumCubeSides);
+        // The hidden face keeps whatever instances it had.
+        if (Face == HiddenFace)
+        {
+            continue;
+        }
+        UInstancedStaticMeshComponent* Component = renderer.GetComponent(Visual, Face);
+        if (!Component && drawCounts[Slot] > 0)
+        {
+            Component = renderer.GetOrCreateComponent(cubeWorld, Visual, Face, HiddenFace);
+        }
+        if (Component)
+        {
+            drawTargets[Slot] = Component->ZE_RewriteAllInstances(drawCounts[Slot]);
+        }
+    }
+}
+
+void UPickupSubsystem::WriteInstances(int32 numDrawn)
+{
     const FRowPhases& Phases = GetRowPhases();
     float BobSin = 0.f;
     float BobCos = 1.f;
@@ -582,30 +666,19 @@ void UPickupSubsystem::DrawPickups()
     {
         FMath::SinCos(&SpinSin[Kind], &SpinCos[Kind], FMath::DegreesToRadians(std::fmod(Spins[Kind] * animTime, 360.f)) * 0.5f);
     }
-
-    renderer.ClearInstances();
-    // Each kind's bucket on each face, looked up once rather than per pickup; null: not drawn.
-    TArray<FTransform>* Buckets[3][NumCubeSides];
-    for (uint8 Kind = 0; Kind < 3; ++Kind)
-    {
-        const int32 Visual = GetVisualOf(Kind);
-        for (int32 Face = 0; Face < NumCubeSides; ++Face)
-        {
-            Buckets[Kind][Face] = Visual == INDEX_NONE ? nullptr : &renderer.GetBucket(Visual, static_cast<ECubeSide>(Face));
-        }
-    }
-    // The phase table covers the cap; rows appended past it by hand are not drawn.
-    const int32 NumDrawn = FMath::Min(pickupKinds.Num(), MaxPickups);
+    int32 Slots[3][NumCubeSides];
+    GetDrawSlots(Slots);
+    FInstancedStaticMeshInstanceData** Targets = drawTargets.GetData();
     const uint8* Kinds = pickupKinds.GetData();
     const ECubeSide* Faces = pickupFaces.GetData();
     const float* Heights = pickupHeights.GetData();
     const int32* Values = pickupValues.GetData();
     const FVector2D* Positions = pickupPositions.GetData();
-    for (int32 Index = 0; Index < NumDrawn; ++Index)
+    for (int32 Index = 0; Index < numDrawn; ++Index)
     {
         const uint8 Kind = Kinds[Index];
-        TArray<FTransform>* Bucket = Kind < 3 ? Buckets[Kind][uint8(Faces[Index])] : nullptr;
-        if (!Bucket)
+        const int32 Slot = Kind < 3 ? Slots[Kind][uint8(Faces[Index])] : INDEX_NONE;
+        if (Slot == INDEX_NONE || !Targets[Slot])
         {
             continue;
         }
@@ -619,8 +692,7 @@ void UPickupSubsystem::DrawPickups()
         const float HalfSin = SpinSin[Kind] * Phases.halfYawCos[Index] + SpinCos[Kind] * Phases.halfYawSin[Index];
         const float HalfCos = SpinCos[Kind] * Phases.halfYawCos[Index] - SpinSin[Kind] * Phases.halfYawSin[Index];
         const FVector2D& Position = Positions[Index];
-        Bucket->Emplace(FQuat(0.0, 0.0, HalfSin, HalfCos), FVector(Position.X, Position.Y, double(Height + sweetHeight + Bob)),
-                        FVector(Scale));
+        (Targets[Slot]++)->Transform = FTransform(FQuat(0.0, 0.0, HalfSin, HalfCos),
+                                                  FVector(Position.X, Position.Y, double(Height + sweetHeight + Bob)), FVector(Scale));
     }
-    renderer.Flush(cubeWorld, AllFaces, cubeWorld->GetHiddenFace());
 }

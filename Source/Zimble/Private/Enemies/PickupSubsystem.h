@@ -19,6 +19,7 @@ class ACubeWorld;
 class UEnemySubsystem;
 class UEnemyTypeData;
 class UFeedbackSubsystem;
+struct FInstancedStaticMeshInstanceData;
 class UMaterialInterface;
 class UPlayerStatsComponent;
 class UStaticMesh;
@@ -102,6 +103,11 @@ public:
     float coinDrawScale = 1.f;
     float sweetHeight = 30.f;
 
+    // Per visual and face (visual x NumCubeSides + face): this tick's instance count, and where
+    // its next transform goes in the component (null: not drawn, as on the hidden face).
+    TArray<int32> drawCounts;
+    TArray<FInstancedStaticMeshInstanceData*> drawTargets;
+
     // ---- Collection ----
     TWeakObjectPtr<UPlayerStatsComponent> playerStats;
     // Seconds accumulated by the tick, for spin and bob.
@@ -135,6 +141,13 @@ private:
     void PayCake(int32 thousandths);
     void PayCoins(int32 amount);
     void DrawPickups();
+    // Drawing's steps: the instances each visual gets on each face, then those lists opened in
+    // the components, then written straight into them.
+    void CountInstances(int32 numDrawn);
+    void OpenInstanceLists();
+    void WriteInstances(int32 numDrawn);
+    // Each kind's slot of the drawing lists on each face; INDEX_NONE for a kind not drawn.
+    void GetDrawSlots(int32 (&outSlots)[3][NumCubeSides]) const;
 
     // The magnet radius of the hero's stats, 250 without them.
     float GetMagnetRadius();

@@ -4,6 +4,7 @@
 #include "Cube/CubeWorld.h"
 #include "Cube/PropSubsystem.h"
 #include "Enemies/EnemySubsystem.h"
+#include "Enemies/FaceSpatialGrid.h"
 #include "Feedback/FeedbackSubsystem.h"
 #include "GameFramework/Actor.h"
 #include "GameFramework/CapsuleComponent.h"
@@ -475,21 +476,12 @@ void UWeaponComponent::FireBeam(const UWeaponData& weapon, const FWeaponSlotStat
     const int32 Samples = FMath::Clamp(FMath::CeilToInt(2.f * Reach / halfWidth), 1, MaxBeamSamples);
     UFeedbackSubsystem* Feedback = FindFeedback();
     BeginHits();
-    for (int32 Sample = 0; Sample <= Samples; ++Sample)
+    for (int32 Sample = HitBeamInOneWalk(weapon, stats, P, direction, Reach, Samples, halfWidth); Sample <= Samples; ++Sample)
     {
         CollectTargets(FFacePoint(P.face, P.position + direction * (Reach * Sample / Samples)), halfWidth);
         for (const int32 Index : scratchTargets)
         {
-            if (!enemySubsystem->IsEnemyAlive(Index) || WasHit(Index))
-            {
-                continue;
-            }
-            MarkHit(Index);
-            enemySubsystem->DamageEnemy(Index, stats.damage, EDamageSource::Weapon);
-            if (Feedback && hitIds.Num() <= BeamBurstHits)
-            {
-                Feedback->BurstAt(enemySubsystem->GetEnemyFacePoint(Index), BoltHeight, EBurstStyle::Spark, weapon.boltColor, 2, 0.7f);
-            }
+            HitBeamTarget(weapon, stats, Index);
         }
     }
     if (!Feedback)
@@ -506,6 +498,127 @@ void UWeaponComponent::FireBeam(const UWeaponData& weapon, const FWeaponSlotStat
     if (!hitIds.IsEmpty())
     {
         Feedback->PlaySound(weapon.hitSound, 1.f, false);
+    }
+}
+
+int32 UWeaponComponent::HitBeamInOneWalk(const UWeaponData& weapon, const FWeaponSlotStats& stats, const FFacePoint& origin,
+                                         FVector2D direction, float reach, int32 samples, float halfWidth)
+{
+    const uint8 Face = uint8(origin.face);
+    if (Face >= NumCubeSides || !FMath::IsNearlyEqual(direction.SizeSquared(), 1.0, 1e-6) || !(reach > 0.f))
+    {
+        return 0;
+    }
+    const FFaceSpatialGrid& Grid = enemySubsystem->grids[Face];
+    if (Grid.cellsPerSide < 1)
+    {
+        return 0;
+    }
+    // Each sample query's point and cells, as it would compute them.
+    const float StartReach = enemySubsystem->maxEnemyRadius;
+    const float WalkHalf = halfWidth + StartReach;
+    FVector2D Points[MaxBeamSamples + 1];
+    int32 Cells[MaxBeamSamples + 1][4];
+    int32 FirstRow = Grid.cellsPerSide;
+    int32 LastRow = -1;
+    for (int32 Sample = 0; Sample <= samples; ++Sample)
+    {
+        Points[Sample] = origin.position + direction * (reach * Sample / samples);
+        Cells[Sample][0] = Grid.CellIndex(Points[Sample].X - WalkHalf);
+        Cells[Sample][1] = Grid.CellIndex(Points[Sample].X + WalkHalf);
+        Cells[Sample][2] = Grid.CellIndex(Points[Sample].Y - WalkHalf);
+        Cells[Sample][3] = Grid.CellIndex(Points[Sample].Y + WalkHalf);
+        FirstRow = FMath::Min(FirstRow, Cells[Sample][2]);
+        LastRow = FMath::Max(LastRow, Cells[Sample][3]);
+    }
+    // Every enemy of those cells, in walk order, with the first sample whose query takes it.
+    beamKeys.Reset();
+    beamSlots.Reset();
+    const int32* Starts = Grid.cellStarts.GetData();
+    const int32* Sorted = Grid.items.GetData();
+    const double Step = double(reach) / samples;
+    for (int32 Row = FirstRow; Row <= LastRow; ++Row)
+    {
+        int32 FirstColumn = Grid.cellsPerSide;
+        int32 LastColumn = -1;
+        for (int32 Sample = 0; Sample <= samples; ++Sample)
+        {
+            if (Cells[Sample][2] <= Row && Row <= Cells[Sample][3])
+            {
+                FirstColumn = FMath::Min(FirstColumn, Cells[Sample][0]);
+                LastColumn = FMath::Max(LastColumn, Cells[Sample][1]);
+            }
+        }
+        for (int32 Column = FirstColumn; Column <= LastColumn; ++Column)
+        {
+            const int32 Cell = Row * Grid.cellsPerSide + Column;
+            for (int32 Item = Starts[Cell]; Item < Starts[Cell + 1]; ++Item)
+            {
+                const int32 Slot = Sorted[Item];
+                if (!enemySubsystem->IsEnemyAlive(Slot))
+                {
+                    continue;
+                }
+                // A bound on the samples that can take it, a unit wider than its reach.
+                const FVector2D Offset = enemySubsystem->positions[Slot] - origin.position;
+                const double Bound = double(enemySubsystem->GetEnemyRadius(Slot) + halfWidth) + 1.0;
+                const double Along = Offset | direction;
+                if (FMath::Abs(Offset ^ direction) > Bound || Along < -Bound || Along > reach + Bound)
+                {
+                    continue;
+                }
+                const int32 FirstSample = FMath::Max(0, FMath::FloorToInt((Along - Bound) / Step) - 1);
+                const int32 LastSample = FMath::Min(samples, FMath::CeilToInt((Along + Bound) / Step) + 1);
+                for (int32 Sample = FirstSample; Sample <= LastSample; ++Sample)
+                {
+                    const int32* Walked = Cells[Sample];
+                    if (Column < Walked[0] || Column > Walked[1] || Row < Walked[2] || Row > Walked[3])
+                    {
+                        continue;
+                    }
+                    beamProbe.Reset();
+                    UEnemySubsystem::Collect{*enemySubsystem, origin.face, halfWidth, Points[Sample], beamProbe}(Slot);
+                    if (!beamProbe.IsEmpty())
+                    {
+                        beamKeys.Add((int64(Sample) << 32) | int64(beamSlots.Num()));
+                        beamSlots.Add(Slot);
+                        break;
+                    }
+                }
+            }
+        }
+    }
+    // The slot order of the keys is the walk's, which is every sample query's own order.
+    std::sort(beamKeys.GetData(), beamKeys.GetData() + beamKeys.Num());
+    for (int32 Key = 0; Key < beamKeys.Num(); ++Key)
+    {
+        const int32 Sample = int32(beamKeys[Key] >> 32);
+        // A kind registered by a hit widens the later queries' cells: those go one by one.
+        if (Key > 0 && enemySubsystem->maxEnemyRadius != StartReach && Sample != int32(beamKeys[Key - 1] >> 32))
+        {
+            return int32(beamKeys[Key - 1] >> 32) + 1;
+        }
+        HitBeamTarget(weapon, stats, beamSlots[int32(beamKeys[Key] & 0xffffffff)]);
+    }
+    if (!beamKeys.IsEmpty() && enemySubsystem->maxEnemyRadius != StartReach)
+    {
+        return int32(beamKeys.Last() >> 32) + 1;
+    }
+    return samples + 1;
+}
+
+void UWeaponComponent::HitBeamTarget(const UWeaponData& weapon, const FWeaponSlotStats& stats, int32 index)
+{
+    if (!enemySubsystem->IsEnemyAlive(index) || WasHit(index))
+    {
+        return;
+    }
+    MarkHit(index);
+    enemySubsystem->DamageEnemy(index, stats.damage, EDamageSource::Weapon);
+    UFeedbackSubsystem* Feedback = FindFeedback();
+    if (Feedback && hitIds.Num() <= BeamBurstHits)
+    {
+        Feedback->BurstAt(enemySubsystem->GetEnemyFacePoint(index), BoltHeight, EBurstStyle::Spark, weapon.boltColor, 2, 0.7f);
     }
 }
 

@@ -240,6 +240,10 @@ public:
     TArray<uint32> hitMarks;
     uint32 hitStamp = 0;
     TArray<FTransform> patchTransforms;
+    // A beam's candidates: sample x 2^32 + walk order, and their slots in walk order.
+    TArray<int64> beamKeys;
+    TArray<int32> beamSlots;
+    TArray<int32> beamProbe;
     // Extra chain jumps for a while, from the hero passive.
     int32 bonusChainJumps = 0;
     UPROPERTY(Transient)
@@ -275,6 +279,12 @@ private:
     void RunChain(const UWeaponData& weapon, int32 start, float damage, int32 jumps, float jumpRadius);
     int32 FindNextChainTarget(int32 from, float radius);
     void FireBeam(const UWeaponData& weapon, const FWeaponSlotStats& stats, FVector2D direction, float length, float halfWidth);
+    // The beam's hits from one walk over the cells its sample queries cover, in the order those
+    // queries meet them (sample, then grid order); the first sample still to query on its own is
+    // returned: past the last when all are done, earlier when a hit changed the enemies' reach.
+    int32 HitBeamInOneWalk(const UWeaponData& weapon, const FWeaponSlotStats& stats, const FFacePoint& origin, FVector2D direction,
+                           float reach, int32 samples, float halfWidth);
+    void HitBeamTarget(const UWeaponData& weapon, const FWeaponSlotStats& stats, int32 index);
     void StrikeAt(const UWeaponData& weapon, const FWeaponSlotStats& stats, const FFacePoint& point, float radius);
     void SlapEnemy(const UWeaponData& weapon, const FWeaponSlotStats& stats, int32 index);
     int32 HitCone(const UWeaponData& weapon, const FWeaponSlotStats& stats, FVector2D direction, float cosine);
