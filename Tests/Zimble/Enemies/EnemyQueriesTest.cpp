@@ -73,6 +73,21 @@ TEST_F(EnemyQueries, TouchingCirclesAreCollected)
     EXPECT_EQ(Found, (TArray<int32>{Touching}));
 }
 
+// A grown enemy (elites, tiers, spawned children) counts by its scaled circle, also when its
+// centre lies cells beyond the reach of its kind's own radius.
+TEST_F(EnemyQueries, AGrownEnemyIsCollectedByItsScaledCircle)
+{
+    UEnemyTypeData* Type = MakeType();
+    Type->radius = 40.f;
+    Enemies->spawnScale = 10.f;
+    const int32 Grown = SpawnArrived(Type, FVector2D(900, 0));
+    Enemies->spawnScale = 1.f;
+    Tick();
+    TArray<int32> Found;
+    Enemies->QueryEnemiesInRadius(0, FVector2D::ZeroVector, 500.f, Found);
+    EXPECT_EQ(Found, (TArray<int32>{Grown}));
+}
+
 TEST_F(EnemyQueries, DeadSlotsAnswerAsDeadUntilTheNextTickRemovesThem)
 {
     UEnemyTypeData* Type = MakeType();

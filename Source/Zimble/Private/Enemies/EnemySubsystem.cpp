@@ -314,6 +314,8 @@ bool UEnemySubsystem::SpawnEnemy(UEnemyTypeData* enemyType, FFacePoint location)
 
     const float EliteScale = bElite ? ((Affixes & AffixTough) ? 1.68f : 1.2f) : 1.f;
     scales[Slot] = spawnScale * EliteScale * TierScaleFactor[tiers[Slot]];
+    // Queries walk this margin and test radius x scale: a grown enemy must widen it or its edge is missed.
+    maxEnemyRadius = FMath::Max(maxEnemyRadius, Record.radius * scales[Slot]);
     generations[Slot] = uint8(spawnGeneration);
 
     if (Record.ability == EEnemyAbility::Spin)
