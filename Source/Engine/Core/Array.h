@@ -1100,13 +1100,17 @@ public:
     constexpr TArrayView(OtherElementType (&Array)[N]) : DataPtr(Array), ArrayNum(static_cast<int32>(N)) {}
 
     // Only valid while the list lives: fine for a call argument, not for storage.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winit-list-lifetime"
+#endif
     constexpr TArrayView(std::initializer_list<std::remove_const_t<ElementType>> List) requires std::is_const_v<ElementType>
         : DataPtr(List.begin()), ArrayNum(static_cast<int32>(List.size()))
     {
     }
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
+#endif
 
     [[nodiscard]] constexpr ElementType* GetData() const
     {

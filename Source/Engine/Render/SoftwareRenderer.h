@@ -17,7 +17,7 @@
 
 class FSlateWindowElementList;
 class UPrimitiveComponent;
-struct FSlateDrawElement;
+class FSlateDrawElement;
 class UStaticMesh;
 class UStaticMeshComponent;
 class UNiagaraComponent;
