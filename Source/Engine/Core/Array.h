@@ -238,9 +238,16 @@ public:
 
     TArray(TArray&& Other) noexcept : TArray() { TakeFrom(Other); }
 
+    // The copy constructor serves its own type first, so an element type still incomplete (a node
+    // holding an array of nodes) is never asked whether it converts.
     template <typename OtherElementType, typename OtherAllocator>
-    requires std::is_constructible_v<InElementType, const OtherElementType&>
-    explicit TArray(const TArray<OtherElementType, OtherAllocator>& Other) : TArray() { AppendConverted(Other.GetData(), Other.Num()); }
+    requires(!std::is_same_v<TArray<OtherElementType, OtherAllocator>, TArray>) &&
+        std::is_constructible_v<InElementType, const OtherElementType&> explicit TArray(
+            const TArray<OtherElementType, OtherAllocator>& Other)
+        : TArray()
+    {
+        AppendConverted(Other.GetData(), Other.Num());
+    }
 
     template <typename OtherAllocator>
     requires(!std::is_same_v<OtherAllocator, InAllocator>) TArray(TArray<InElementType, OtherAllocator>&& Other) : TArray()
