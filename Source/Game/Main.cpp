@@ -48,8 +48,10 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <set>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace
@@ -315,7 +317,31 @@ struct FScriptedInput
 // The most enemies the enemy subsystem holds at once.
 constexpr int64 MaxScriptedSpawns = 2048;
 // The highest pad a script may name: eight pads, more than the game has players for.
-constexpr double MaxScriptedController = 7.0;
+constexpr int32 MaxScriptedController = 7;
+
+// A script line's number field, read into the type that stores it: false when it is not a finite
+// number from Min to Max (a whole one, for an integer type).
+template <class T> bool ReadScriptNumber(const FString& Field, T Min, T Max, T& Out)
+{
+    static_assert(std::is_floating_point_v<T> || sizeof(T) <= 4, "every bound of the type must be exact in a double");
+    double Value = 0.0;
+    if (!ZE::FCommandLineValues::ParseNumber(Field, Value) || Value < double(Min) || Value > double(Max))
+    {
+        return false;
+    }
+    if (std::is_integral_v<T> && Value != std::floor(Value))
+    {
+        return false;
+    }
+    Out = T(Value);
+    return true;
+}
+
+// The whole range of the type that stores the field.
+template <class T> bool ReadScriptNumber(const FString& Field, T& Out)
+{
+    return ReadScriptNumber(Field, std::numeric_limits<T>::lowest(), std::numeric_limits<T>::max(), Out);
+}
 
 bool IsKindName(const FString& Kind)
 {
@@ -336,7 +362,6 @@ bool IsKindName(const FString& Kind)
 // A Spawn line's fields after its time: null when they are good, else what is wrong.
 const TCHAR* ReadSpawnFields(const TArray<FString>& Fields, FScriptedInput& Event)
 {
-    double Count = 0.0;
     if (Fields.Num() != 5)
     {
         return TEXT("expected SECONDS Spawn KIND COUNT DISTANCE");
@@ -345,52 +370,45 @@ const TCHAR* ReadSpawnFields(const TArray<FString>& Fields, FScriptedInput& Even
     {
         return TEXT("the kind is a name of letters, digits and _");
     }
-    if (!ZE::FCommandLineValues::ParseNumber(Fields[3], Count) || Count < 1.0 || Count > double(MaxScriptedSpawns) ||
-        Count != std::floor(Count))
+    if (!ReadScriptNumber(Fields[3], int32(1), int32(MaxScriptedSpawns), Event.Count))
     {
         return TEXT("the count is a whole number from 1 to 2048");
     }
-    if (!ZE::FCommandLineValues::ParseNumber(Fields[4], Event.Distance) || Event.Distance < 0.0)
+    if (!ReadScriptNumber(Fields[4], 0.0, std::numeric_limits<double>::max(), Event.Distance))
     {
         return TEXT("the distance is a number of units from 0");
     }
     Event.bSpawn = true;
     Event.Kind = Fields[2];
-    Event.Count = int32(Count);
     return nullptr;
 }
 
 // A Choose line's fields after its time: null when they are good, else what is wrong.
 const TCHAR* ReadChooseFields(const TArray<FString>& Fields, FScriptedInput& Event)
 {
-    double Card = 0.0;
     if (Fields.Num() != 3)
     {
         return TEXT("expected SECONDS Choose N");
     }
-    if (!ZE::FCommandLineValues::ParseNumber(Fields[2], Card) || Card < 0.0 || Card > double(MAX_int32) || Card != std::floor(Card))
+    if (!ReadScriptNumber(Fields[2], int32(0), MAX_int32, Event.Card))
     {
         return TEXT("the card is a whole number from 0");
     }
     Event.bChoose = true;
-    Event.Card = int32(Card);
     return nullptr;
 }
 
 // A key line's optional fourth field, the pad it comes from: null when it is good, else what is wrong.
 const TCHAR* ReadControllerField(const FString& Field, FScriptedInput& Event)
 {
-    double Controller = 0.0;
     if (!Event.Key.IsGamepadKey())
     {
         return TEXT("a controller is given for pad keys and axes only");
     }
-    if (!ZE::FCommandLineValues::ParseNumber(Field, Controller) || Controller < 0.0 || Controller > MaxScriptedController ||
-        Controller != std::floor(Controller))
+    if (!ReadScriptNumber(Field, int32(0), MaxScriptedController, Event.ControllerId))
     {
         return TEXT("the controller is a whole number from 0 to 7");
     }
-    Event.ControllerId = int32(Controller);
     return nullptr;
 }
 
@@ -420,7 +438,7 @@ const TCHAR* ReadScriptLine(const TArray<FString>& Fields, FScriptedInput& Event
     {
         return TEXT("expected SECONDS KEY VALUE [CONTROLLER]");
     }
-    if (!ZE::FCommandLineValues::ParseNumber(Fields[0], Event.Time) || Event.Time < 0.0)
+    if (!ReadScriptNumber(Fields[0], 0.0, std::numeric_limits<double>::max(), Event.Time))
     {
         return TEXT("the time is not a number of seconds from 0");
     }
@@ -436,16 +454,14 @@ const TCHAR* ReadScriptLine(const TArray<FString>& Fields, FScriptedInput& Event
     {
         return ReadItemFields(Fields, Event);
     }
-    double Value = 0.0;
     if (!(Event.Key = FKey(*Fields[1])).IsValid())
     {
         return TEXT("unknown key");
     }
-    if (!ZE::FCommandLineValues::ParseNumber(Fields[2], Value))
+    if (!ReadScriptNumber(Fields[2], Event.Value))
     {
-        return TEXT("the value is not a number");
+        return TEXT("the value is not a number within float range");
     }
-    Event.Value = float(Value);
     return Fields.Num() == 4 ? ReadControllerField(Fields[3], Event) : nullptr;
 }
 

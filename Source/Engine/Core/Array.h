@@ -238,9 +238,16 @@ public:
 
     TArray(TArray&& Other) noexcept : TArray() { TakeFrom(Other); }
 
+    // The copy constructor serves its own type first, so an element type still incomplete (a node
+    // holding an array of nodes) is never asked whether it converts.
     template <typename OtherElementType, typename OtherAllocator>
-    requires std::is_constructible_v<InElementType, const OtherElementType&>
-    explicit TArray(const TArray<OtherElementType, OtherAllocator>& Other) : TArray() { AppendConverted(Other.GetData(), Other.Num()); }
+    requires(!std::is_same_v<TArray<OtherElementType, OtherAllocator>, TArray>) &&
+        std::is_constructible_v<InElementType, const OtherElementType&> explicit TArray(
+            const TArray<OtherElementType, OtherAllocator>& Other)
+        : TArray()
+    {
+        AppendConverted(Other.GetData(), Other.Num());
+    }
 
     template <typename OtherAllocator>
     requires(!std::is_same_v<OtherAllocator, InAllocator>) TArray(TArray<InElementType, OtherAllocator>&& Other) : TArray()
@@ -1100,13 +1107,17 @@ public:
     constexpr TArrayView(OtherElementType (&Array)[N]) : DataPtr(Array), ArrayNum(static_cast<int32>(N)) {}
 
     // Only valid while the list lives: fine for a call argument, not for storage.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winit-list-lifetime"
+#endif
     constexpr TArrayView(std::initializer_list<std::remove_const_t<ElementType>> List) requires std::is_const_v<ElementType>
         : DataPtr(List.begin()), ArrayNum(static_cast<int32>(List.size()))
     {
     }
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
+#endif
 
     [[nodiscard]] constexpr ElementType* GetData() const
     {

@@ -97,7 +97,7 @@ struct FLinearColor
     FLinearColor Desaturate(float Desaturation) const
     {
         const float Lum = ComputeLuminance();
-        return FMath::Lerp(*this, FLinearColor(Lum, Lum, Lum, 0), Desaturation);
+        return *this + (FLinearColor(Lum, Lum, Lum, 0) - *this) * Desaturation;
     }
     constexpr float GetMax() const { return FMath::Max(FMath::Max(FMath::Max(R, G), B), A); }
     constexpr float GetMin() const { return FMath::Min(FMath::Min(FMath::Min(R, G), B), A); }

@@ -133,4 +133,59 @@ std::u16string Utf8ToUtf16(std::string_view Text)
     }
     return Out;
 }
+bool IsUtf8(std::string_view Bytes)
+{
+    size_t I = 0;
+    while (I < Bytes.size())
+    {
+        const unsigned char C = static_cast<unsigned char>(Bytes[I]);
+        int32 Extra = 0;
+        uint32 Code = 0;
+        if (C < 0x80)
+        {
+            ++I;
+            continue;
+        }
+        else if ((C & 0xE0) == 0xC0)
+        {
+            Extra = 1;
+            Code = C & 0x1F;
+        }
+        else if ((C & 0xF0) == 0xE0)
+        {
+            Extra = 2;
+            Code = C & 0x0F;
+        }
+        else if ((C & 0xF8) == 0xF0)
+        {
+            Extra = 3;
+            Code = C & 0x07;
+        }
+        else
+        {
+            return false;
+        }
+        if (I + size_t(Extra) >= Bytes.size())
+        {
+            return false;
+        }
+        for (int32 K = 1; K <= Extra; ++K)
+        {
+            const unsigned char Next = static_cast<unsigned char>(Bytes[I + size_t(K)]);
+            if ((Next & 0xC0) != 0x80)
+            {
+                return false;
+            }
+            Code = (Code << 6) | (Next & 0x3F);
+        }
+        static constexpr uint32 MinCode[] = {0, 0x80, 0x800, 0x10000};
+        if (Code < MinCode[Extra] || Code > 0x10FFFF || (Code >= 0xD800 && Code <= 0xDFFF))
+        {
+            return false;
+        }
+        I += size_t(Extra) + 1;
+    }
+    return true;
+}
+
 } // namespace ZE

@@ -13,6 +13,8 @@ namespace ZE
 // Malformed input becomes U+FFFD rather than failing.
 std::string Utf16ToUtf8(std::u16string_view Text);
 std::u16string Utf8ToUtf16(std::string_view Text);
+// Strict UTF-8: no overlong forms, surrogates or code points past U+10FFFF.
+bool IsUtf8(std::string_view Bytes);
 
 inline std::string ToUtf8(const FString& Str)
 {

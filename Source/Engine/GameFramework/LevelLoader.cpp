@@ -14,6 +14,8 @@
 #include "UObject/Class.h"
 #include "UObject/PropertyJson.h"
 
+#include <cmath>
+
 DEFINE_LOG_CATEGORY_STATIC(LogLevelLoad, Log, All);
 
 namespace ZE
@@ -105,7 +107,7 @@ bool ReadVector(const FJsonValue& Json, FVector& Out)
     }
     for (const FJsonValue& Element : Json)
     {
-        if (!Element.is_number())
+        if (!Element.is_number() || !std::isfinite(Element.get<double>()))
         {
             return false;
         }

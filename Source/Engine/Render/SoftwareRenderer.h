@@ -30,7 +30,7 @@ class FSlateWindowElementList;
 struct FCompositeFont;
 struct FSlateFontInfo;
 class UPrimitiveComponent;
-struct FSlateDrawElement;
+class FSlateDrawElement;
 class UStaticMesh;
 class UStaticMeshComponent;
 class UNiagaraComponent;

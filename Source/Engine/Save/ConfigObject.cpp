@@ -2,6 +2,7 @@
 // reflected text form. Lists are "!Key=ClearArray" then one "+Key=value" per entry, maps "+Key=(K,V)".
 #include "Core/Char.h"
 #include "Core/Logging.h"
+#include "Core/Paths.h"
 #include "Save/ConfigCacheIni.h"
 #include "UObject/Class.h"
 #include "UObject/Object.h"
@@ -106,16 +107,26 @@ bool ImportMapEntry(const FMapProperty* Map, const FString& Text, void* MapValue
     return true;
 }
 
+// The file a refused value is most likely from: the user's, the hand-edited one, when there is one.
+FString ConfigFileForWarnings(const FString& Filename)
+{
+    const FString User = FConfigCacheIni::ZE_GetUserFilePath(Filename);
+    return !User.IsEmpty() && FPaths::FileExists(User) ? User : FConfigCacheIni::ZE_GetProjectFilePath(Filename);
+}
+
 struct FPropertyReader
 {
     UObject* Object;
     const FString& Section;
-    const FString& Filename;
+    FString Filename;
 
     void Warn(const FProperty* Property, const FString& Text) const
     {
-        UE_LOG(LogConfigObject, Warning, TEXT("%s [%s] %s: skipped \"%s\", not a %s"), *Filename, *Section, *Property->GetName(), *Text,
-               Property->GetClass()->GetName());
+        const FNumericProperty* Numeric = CastField<FNumericProperty>(Property);
+        const FString Expected =
+            Numeric && !Numeric->IsEnum() ? Numeric->ZE_DescribeNumberType() : TEXT("a ") + FString(Property->GetClass()->GetName());
+        UE_LOG(LogConfigObject, Warning, TEXT("%s [%s] %s: skipped \"%s\", not %s"), *Filename, *Section, *Property->GetName(), *Text,
+               *Expected);
     }
 
     void Read(const FProperty* Property, const TArray<FString>& Values) const
@@ -263,7 +274,7 @@ void LoadConfigForObject(UObject* Object)
         {
             continue;
         }
-        const FPropertyReader Reader{Object, SectionName, Filename};
+        const FPropertyReader Reader{Object, SectionName, ConfigFileForWarnings(Filename)};
         for (FProperty* Property : Class->ZE_GetProperties())
         {
             if (!Property->HasAnyPropertyFlags(CPF_Config))

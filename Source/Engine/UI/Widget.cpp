@@ -74,7 +74,7 @@ FSlateRenderTransform FWidgetTransform::ToSlateRenderTransform() const
 {
     const FSlateRenderTransform ScaleT(FScale2D(float(Scale.X), float(Scale.Y)));
     const FSlateRenderTransform ShearT(FShear2D::FromShearAngles(Shear));
-    const FSlateRenderTransform RotateT(FQuat2D(float(FMath::DegreesToRadians(double(Angle)))));
+    const FSlateRenderTransform RotateT{FQuat2D(float(FMath::DegreesToRadians(double(Angle))))};
     const FSlateRenderTransform TranslateT(Translation);
     return ScaleT.Concatenate(ShearT).Concatenate(RotateT).Concatenate(TranslateT);
 }

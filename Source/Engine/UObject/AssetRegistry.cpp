@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -433,15 +434,40 @@ bool FContentRegistry::ZE_ReadJsonFile(const FContentPath& Path, FJsonValue& Out
         return false;
     }
     FString ParseError;
-    if (!ParseJson(Bytes, Out, ParseError))
+    FString Field;
+    if (!ParseJson(Bytes, Out, ParseError, &Field))
     {
-        OutErrors.Add({Relative, FString(), TEXT("malformed JSON: ") + ParseError});
+        OutErrors.Add({Relative, Field, Field.IsEmpty() ? TEXT("malformed JSON: ") + ParseError : ParseError});
         return false;
     }
     return true;
 }
 
-void FContentRegistry::CollectJsonFiles(TArray<FString>& OutRelative) const
+namespace
+{
+// A name that is not UTF-8, byte by byte: its ASCII as it is, every other byte as \xNN.
+FString EscapedFileName(const std::string& Bytes)
+{
+    std::string Shown;
+    for (const char C : Bytes)
+    {
+        const unsigned char Byte = static_cast<unsigned char>(C);
+        if (Byte >= 0x20 && Byte < 0x7F && Byte != '\\')
+        {
+            Shown += C;
+        }
+        else
+        {
+            char Escape[8];
+            std::snprintf(Escape, sizeof(Escape), "\\x%02X", unsigned(Byte));
+            Shown += Escape;
+        }
+    }
+    return FromUtf8(Shown);
+}
+} // namespace
+
+void FContentRegistry::CollectJsonFiles(TArray<FString>& OutRelative, TArray<FString>* OutNotText) const
 {
     namespace fs = std::filesystem;
     const fs::path Root = ToFsPath(GetContentRoot());
@@ -462,7 +488,14 @@ void FContentRegistry::CollectJsonFiles(TArray<FString>& OutRelative) const
     std::sort(Found.begin(), Found.end());
     for (const std::string& Relative : Found)
     {
-        OutRelative.Add(FromUtf8(Relative));
+        if (IsUtf8(Relative))
+        {
+            OutRelative.Add(FromUtf8(Relative));
+        }
+        else if (OutNotText)
+        {
+            OutNotText->Add(EscapedFileName(Relative));
+        }
     }
 }
 
@@ -569,47 +602,57 @@ bool FContentRegistry::ReadLevelFile(const FString& PackageName, FJsonValue& Out
     return true;
 }
 
+void FContentRegistry::ValidateFile(const FString& Relative)
+{
+    const FString PackageName = FString(GameRoot) + Relative.LeftChop(5);
+    FContentPath Parsed;
+    FString Reason;
+    if (!ParsePath(PackageName, Parsed, &Reason) || !Parsed.PackageName.Equals(PackageName))
+    {
+        Errors.Add({Relative, FString(),
+                    TEXT("file name is not a content path: ") + (Reason.IsEmpty() ? FString(TEXT("'.' in the name")) : Reason)});
+        return;
+    }
+    FString Message;
+    FJsonValue Json;
+    bool bMissing = false;
+    TArray<FContentError> ReadErrors;
+    if (!ZE_ReadJsonFile(Parsed, Json, bMissing, ReadErrors))
+    {
+        Errors.Append(ReadErrors);
+        return;
+    }
+    if (Json.is_object() && Json.contains("level"))
+    {
+        FJsonValue Level;
+        ReadLevelFile(PackageName, Level);
+        return;
+    }
+    // A blueprint file defines its class; everything else its asset.
+    const bool bBlueprint = Json.is_object() && Json.contains("blueprint");
+    const FString ObjectPath = PackageName + TEXT(".") + Parsed.GetPackageLeaf() + (bBlueprint ? TEXT("_C") : TEXT(""));
+    const int32 Before = Errors.Num();
+    if (!ResolveContentPath(ObjectPath, UObject::StaticClass(), Message) && Errors.Num() == Before)
+    {
+        Errors.Add({Relative, FString(), Message});
+    }
+}
+
 TArray<FContentError> FContentRegistry::ValidateAll()
 {
     const int32 FirstError = Errors.Num();
     bLevelIndexBuilt = false;
     BuildLevelIndex();
     TArray<FString> Files;
-    CollectJsonFiles(Files);
+    TArray<FString> NotText;
+    CollectJsonFiles(Files, &NotText);
+    for (const FString& Name : NotText)
+    {
+        Errors.Add({Name, FString(), TEXT("the file name is not UTF-8 text, so no content path can name it")});
+    }
     for (const FString& Relative : Files)
     {
-        const FString PackageName = FString(GameRoot) + Relative.LeftChop(5);
-        FContentPath Parsed;
-        FString Reason;
-        if (!ParsePath(PackageName, Parsed, &Reason) || !Parsed.PackageName.Equals(PackageName))
-        {
-            Errors.Add({Relative, FString(),
-                        TEXT("file name is not a content path: ") + (Reason.IsEmpty() ? FString(TEXT("'.' in the name")) : Reason)});
-            continue;
-        }
-        if (LevelPackages.Contains(PackageName))
-        {
-            FJsonValue Level;
-            ReadLevelFile(PackageName, Level);
-            continue;
-        }
-        FString Message;
-        FJsonValue Json;
-        bool bMissing = false;
-        TArray<FContentError> ReadErrors;
-        if (!ZE_ReadJsonFile(Parsed, Json, bMissing, ReadErrors))
-        {
-            Errors.Append(ReadErrors);
-            continue;
-        }
-        // A blueprint file defines its class; everything else its asset.
-        const bool bBlueprint = Json.is_object() && Json.contains("blueprint");
-        const FString ObjectPath = PackageName + TEXT(".") + Parsed.GetPackageLeaf() + (bBlueprint ? TEXT("_C") : TEXT(""));
-        const int32 Before = Errors.Num();
-        if (!ResolveContentPath(ObjectPath, UObject::StaticClass(), Message) && Errors.Num() == Before)
-        {
-            Errors.Add({Relative, FString(), Message});
-        }
+        ValidateFile(Relative);
     }
     TArray<FContentError> Found;
     for (int32 I = FirstError; I < Errors.Num(); ++I)
@@ -667,6 +710,16 @@ void FContentRegistry::ResetForTests()
     bLevelIndexBuilt = false;
     LevelPackages.Empty();
     ++Generation;
+}
+
+void FContentRegistry::UnloadPackageForTests(const FString& PackageName)
+{
+    if (const FLoadedPackage* Package = Loaded.Find(PackageName))
+    {
+        ZE_DiscardPackage(*Package);
+        Loaded.Remove(PackageName);
+        ++Generation;
+    }
 }
 
 bool ValidateLevelJson(const FJsonValue& Json, const FString& File, TArray<FContentError>& OutErrors)

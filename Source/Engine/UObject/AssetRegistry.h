@@ -96,6 +96,8 @@ public:
     // Loads every .json under the root in name order (level files are only checked for shape and
     // recorded as levels); returns the errors this found.
     TArray<FContentError> ValidateAll();
+    // One file of it ("Maps/L_Cube.json"), as ValidateAll checks it; errors are recorded.
+    void ValidateFile(const FString& Relative);
 
     // "L_Cube", "/Game/Maps/L_Cube" or "/Game/Maps/L_Cube.L_Cube" -> "/Game/Maps/L_Cube"; empty when
     // there is no such level file or a short name matches several.
@@ -108,6 +110,8 @@ public:
     // Forgets every loaded package (discarded as garbage, names freed), registered paths, errors
     // and the level index. For tests.
     void ResetForTests();
+    // Forgets that one package as ResetForTests would, keeping everything else loaded. For tests.
+    void UnloadPackageForTests(const FString& PackageName);
     // Moves on at every ResetForTests: what a cache built from loaded content holds is stale once
     // it changes (in the program it never does).
     uint32 ZE_GetGeneration() const { return Generation; }
@@ -132,7 +136,8 @@ public:
 
 private:
     void BuildLevelIndex();
-    void CollectJsonFiles(TArray<FString>& OutRelative) const;
+    // Names that are not UTF-8 go to OutNotText, escaped, when it is given.
+    void CollectJsonFiles(TArray<FString>& OutRelative, TArray<FString>* OutNotText = nullptr) const;
 
     FString ContentRootOverride;
     TMap<FString, FLoadedPackage> Loaded;

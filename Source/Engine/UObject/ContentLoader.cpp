@@ -32,6 +32,9 @@ struct FLoadSession
 {
     TArray<FSessionPackage> Packages;
     TArray<FContentError> Errors;
+    // Files being read, outermost first: one named again before it joins Packages is a class or
+    // parent chain that loops.
+    TArray<FString> Reading;
 };
 
 FLoadSession* GSession = nullptr;
@@ -219,6 +222,28 @@ bool CreateFromFile(const FContentPath& Path, const FJsonValue& Json, const FStr
     return Errors.Num() == Before;
 }
 
+// A package asked for again while its own class or parent is being resolved: an error naming the
+// files of the loop, from where it starts.
+bool RefuseLoop(const FContentPath& Path, const FString& File, FString& OutMessage)
+{
+    const int32 Start = GSession->Reading.Find(Path.PackageName);
+    if (Start == INDEX_NONE)
+    {
+        return false;
+    }
+    FString Loop;
+    for (int32 I = Start; I < GSession->Reading.Num(); ++I)
+    {
+        FContentPath Step;
+        FContentRegistry::ParsePath(GSession->Reading[I], Step);
+        Loop += FContentRegistry::GetRelativeFilename(Step) + TEXT(" -> ");
+    }
+    Loop += File;
+    GSession->Errors.Add({File, FString(), TEXT("the class and parent chain comes back to this file: ") + Loop});
+    OutMessage = Path.GetObjectPath() + TEXT(" is its own class or parent (see ") + File + TEXT(")");
+    return true;
+}
+
 // The package's asset, loading the file when it is not loaded yet.
 bool LoadPackage(const FContentPath& Path, FContentRegistry::FLoadedPackage& Out, FString& OutMessage)
 {
@@ -240,6 +265,10 @@ bool LoadPackage(const FContentPath& Path, FContentRegistry::FLoadedPackage& Out
         return true;
     }
 
+    if (RefuseLoop(Path, File, OutMessage))
+    {
+        return false;
+    }
     FJsonValue Json;
     bool bMissing = false;
     if (!Registry().ZE_ReadJsonFile(Path, Json, bMissing, GSession->Errors))
@@ -248,7 +277,9 @@ bool LoadPackage(const FContentPath& Path, FContentRegistry::FLoadedPackage& Out
             bMissing ? TEXT("no asset ") + Path.GetObjectPath() : Path.GetObjectPath() + TEXT(" failed to load (see ") + File + TEXT(")");
         return false;
     }
+    GSession->Reading.Add(Path.PackageName);
     const bool bOk = CreateFromFile(Path, Json, File);
+    GSession->Reading.Pop();
     const int32 Index = FindSessionPackage(Path.PackageName);
     if (!bOk)
     {

@@ -7,10 +7,13 @@
 #include "UObject/UObjectGlobals.h"
 #include "UObject/WeakObjectPtr.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <new>
 #include <string>
@@ -489,34 +492,125 @@ bool FNumericProperty::SetNumericPropertyValueFromString(void* Data, const TCHAR
 {
     const TCHAR* Start = SkipSpaces(Value);
     const TCHAR* End = ScanNumber(Start);
-    if (End == Start)
-    {
-        return false;
-    }
-    const std::string Ascii = AsciiOf(Start, End);
-    const bool bNonFinite = Ascii.find_first_of("ni") != std::string::npos;
-    if (bNonFinite && !IsFloatingPoint())
-    {
-        return false;
-    }
-    const bool bLooksFloat = Ascii.find_first_of(".eE") != std::string::npos;
+    return End != Start && ZE_SetFromText(Data, Start, End).IsEmpty();
+}
+
+FString FNumericProperty::ZE_DescribeNumberType() const
+{
+    const int32 Bits = GetElementSize() * 8;
     if (IsFloatingPoint())
     {
-        SetFloatingPointPropertyValue(Data, std::strtod(Ascii.c_str(), nullptr));
+        return FString::Printf(TEXT("a %d-bit float"), Bits);
     }
-    else if (bLooksFloat)
+    return FString::Printf(TEXT("a %d-bit %s integer"), Bits, IsSigned() ? TEXT("signed") : TEXT("unsigned"));
+}
+
+FString FNumericProperty::ZE_SetFromInteger(void* Data, bool bNegative, uint64 Magnitude) const
+{
+    if (IsFloatingPoint())
     {
-        SetIntPropertyValue(Data, int64(std::strtod(Ascii.c_str(), nullptr)));
+        const double Value = double(Magnitude);
+        return ZE_SetFromFloat(Data, bNegative ? -Value : Value);
     }
-    else if (IsSigned() || Ascii[0] == '-')
+    const int32 Bits = GetElementSize() * 8;
+    const uint64 MaxPositive = IsSigned() ? (uint64(1) << (Bits - 1)) - 1 : (Bits == 64 ? ~uint64(0) : (uint64(1) << Bits) - 1);
+    const uint64 MaxNegative = IsSigned() ? (uint64(1) << (Bits - 1)) : 0;
+    if (Magnitude > (bNegative ? MaxNegative : MaxPositive))
     {
-        SetIntPropertyValue(Data, int64(std::strtoll(Ascii.c_str(), nullptr, 10)));
+        return TEXT("out of range for ") + ZE_DescribeNumberType();
+    }
+    if (bNegative)
+    {
+        SetIntPropertyValue(Data, int64(uint64(0) - Magnitude));
     }
     else
     {
-        SetIntPropertyValue(Data, uint64(std::strtoull(Ascii.c_str(), nullptr, 10)));
+        SetIntPropertyValue(Data, Magnitude);
     }
-    return true;
+    return FString();
+}
+
+FString FNumericProperty::ZE_SetFromFloat(void* Data, double Value) const
+{
+    if (!std::isfinite(Value))
+    {
+        return TEXT("not a finite number");
+    }
+    if (!IsFloatingPoint())
+    {
+        // A whole number written as "3.0" or "3e2" means what it says; any other is never truncated.
+        if (Value != std::floor(Value))
+        {
+            return TEXT("expected a whole number, for ") + ZE_DescribeNumberType();
+        }
+        if (std::fabs(Value) >= std::ldexp(1.0, 64))
+        {
+            return TEXT("out of range for ") + ZE_DescribeNumberType();
+        }
+        return ZE_SetFromInteger(Data, Value < 0.0, uint64(std::fabs(Value)));
+    }
+    if (GetElementSize() == 4)
+    {
+        // Up to half a step above the largest float still rounds to it, as the shortest printed form of it does.
+        const double Limit = double(std::numeric_limits<float>::max()) + std::ldexp(1.0, 103);
+        if (std::fabs(Value) >= Limit)
+        {
+            return TEXT("out of range for ") + ZE_DescribeNumberType();
+        }
+        const double Largest = double(std::numeric_limits<float>::max());
+        Value = std::clamp(Value, -Largest, Largest);
+    }
+    SetFloatingPointPropertyValue(Data, Value);
+    return FString();
+}
+
+FString FNumericProperty::ZE_SetFromText(void* Data, const TCHAR* Begin, const TCHAR* End) const
+{
+    const std::string Ascii = AsciiOf(Begin, End);
+    if (Ascii.empty())
+    {
+        return TEXT("not a number");
+    }
+    const bool bNegative = Ascii[0] == '-';
+    const size_t Digits = Ascii[0] == '-' || Ascii[0] == '+' ? 1 : 0;
+    if (Ascii.find_first_of("ni") != std::string::npos)
+    {
+        if (!IsFloatingPoint())
+        {
+            return TEXT("not a finite number, for ") + ZE_DescribeNumberType();
+        }
+        // The words the writer uses for values that are not finite.
+        SetFloatingPointPropertyValue(Data, std::strtod(Ascii.c_str(), nullptr));
+        return FString();
+    }
+    if (Ascii.find_first_of(".eE") != std::string::npos || IsFloatingPoint())
+    {
+        return ZE_SetFromFloat(Data, std::strtod(Ascii.c_str(), nullptr));
+    }
+    uint64 Magnitude = 0;
+    const char* First = Ascii.data() + Digits;
+    const char* Last = Ascii.data() + Ascii.size();
+    const std::from_chars_result Result = std::from_chars(First, Last, Magnitude);
+    if (Result.ec == std::errc::result_out_of_range)
+    {
+        return TEXT("out of range for ") + ZE_DescribeNumberType();
+    }
+    if (Result.ec != std::errc() || Result.ptr != Last)
+    {
+        return TEXT("not a number");
+    }
+    return ZE_SetFromInteger(Data, bNegative, Magnitude);
+}
+
+double FNumericProperty::ZE_GetFiniteFloatingPointValue(const void* Data) const
+{
+    const double Value = GetFloatingPointPropertyValue(Data);
+    if (std::isnan(Value))
+    {
+        return 0.0;
+    }
+    const double Largest = GetElementSize() == 4 ? double(std::numeric_limits<float>::max()) : std::numeric_limits<double>::max();
+    return std::clamp(Value, -Largest, Largest);
 }
 
 FString FNumericProperty::GetNumericPropertyValueToString(const void* Data) const

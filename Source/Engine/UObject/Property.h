@@ -331,8 +331,21 @@ class FNumericProperty : public FProperty
     virtual int64 GetSignedIntPropertyValue(const void* Data) const = 0;
     virtual uint64 GetUnsignedIntPropertyValue(const void* Data) const = 0;
     virtual double GetFloatingPointPropertyValue(const void* Data) const = 0;
-    // Parses an integer or a float into the value; false (value untouched) when it is not a number.
+    // Parses an integer or a float into the value; false (value untouched) when it is not a number
+    // or the number rule refuses it.
     bool SetNumericPropertyValueFromString(void* Data, const TCHAR* Value) const;
+    // The number rule every reader of files follows (text form and JSON): a whole number within the
+    // property's range for an integer (never truncated or wrapped); a float finite and within its
+    // type's range (in text, the words inf and nan stand for themselves). Each sets the value and
+    // returns empty, or leaves it untouched and says why not.
+    FString ZE_SetFromInteger(void* Data, bool bNegative, uint64 Magnitude) const;
+    FString ZE_SetFromFloat(void* Data, double Value) const;
+    FString ZE_SetFromText(void* Data, const TCHAR* Begin, const TCHAR* End) const;
+    // "a 32-bit signed integer", "a 32-bit float".
+    FString ZE_DescribeNumberType() const;
+    // What a writer puts down for a value: non-finite floats become the nearest finite value (NaN 0),
+    // as no reader takes them back from a numeral.
+    double ZE_GetFiniteFloatingPointValue(const void* Data) const;
     FString GetNumericPropertyValueToString(const void* Data) const;
 
     void ExportTextItem(FString& ValueStr, const void* PropertyValue, const void* DefaultValue, UObject* Parent, int32 PortFlags,

@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 DEFINE_LOG_CATEGORY_STATIC(LogContentJson, Log, All);
 
@@ -144,7 +145,7 @@ bool ReadNumbers(const FJsonValue& Json, double* Out, size_t Count)
     }
     for (size_t I = 0; I < Count; ++I)
     {
-        if (!Json[I].is_number())
+        if (!Json[I].is_number() || !std::isfinite(Json[I].get<double>()))
         {
             return false;
         }
@@ -192,7 +193,7 @@ bool ImportTransform(const FJsonValue& Json, void* Value, FString& OutError)
         }
         else if (Key == TEXT("scale") || Key == TEXT("scale3D"))
         {
-            if (It.value().is_number())
+            if (It.value().is_number() && std::isfinite(It.value().get<double>()))
             {
                 const double S = It.value().get<double>();
                 Transform.SetScale3D(FVector(S, S, S));
@@ -491,51 +492,24 @@ private:
         {
             return Mismatch(Context, Field, TEXT("a number"), Json);
         }
-        if (Numeric->IsFloatingPoint())
-        {
-            Numeric->SetFloatingPointPropertyValue(Data, Json.get<double>());
-            return true;
-        }
-        const int32 Bits = Numeric->ElementSize * 8;
-        const bool bSigned = Numeric->IsSigned();
-        bool bNegative = false;
-        uint64 Magnitude = 0;
+        FString Refusal;
         if (Json.is_number_unsigned())
         {
-            Magnitude = Json.get<uint64>();
+            Refusal = Numeric->ZE_SetFromInteger(Data, false, Json.get<uint64>());
         }
         else if (Json.is_number_integer())
         {
             const int64 Signed = Json.get<int64>();
-            bNegative = Signed < 0;
-            Magnitude = bNegative ? uint64(0) - uint64(Signed) : uint64(Signed);
+            Refusal = Numeric->ZE_SetFromInteger(Data, Signed < 0, Signed < 0 ? uint64(0) - uint64(Signed) : uint64(Signed));
         }
         else
         {
-            const double D = Json.get<double>();
-            if (D != std::floor(D) || std::fabs(D) >= 18446744073709551616.0)
-            {
-                Context.Error(Field, FString::Printf(TEXT("expected a whole number, got %s"), *FString::SanitizeFloat(D)));
-                return false;
-            }
-            bNegative = D < 0;
-            Magnitude = uint64(std::fabs(D));
+            Refusal = Numeric->ZE_SetFromFloat(Data, Json.get<double>());
         }
-        const uint64 MaxPositive = bSigned ? (uint64(1) << (Bits - 1)) - 1 : (Bits == 64 ? ~uint64(0) : (uint64(1) << Bits) - 1);
-        const uint64 MaxNegative = bSigned ? (uint64(1) << (Bits - 1)) : 0;
-        if ((bNegative && Magnitude > MaxNegative) || (!bNegative && Magnitude > MaxPositive))
+        if (!Refusal.IsEmpty())
         {
-            Context.Error(Field, FString::Printf(TEXT("%s is out of range for a %d-bit %s integer"), UTF8_TO_TCHAR(Json.dump().c_str()),
-                                                 Bits, bSigned ? TEXT("signed") : TEXT("unsigned")));
+            Context.Error(Field, FString::Printf(TEXT("%s: %s"), UTF8_TO_TCHAR(Json.dump().c_str()), *Refusal));
             return false;
-        }
-        if (bNegative)
-        {
-            Numeric->SetIntPropertyValue(Data, int64(uint64(0) - Magnitude));
-        }
-        else
-        {
-            Numeric->SetIntPropertyValue(Data, Magnitude);
         }
         return true;
     }
@@ -758,7 +732,10 @@ private:
     bool StructFromText(const FStructProperty* Prop, void* Data, const FJsonValue& Json, UObject* Owner, const FString& Field)
     {
         const FString Text = KeyOf(Json.get_ref<const std::string&>());
-        const TCHAR* End = Prop->ImportText_Direct(*Text, Data, Owner, PPF_None);
+        // Read into a copy, so a text refused halfway leaves the struct as it was.
+        FScopedPropertyValue Read(Prop);
+        Prop->CopyCompleteValue(Read.Get(), Data);
+        const TCHAR* End = Prop->ImportText_Direct(*Text, Read.Get(), Owner, PPF_None);
         while (End && (*End == TEXT(' ') || *End == TEXT('\t')))
         {
             ++End;
@@ -768,6 +745,7 @@ private:
             Context.Error(Field, FString::Printf(TEXT("cannot read \"%s\" as %s"), *Text, *StructDisplayName(Prop->Struct)));
             return false;
         }
+        Prop->CopyCompleteValue(Data, Read.Get());
         return true;
     }
 
@@ -897,11 +875,11 @@ public:
         {
             if (CastField<FFloatProperty>(Prop))
             {
-                return FloatToJson(*static_cast<const float*>(Data));
+                return FloatToJson(float(Numeric->ZE_GetFiniteFloatingPointValue(Data)));
             }
             if (Numeric->IsFloatingPoint())
             {
-                return FJsonValue(Numeric->GetFloatingPointPropertyValue(Data));
+                return FJsonValue(Numeric->ZE_GetFiniteFloatingPointValue(Data));
             }
             if (Numeric->IsSigned())
             {
@@ -1187,11 +1165,106 @@ FJsonValue ObjectToJson(const UObject* Object, const FJsonWriteOptions& Options)
     return Out;
 }
 
-bool ParseJson(std::string_view Utf8, FJsonValue& Out, FString& OutError)
+namespace
 {
+// Follows the parse through the parser's callback, so too deep a value is refused before anything
+// walks it; the path kept is where the nesting goes too deep.
+class FNestingGuard
+{
+public:
+    bool Keep(FJsonValue::parse_event_t Event, FJsonValue& Parsed)
+    {
+        using EEvent = FJsonValue::parse_event_t;
+        if (bTooDeep)
+        {
+            return false;
+        }
+        switch (Event)
+        {
+        case EEvent::object_start:
+        case EEvent::array_start:
+            if (Frames.size() >= size_t(MaxJsonNesting))
+            {
+                bTooDeep = true;
+                Where = PathHere();
+                return false;
+            }
+            Frames.push_back({Event == EEvent::array_start, 0, std::string()});
+            return true;
+        case EEvent::key:
+            Frames.back().Key = Parsed.get<std::string>();
+            return true;
+        case EEvent::object_end:
+        case EEvent::array_end:
+            Frames.pop_back();
+            CountElement();
+            return true;
+        case EEvent::value:
+            CountElement();
+            return true;
+        }
+        return true;
+    }
+
+    bool IsTooDeep() const { return bTooDeep; }
+    const std::string& GetWhere() const { return Where; }
+
+private:
+    struct FFrame
+    {
+        bool bArray = false;
+        int64 Index = 0;
+        std::string Key;
+    };
+
+    void CountElement()
+    {
+        if (!Frames.empty() && Frames.back().bArray)
+        {
+            ++Frames.back().Index;
+        }
+    }
+
+    // The first few steps name the field; the rest of a run of brackets says nothing more.
+    std::string PathHere() const
+    {
+        constexpr size_t ShownSteps = 8;
+        std::string Path;
+        for (size_t I = 0; I < Frames.size() && I < ShownSteps; ++I)
+        {
+            const FFrame& Frame = Frames[I];
+            Path += Frame.bArray ? "[" + std::to_string(Frame.Index) + "]" : (Path.empty() ? "" : ".") + Frame.Key;
+        }
+        return Frames.size() > ShownSteps ? Path + "..." : Path;
+    }
+
+    std::vector<FFrame> Frames;
+    bool bTooDeep = false;
+    std::string Where;
+};
+} // namespace
+
+bool ParseJson(std::string_view Utf8, FJsonValue& Out, FString& OutError, FString* OutField)
+{
+    FNestingGuard Guard;
     try
     {
-        Out = FJsonValue::parse(Utf8.begin(), Utf8.end());
+        Out = FJsonValue::parse(Utf8.begin(), Utf8.end(),
+                                [&Guard](int, FJsonValue::parse_event_t Event, FJsonValue& Parsed) { return Guard.Keep(Event, Parsed); });
+        if (Guard.IsTooDeep())
+        {
+            Out = FJsonValue();
+            OutError = FString::Printf(TEXT("nested deeper than %d levels"), MaxJsonNesting);
+            if (OutField)
+            {
+                *OutField = FromUtf8(Guard.GetWhere());
+            }
+            else
+            {
+                OutError += TEXT(" at ") + FromUtf8(Guard.GetWhere());
+            }
+            return false;
+        }
         return true;
     }
     catch (const FJsonValue::exception& Error)

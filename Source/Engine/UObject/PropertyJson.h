@@ -67,8 +67,12 @@ FJsonValue ObjectPropertiesToJson(const UObject* Object, const FJsonWriteOptions
 // {"class": "/Script/Zimble.X", "properties": {...}}.
 FJsonValue ObjectToJson(const UObject* Object, const FJsonWriteOptions& Options = FJsonWriteOptions());
 
-// Parsing and printing; UTF-8 throughout.
-bool ParseJson(std::string_view Utf8, FJsonValue& Out, FString& OutError);
+// Deeper than any authored file; every walk over a parsed value (copies included) recurses this far at most.
+inline constexpr int32 MaxJsonNesting = 256;
+
+// Parsing and printing; UTF-8 throughout. Nesting deeper than MaxJsonNesting is refused while
+// reading, with OutField naming where it starts ("blueprint.defaults.Stats[0]").
+bool ParseJson(std::string_view Utf8, FJsonValue& Out, FString& OutError, FString* OutField = nullptr);
 std::string PrintJson(const FJsonValue& Json, bool bPretty = true);
 FString JsonToFString(const FJsonValue& Json);
 FJsonValue FStringToJson(const FString& Value);

@@ -2,6 +2,8 @@
 #include "Engine/Content/ContentTestTypes.h"
 #include "UObject/Casts.h"
 
+#include <cmath>
+#include <limits>
 #include <string>
 
 namespace
@@ -239,4 +241,90 @@ TEST_F(Content, SaveGamesMayIgnoreUnknownNames)
     EXPECT_TRUE(Errors.IsEmpty());
     EXPECT_EQ(Object->Count, 4);
     EXPECT_EQ(Object->Slot.Shape, EContentTestShape::Cone);
+}
+
+// The one number rule, in JSON and in text form: an integer out of its field's range or with a
+// fraction, and a float beyond its range, are refused and the field keeps its value.
+TEST_F(Content, NumbersTheirFieldCannotHoldAreRefusedInJsonAndText)
+{
+    constexpr double Kept = 42.0;
+    const double FloatMax = double(std::numeric_limits<float>::max());
+    struct FCase
+    {
+        const char* Property;
+        const char* Number;
+        double Expected; // Kept: refused
+    };
+    const FCase Cases[] = {
+        {"Count", "2e60", Kept},
+        {"Count", "4294967297", Kept},
+        {"Count", "99999999999999999999", Kept},
+        {"Count", "3.9", Kept},
+        {"Count", "3.0", 3},
+        {"Count", "1e3", 1000},
+        {"Count", "-2147483648", -2147483648.0},
+        {"Small", "257", Kept},
+        {"Small", "255", 255},
+        {"Speed", "1e39", Kept},
+        {"Speed", "-1e39", Kept},
+        {"Speed", "3.4028235e38", FloatMax},
+        {"Speed", "1e300", Kept},
+        {"Precise", "1e300", 1e300},
+    };
+    for (const FCase& Case : Cases)
+    {
+        SCOPED_TRACE(std::string(Case.Property) + " = " + Case.Number);
+        UContentTestData* Object = NewObject<UContentTestData>(GetTransientPackage());
+        const FNumericProperty* Prop = CastField<FNumericProperty>(Object->GetClass()->FindPropertyByName(FName(Case.Property)));
+        ASSERT_NE(Prop, nullptr);
+        void* Value = Prop->ContainerPtrToValuePtr<void>(Object);
+        auto Read = [&]
+        { return Prop->IsFloatingPoint() ? Prop->GetFloatingPointPropertyValue(Value) : double(Prop->GetSignedIntPropertyValue(Value)); };
+
+        Prop->SetIntPropertyValue(Value, int64(Kept));
+        const TArray<ZE::FContentError> Errors = ReadProperty(Object, Case.Property, Case.Number);
+        EXPECT_EQ(Errors.Num(), Case.Expected == Kept ? 1 : 0);
+        if (!Errors.IsEmpty())
+        {
+            EXPECT_EQ(U(Errors[0].Field), std::string("properties.") + Case.Property);
+        }
+        EXPECT_EQ(Read(), Case.Expected) << "JSON";
+
+        Prop->SetIntPropertyValue(Value, int64(Kept));
+        const bool bTaken = Prop->ImportText_Direct(*ZE::FromUtf8(Case.Number), Value, nullptr, PPF_None) != nullptr;
+        EXPECT_EQ(bTaken, Case.Expected != Kept);
+        EXPECT_EQ(Read(), Case.Expected) << "text";
+    }
+
+    // Beyond double range JSON does not parse at all; in text it would become infinity.
+    UContentTestData* Object = NewObject<UContentTestData>(GetTransientPackage());
+    Object->Precise = Kept;
+    const FProperty* Precise = Object->GetClass()->FindPropertyByName(FName(TEXT("Precise")));
+    EXPECT_EQ(Precise->ImportText_Direct(TEXT("1e400"), &Object->Precise, nullptr, PPF_None), nullptr);
+    EXPECT_EQ(Object->Precise, Kept);
+}
+
+TEST_F(Content, WritersPutDownOnlyNumbersTheirReadersTake)
+{
+    const float Inf = std::numeric_limits<float>::infinity();
+    const struct
+    {
+        float Speed;
+        float Expected;
+    } Cases[] = {{Inf, std::numeric_limits<float>::max()}, {-Inf, -std::numeric_limits<float>::max()}, {std::nanf(""), 0.f}};
+    for (const auto& Case : Cases)
+    {
+        SCOPED_TRACE(Case.Speed);
+        UContentTestData* Written = NewObject<UContentTestData>(GetTransientPackage());
+        Written->Speed = Case.Speed;
+        Written->Precise = double(Case.Speed);
+        UContentTestData* Read = NewObject<UContentTestData>(GetTransientPackage());
+        TArray<ZE::FContentError> Errors;
+        ZE::FJsonReadContext Context;
+        Context.Errors = &Errors;
+        ZE::JsonToObjectProperties(Read, ZE::ObjectPropertiesToJson(Written), Context);
+        EXPECT_TRUE(Errors.IsEmpty()) << (Errors.IsEmpty() ? "" : U(Errors[0].ToString()));
+        EXPECT_EQ(Read->Speed, Case.Expected);
+        EXPECT_TRUE(std::isfinite(Read->Precise));
+    }
 }

@@ -259,6 +259,19 @@ TEST_F(Level, AnUnsettablePropertyIsRecordedAndTheLevelStillOpens)
     EXPECT_NE(World->GetAuthGameMode(), nullptr);
 }
 
+// A number its property cannot hold is recorded with its field; the property keeps its value.
+TEST_F(Level, ANumberItsPropertyCannotHoldIsRecordedAndThePropertyKeepsItsValue)
+{
+    ASSERT_TRUE(Engine().WriteContentFile(TEXT("Maps/L_Huge.json"), R"({"level": {"actors": [
+        {"class": "/Script/Zimble.LtProp", "name": "Huge", "properties": {"Health": 2e60}}]}})"));
+    ASSERT_NE(Engine().OpenLevel(TEXT("L_Huge")), nullptr);
+    ALtProp* Prop = FindActor<ALtProp>(TEXT("Huge"));
+    ASSERT_NE(Prop, nullptr);
+    EXPECT_EQ(Prop->Health, 1);
+    EXPECT_TRUE(
+        ZE::FContentRegistry::Get().HasError(TEXT("level.actors[0].properties.Health: 2e+60: out of range for a 32-bit signed integer")));
+}
+
 TEST_F(Level, TravelRecordsRequestsLoadsAndPostLoads)
 {
     ASSERT_NE(Engine().OpenLevel(TEXT("L_Second")), nullptr);

@@ -1,4 +1,5 @@
 #include "Save/GameUserSettings.h"
+#include "Core/Logging.h"
 #include "Engine/Save/SaveTestDirs.h"
 
 #include <gtest/gtest.h>
@@ -124,4 +125,18 @@ TEST_F(GameUserSettings, ProjectDefaultsApplyUnderTheUserFile)
     UGameUserSettings* Settings = Reopen();
     EXPECT_TRUE(Settings->IsVSyncEnabled());
     EXPECT_EQ(Settings->GetFrameRateLimit(), 30.0f);
+}
+
+// Numbers the field cannot hold keep the field's value, each with a warning naming the file, the key
+// and the value.
+TEST_F(GameUserSettings, NumbersTheirFieldCannotHoldKeepTheFieldsValue)
+{
+    Write("data/Config/GameUserSettings.ini", "[/Script/Engine.GameUserSettings]\nResolutionSizeX=2e60\nFrameRateLimit=1e39\n");
+    ZE::FLogCapture Log(true);
+    UGameUserSettings* Settings = Reopen();
+    EXPECT_EQ(Settings->GetScreenResolution().X, 1920);
+    EXPECT_EQ(Settings->GetFrameRateLimit(), 0.0f);
+    EXPECT_TRUE(Log.Contains(ELogVerbosity::Warning,
+                             TEXT("GameUserSettings.ini [/Script/Engine.GameUserSettings] ResolutionSizeX: skipped \"2e60\"")));
+    EXPECT_TRUE(Log.Contains(ELogVerbosity::Warning, TEXT("FrameRateLimit: skipped \"1e39\", not a 32-bit float")));
 }

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <limits>
 #include <sys/resource.h>
 
 UENUM()
@@ -179,6 +180,34 @@ TEST_F(SaveGame, LoadSetsWhatIsPresentIgnoresUnknownNamesAndKeepsDefaults)
     // A readable save stays where it is.
     EXPECT_TRUE(UGameplayStatics::DoesSaveGameExist(TEXT("Old"), 0));
     EXPECT_TRUE(ZE::FSaveGameSlots::FindCorruptCopies(TEXT("Old"), 0).IsEmpty());
+}
+
+// Numbers a field cannot hold, as such or inside a struct in its text form, keep the field's value and
+// are named in a warning; a float the game let become infinite is saved as one the next load takes.
+TEST_F(SaveGame, NumbersAFieldCannotHoldKeepItsValueAndTheGamesOwnSaveLoadsBack)
+{
+    ZE::FLogCapture Log(true);
+    Write("data/SaveGames/Edited.sav", R"({"class": ")" + ClassPath() + R"json(", "properties": {
+        "runTime": 1e39, "version": 4294967297, "entries": [{"id": "A", "count": 2}, "(id=B,count=2e60)"]}})json");
+    USaveTestGame* Loaded = Load(TEXT("Edited"));
+    ASSERT_NE(Loaded, nullptr);
+    EXPECT_FLOAT_EQ(Loaded->runTime, 0.0f);
+    EXPECT_EQ(Loaded->version, 1);
+    ASSERT_EQ(Loaded->entries.Num(), 2);
+    EXPECT_EQ(Loaded->entries[1].id, FName()) << "a struct whose text is refused keeps every member";
+    EXPECT_EQ(Loaded->entries[1].count, 0);
+    for (const TCHAR* Named : {TEXT("properties.runTime: 1e+39"), TEXT("properties.version: 4294967297"), TEXT("properties.entries[1]")})
+    {
+        EXPECT_TRUE(Log.Contains(ELogVerbosity::Warning, Named)) << ZE::ToUtf8(Named);
+    }
+
+    Log.Clear();
+    Loaded->runTime = std::numeric_limits<float>::infinity();
+    ASSERT_TRUE(UGameplayStatics::SaveGameToSlot(Loaded, TEXT("Again"), 0));
+    USaveTestGame* Again = Load(TEXT("Again"));
+    ASSERT_NE(Again, nullptr);
+    EXPECT_EQ(Again->runTime, std::numeric_limits<float>::max());
+    EXPECT_EQ(Log.NumWarningsOrWorse(), 0);
 }
 
 TEST_F(SaveGame, DatesReadTheSameIso8601TextFromConfigTextAndJson)

@@ -380,3 +380,28 @@ TEST_F(JolletUserSettings, PartySpeedAndShuffleFollowTheirSwitches)
     S->bShuffledCube = false;
     EXPECT_FALSE(S->IsCubeShuffled());
 }
+
+// A number its field cannot hold (too big for it, or a fraction for a whole number) keeps the field's
+// value, with a warning naming the file, the key and the value.
+TEST_F(JolletUserSettings, ANumberItsFieldCannotHoldKeepsTheFieldAndIsNamedInAWarning)
+{
+    WriteUserFile(ProfileSectionHeader + "victories=4294967297\n"
+                                         "selectedDifficulty=257\n"
+                                         "bestRunKills=99999999999999999999\n"
+                                         "rumble=3.9\n"
+                                         "unlockedCandles=2\n");
+    ZE::FLogCapture Log(true);
+    UJolletUserSettings* S = Restart();
+    EXPECT_EQ(S->victories, 0);
+    EXPECT_EQ(S->selectedDifficulty, 1);
+    EXPECT_EQ(S->bestRunKills, 0);
+    EXPECT_EQ(S->rumble, 7);
+    EXPECT_EQ(S->unlockedCandles, 2);
+    for (const char* Line : {"victories: skipped \"4294967297\"", "selectedDifficulty: skipped \"257\"",
+                             "bestRunKills: skipped \"99999999999999999999\"", "rumble: skipped \"3.9\""})
+    {
+        EXPECT_TRUE(
+            Log.Contains(ELogVerbosity::Warning, *(TEXT("GameUserSettings.ini [/Script/Zimble.JolletUserSettings] ") + ZE::FromUtf8(Line))))
+            << Line;
+    }
+}

@@ -7,7 +7,7 @@
 
 class AActor;
 class UInstancedStaticMeshComponent;
-struct FTransform;
+class FTransform;
 class UMaterialInterface;
 class USceneComponent;
 class UStaticMesh;
