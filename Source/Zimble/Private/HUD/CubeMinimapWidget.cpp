@@ -21,13 +21,10 @@ ZE_ENUM(EMinimapMarkerKind, Enemy, Elite, Chest, Merchant, Boss, Player)
 namespace
 {
 const FLinearColor EnemyColor(1.f, 0.28f, 0.32f, 1.f);
-const FLinearColor ChestColor(1.f, 0.82f, 0.25f, 1.f);
 const FLinearColor InkColor(0.05f, 0.03f, 0.08f, 0.85f);
 const FLinearColor EliteColor(1.f, 0.78f, 0.15f, 1.f);
 const FLinearColor BossPingColor(1.f, 0.25f, 0.25f, 1.f);
 const FLinearColor FootprintColor(1.f, 1.f, 1.f, 0.55f);
-const FLinearColor MerchantStockColor(1.f, 0.6f, 0.08f, 1.f);
-const FLinearColor MerchantSoldOutColor(0.55f, 0.33f, 0.044f, 1.f);
 const FLinearColor UnknownFaceColor(0.6f, 0.6f, 0.65f, 1.f);
 const FLinearColor LockedFaceColor(0.13f, 0.11f, 0.17f, 1.f);
 const FLinearColor WrapRibbonColor(1.f, 0.45f, 0.7f, 1.f);
@@ -295,8 +292,9 @@ void UCubeMinimapWidget::GatherMarkers()
     GatherFaces();
     const ECubeSide Hidden = cubeWorld->GetHiddenFace();
     GatherEnemies(Hidden);
-    // Chests (AGiftPickup: IsOpening, GetFacePoint) and merchant stands (AMerchantStand: HasStock,
-    // facePoint) are marked and pinged here once the gift pickup and the stand exist.
+    // Chests (AGiftPickup: IsOpening, GetFacePoint; colour (1, 0.82, 0.25)) and merchant stands
+    // (AMerchantStand: HasStock, facePoint; colour (1, 0.6, 0.08) with stock, (0.55, 0.33, 0.044) sold
+    // out) are marked and pinged here once the gift pickup and the stand exist.
     GatherBosses(Hidden);
     GatherPlayer();
     bGathered = true;
