@@ -6,6 +6,8 @@ namespace ZE
 {
 namespace
 {
+thread_local int32 CurrentThreadIndex = 0;
+
 int32 UsableCores()
 {
     cpu_set_t Set;
@@ -23,6 +25,11 @@ FTaskPool& FTaskPool::Get()
 {
     static FTaskPool Pool;
     return Pool;
+}
+
+int32 FTaskPool::GetCurrentThreadIndex()
+{
+    return CurrentThreadIndex;
 }
 
 FTaskPool::FTaskPool()
@@ -51,7 +58,7 @@ void FTaskPool::StartWorkers()
     bStopping = false;
     for (int32 Index = 1; Index < ThreadCount; ++Index)
     {
-        Workers.emplace_back([this] { WorkerLoop(); });
+        Workers.emplace_back([this, Index] { WorkerLoop(Index); });
     }
 }
 
@@ -117,8 +124,9 @@ void FTaskPool::DrainJobs(FCall Call, void* Context, int32 Count)
     }
 }
 
-void FTaskPool::WorkerLoop()
+void FTaskPool::WorkerLoop(int32 Index)
 {
+    CurrentThreadIndex = Index;
     uint64 Seen = 0;
     for (;;)
     {
