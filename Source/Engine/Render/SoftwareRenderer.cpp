@@ -601,16 +601,12 @@ void FSoftwareRenderer::ComposeFrame(const UWorld* World, const FMinimalViewInfo
         SetView(*View);
         QueueScene(*World);
     }
-    SetUpQueuedItems();
+    ElementOrder.Reset();
+    SetUpQueuedItems(Elements);
     FPostProcessGrade Grade;
     if (View)
     {
         Grade = GradeOf(*View);
-    }
-    ElementOrder.Reset();
-    if (Elements)
-    {
-        PrepareElements(*Elements);
     }
     // A window frame draws each tile in its thread's own rows, so the frame's colours never
     // leave the cache; without a window the tiles fill the frame's buffers.
@@ -627,10 +623,28 @@ void FSoftwareRenderer::ComposeFrame(const UWorld* World, const FMinimalViewInfo
             Rows.Depth.SetNumUninitialized(TileRows * Size.X);
         }
     }
+    // Crowded tiles first, so no thread is left alone with one at the end; each tile still draws
+    // its own rows in the scene's order, so the order changes nothing in the picture.
+    const int32 Tiles = NumTiles();
+    TileOrder.SetNumUninitialized(Tiles);
+    TileCost.SetNumUninitialized(Tiles);
+    for (int32 Tile = 0; Tile < Tiles; ++Tile)
+    {
+        int32 Shapes = 0;
+        for (int32 Batch = 0; Batch < NumActiveBatches; ++Batch)
+        {
+            Shapes += Batches[Batch].TileShapes[Tile].Num();
+        }
+        TileOrder[Tile] = Tile;
+        TileCost[Tile] = Shapes;
+    }
+    std::sort(TileOrder.GetData(), TileOrder.GetData() + Tiles,
+              [this](int32 A, int32 B) { return TileCost[A] != TileCost[B] ? TileCost[A] > TileCost[B] : A < B; });
     // One pass a tile, its rows kept in cache: clear, scene, grade, widgets, then the window's pixels.
-    Pool.ParallelFor(NumTiles(),
-                     [&](int32 Tile)
+    Pool.ParallelFor(Tiles,
+                     [&](int32 Job)
                      {
+                         const int32 Tile = TileOrder[Job];
                          const int32 MinRow = Tile * TileRows;
                          const int32 EndRow = FMath::Min(MinRow + TileRows, Size.Y);
                          FTarget Target = FrameTarget();
@@ -763,7 +777,7 @@ void FSoftwareRenderer::DrawQueuedItems()
     FTaskPool::Get().ParallelFor(NumTiles(), [this](int32 Tile) { DrawTile(FrameTarget(), Tile); });
 }
 
-void FSoftwareRenderer::SetUpQueuedItems()
+void FSoftwareRenderer::SetUpQueuedItems(const FSlateWindowElementList* Elements)
 {
     FTaskPool& Pool = FTaskPool::Get();
     const int32 Wanted = Pool.GetThreadCount() <= 1 ? 1 : Pool.GetThreadCount() * BatchesPerThread;
@@ -781,7 +795,18 @@ void FSoftwareRenderer::SetUpQueuedItems()
         }
     }
     const int32 NumBatches = NumActiveBatches;
-    Pool.ParallelFor(NumBatches, [this, NumBatches](int32 Batch) { SetUpBatch(Batch, NumBatches); });
+    // The elements are prepared by the first job, beside the batches: they share nothing.
+    const int32 ElementJobs = Elements ? 1 : 0;
+    Pool.ParallelFor(NumBatches + ElementJobs,
+                     [this, NumBatches, Elements, ElementJobs](int32 Job)
+                     {
+                         if (Job < ElementJobs)
+                         {
+                             PrepareElements(*Elements);
+                             return;
+                         }
+                         SetUpBatch(Job - ElementJobs, NumBatches);
+                     });
     Items.Reset();
 }
 

@@ -133,8 +133,9 @@ private:
         double Radius = 0.0;
         bool bTranslucent = false;
     };
-    // The shapes one run of items set up, and the indices of those that reach each tile.
-    struct FShapeBatch
+    // The shapes one run of items set up, and the indices of those that reach each tile. A cache
+    // line each: threads setting up neighbouring batches would otherwise fight over the counts.
+    struct alignas(64) FShapeBatch
     {
         TArray<FScreenShape> Shapes;
         TArray<TArray<int32>> TileShapes;
@@ -177,7 +178,8 @@ private:
                       int32 PitchPixels);
     static FPostProcessGrade GradeOf(const FMinimalViewInfo& View);
     void QueueScene(const UWorld& World);
-    void SetUpQueuedItems();
+    // With Elements, also orders them and fills their font caches (see PrepareElements).
+    void SetUpQueuedItems(const FSlateWindowElementList* Elements = nullptr);
     // Orders the elements by layer and fills the font caches their texts need.
     void PrepareElements(const FSlateWindowElementList& Elements);
     void DrawElementRows(const FTarget& Target, int32 MinRow, int32 EndRow);
@@ -237,6 +239,9 @@ private:
     // Grown to the most batches a frame has used; only the first NumActiveBatches are this frame's.
     TArray<FShapeBatch> Batches;
     int32 NumActiveBatches = 0;
+    // The tiles in the order they are handed out, and the shapes each draws.
+    TArray<int32> TileOrder;
+    TArray<int32> TileCost;
     TArray<UPrimitiveComponent*> ActorPrimitives;
     TArray<const FSlateDrawElement*> ElementOrder;
     // Filled by PrepareText, read by the tiles.
