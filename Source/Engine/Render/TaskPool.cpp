@@ -1,12 +1,26 @@
 #include "Render/TaskPool.h"
 
 #include <sched.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace ZE
 {
 namespace
 {
 thread_local int32 CurrentThreadIndex = 0;
+// A frame hands out batches back to back (set-up, then tiles): a worker that has just finished one
+// waits this many pauses (some tens of microseconds) for the next before it sleeps, as waking
+// costs more than the gap.
+constexpr int32 WakeSpins = 2048;
+
+void CpuRelax()
+{
+#if defined(__SSE2__)
+    _mm_pause();
+#endif
+}
 
 int32 UsableCores()
 {
@@ -104,6 +118,7 @@ void FTaskPool::Run(int32 Count, FCall Call, void* Context)
         NextJob.store(0);
         JobsDone.store(0);
         ++Generation;
+        PublishedGeneration.store(Generation, std::memory_order_release);
     }
     WorkReady.notify_all();
     DrainJobs(Call, Context, Count);
@@ -133,6 +148,10 @@ void FTaskPool::WorkerLoop(int32 Index)
         FCall Call = nullptr;
         void* Context = nullptr;
         int32 Count = 0;
+        for (int32 Spin = 0; Spin < WakeSpins && PublishedGeneration.load(std::memory_order_acquire) == Seen; ++Spin)
+        {
+            CpuRelax();
+        }
         {
             std::unique_lock<std::mutex> Lock(Mutex);
             WorkReady.wait(Lock, [&] { return bStopping || Generation != Seen; });

@@ -51,6 +51,8 @@ private:
     std::condition_variable WorkReady;
     std::condition_variable WorkDone;
     uint64 Generation = 0;
+    // Generation, readable without the lock by a worker that has just finished a batch.
+    std::atomic<uint64> PublishedGeneration{0};
     bool bStopping = false;
     // The batch in flight.
     FCall BatchCall = nullptr;
