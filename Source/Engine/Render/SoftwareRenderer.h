@@ -55,8 +55,10 @@ public:
 
     // New buffers for a new size (a resized window); the frame is cleared.
     void Resize(FIntPoint NewSize);
-    // One whole frame into this renderer's buffers, as RenderFrame draws it, and with Argb also
-    // into a window's pixels (see WriteArgb) tile by tile. A steady size allocates nothing.
+    // One whole frame into this renderer's buffers, as RenderFrame draws it; with Argb into a
+    // window's pixels instead (as WriteArgb writes them), tile by tile through each thread's own
+    // rows, and the renderer's buffers (GetPixel, ToImage) are left as they were. A steady size
+    // allocates nothing.
     void DrawFrame(const UWorld* World, bool bShowUI, uint32* Argb = nullptr, int32 PitchPixels = 0);
     // The same frame from an explicit view and element list (no post process without one in the view).
     void DrawView(const UWorld& World, const FMinimalViewInfo& View, const FSlateWindowElementList* Elements, uint32* Argb,
