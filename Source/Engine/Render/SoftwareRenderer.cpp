@@ -506,13 +506,13 @@ void FSoftwareRenderer::ApplyPostProcess(const FMinimalViewInfo& View)
                                  [&](int32 Tile)
                                  {
                                      const int32 MinRow = Tile * TileRows;
-                                     ApplyPostProcessRows(Grade.Saturation, Grade.Contrast, Grade.Vignette, MinRow,
+                                     ApplyPostProcessRows(FrameTarget(), Grade.Saturation, Grade.Contrast, Grade.Vignette, MinRow,
                                                           FMath::Min(MinRow + TileRows, Size.Y));
                                  });
 }
 
-void FSoftwareRenderer::ApplyPostProcessRows(const FVector4& Saturation, const FVector4& Contrast, double Vignette, int32 MinRow,
-                                             int32 EndRow)
+void FSoftwareRenderer::ApplyPostProcessRows(const FTarget& Target, const FVector4& Saturation, const FVector4& Contrast, double Vignette,
+                                             int32 MinRow, int32 EndRow)
 {
     // Contrast pivots on middle grey in linear light.
     constexpr double Grey = 0.18;
@@ -521,7 +521,7 @@ void FSoftwareRenderer::ApplyPostProcessRows(const FVector4& Saturation, const F
     {
         for (int32 X = 0; X < Size.X; ++X)
         {
-            FLinearColor& C = Color[Y * Size.X + X];
+            FLinearColor& C = Target.Color[Target.Index(X, Y)];
             const double Luma = 0.2126 * C.R + 0.7152 * C.G + 0.0722 * C.B;
             double Channel[3] = {C.R, C.G, C.B};
             const double S[3] = {Saturation.X, Saturation.Y, Saturation.Z};
@@ -601,37 +601,74 @@ void FSoftwareRenderer::ComposeFrame(const UWorld* World, const FMinimalViewInfo
         SetView(*View);
         QueueScene(*World);
     }
-    SetUpQueuedItems();
+    ElementOrder.Reset();
+    SetUpQueuedItems(Elements);
     FPostProcessGrade Grade;
     if (View)
     {
         Grade = GradeOf(*View);
     }
-    ElementOrder.Reset();
-    if (Elements)
+    // A window frame draws each tile in its thread's own rows, so the frame's colours never
+    // leave the cache; without a window the tiles fill the frame's buffers.
+    FTaskPool& Pool = FTaskPool::Get();
+    if (Argb)
     {
-        PrepareElements(*Elements);
-    }
-    // One pass a tile, its rows kept in cache: clear, scene, grade, widgets, then the window's pixels.
-    FTaskPool::Get().ParallelFor(
-        NumTiles(),
-        [&](int32 Tile)
+        if (Scratch.Num() < Pool.GetThreadCount())
         {
-            const int32 MinRow = Tile * TileRows;
-            const int32 EndRow = FMath::Min(MinRow + TileRows, Size.Y);
-            std::fill(Color.GetData() + int64(MinRow) * Size.X, Color.GetData() + int64(EndRow) * Size.X, BackgroundColor);
-            std::fill(InvDepth.GetData() + int64(MinRow) * Size.X, InvDepth.GetData() + int64(EndRow) * Size.X, 0.f);
-            DrawTile(Tile);
-            if (Grade.bActive)
-            {
-                ApplyPostProcessRows(Grade.Saturation, Grade.Contrast, Grade.Vignette, MinRow, EndRow);
-            }
-            DrawElementRows(MinRow, EndRow);
-            if (Argb)
-            {
-                WriteArgbRows(Argb, PitchPixels, MinRow, EndRow);
-            }
-        });
+            Scratch.SetNum(Pool.GetThreadCount());
+        }
+        for (FTileScratch& Rows : Scratch)
+        {
+            Rows.Color.SetNumUninitialized(TileRows * Size.X);
+            Rows.Depth.SetNumUninitialized(TileRows * Size.X);
+        }
+    }
+    // Crowded tiles first, so no thread is left alone with one at the end; each tile still draws
+    // its own rows in the scene's order, so the order changes nothing in the picture.
+    const int32 Tiles = NumTiles();
+    TileOrder.SetNumUninitialized(Tiles);
+    TileCost.SetNumUninitialized(Tiles);
+    for (int32 Tile = 0; Tile < Tiles; ++Tile)
+    {
+        int32 Shapes = 0;
+        for (int32 Batch = 0; Batch < NumActiveBatches; ++Batch)
+        {
+            Shapes += Batches[Batch].TileShapes[Tile].Num();
+        }
+        TileOrder[Tile] = Tile;
+        TileCost[Tile] = Shapes;
+    }
+    std::sort(TileOrder.GetData(), TileOrder.GetData() + Tiles,
+              [this](int32 A, int32 B) { return TileCost[A] != TileCost[B] ? TileCost[A] > TileCost[B] : A < B; });
+    // One pass a tile, its rows kept in cache: clear, scene, grade, widgets, then the window's pixels.
+    Pool.ParallelFor(Tiles,
+                     [&](int32 Job)
+                     {
+                         const int32 Tile = TileOrder[Job];
+                         const int32 MinRow = Tile * TileRows;
+                         const int32 EndRow = FMath::Min(MinRow + TileRows, Size.Y);
+                         FTarget Target = FrameTarget();
+                         if (Argb)
+                         {
+                             FTileScratch& Rows = Scratch[FTaskPool::GetCurrentThreadIndex()];
+                             Target = FTarget{Rows.Color.GetData(), Rows.Depth.GetData(), MinRow, Size.X};
+                         }
+                         const int64 Pixels = int64(EndRow - MinRow) * Size.X;
+                         FLinearColor* const Colors = Target.Color + Target.Index(0, MinRow);
+                         float* const Depths = Target.Depth + Target.Index(0, MinRow);
+                         std::fill(Colors, Colors + Pixels, BackgroundColor);
+                         std::fill(Depths, Depths + Pixels, 0.f);
+                         DrawTile(Target, Tile);
+                         if (Grade.bActive)
+                         {
+                             ApplyPostProcessRows(Target, Grade.Saturation, Grade.Contrast, Grade.Vignette, MinRow, EndRow);
+                         }
+                         DrawElementRows(Target, MinRow, EndRow);
+                         if (Argb)
+                         {
+                             WriteArgbRows(Target, Argb, PitchPixels, MinRow, EndRow);
+                         }
+                     });
 }
 
 void FSoftwareRenderer::QueuePrimitive(const UPrimitiveComponent& Primitive)
@@ -737,10 +774,10 @@ int32 FSoftwareRenderer::NumTiles() const
 void FSoftwareRenderer::DrawQueuedItems()
 {
     SetUpQueuedItems();
-    FTaskPool::Get().ParallelFor(NumTiles(), [this](int32 Tile) { DrawTile(Tile); });
+    FTaskPool::Get().ParallelFor(NumTiles(), [this](int32 Tile) { DrawTile(FrameTarget(), Tile); });
 }
 
-void FSoftwareRenderer::SetUpQueuedItems()
+void FSoftwareRenderer::SetUpQueuedItems(const FSlateWindowElementList* Elements)
 {
     FTaskPool& Pool = FTaskPool::Get();
     const int32 Wanted = Pool.GetThreadCount() <= 1 ? 1 : Pool.GetThreadCount() * BatchesPerThread;
@@ -758,7 +795,18 @@ void FSoftwareRenderer::SetUpQueuedItems()
         }
     }
     const int32 NumBatches = NumActiveBatches;
-    Pool.ParallelFor(NumBatches, [this, NumBatches](int32 Batch) { SetUpBatch(Batch, NumBatches); });
+    // The elements are prepared by the first job, beside the batches: they share nothing.
+    const int32 ElementJobs = Elements ? 1 : 0;
+    Pool.ParallelFor(NumBatches + ElementJobs,
+                     [this, NumBatches, Elements, ElementJobs](int32 Job)
+                     {
+                         if (Job < ElementJobs)
+                         {
+                             PrepareElements(*Elements);
+                             return;
+                         }
+                         SetUpBatch(Job - ElementJobs, NumBatches);
+                     });
     Items.Reset();
 }
 
@@ -946,7 +994,13 @@ void FSoftwareRenderer::SetUpWorldTriangle(const FVector (&World)[3], const FVec
     }
 }
 
-void FSoftwareRenderer::DrawTile(int32 Tile)
+FSoftwareRenderer::FTarget FSoftwareRenderer::FrameTarget() const
+{
+    // Only the const WriteArgb hands out a target it does not write through.
+    return FTarget{const_cast<FLinearColor*>(Color.GetData()), const_cast<float*>(InvDepth.GetData()), 0, Size.X};
+}
+
+void FSoftwareRenderer::DrawTile(const FTarget& Target, int32 Tile)
 {
     const int32 MinRow = Tile * TileRows;
     const int32 EndRow = FMath::Min(MinRow + TileRows, Size.Y);
@@ -958,38 +1012,39 @@ void FSoftwareRenderer::DrawTile(int32 Tile)
             const FScreenShape& Shape = Batch.Shapes[Index];
             if (Shape.Radius > 0.0)
             {
-                DrawSpriteRows(Shape, MinRow, EndRow);
+                DrawSpriteRows(Target, Shape, MinRow, EndRow);
             }
             else
             {
-                DrawTriangleRows(Shape, MinRow, EndRow);
+                DrawTriangleRows(Target, Shape, MinRow, EndRow);
             }
         }
     }
 }
 
-void FSoftwareRenderer::DrawTriangleRows(const FScreenShape& Shape, int32 MinRow, int32 EndRow)
+void FSoftwareRenderer::DrawTriangleRows(FTarget Target, const FScreenShape& Shape, int32 MinRow, int32 EndRow)
 {
     const FVector2D P[3] = {FVector2D(Shape.Screen[0].X, Shape.Screen[0].Y), FVector2D(Shape.Screen[1].X, Shape.Screen[1].Y),
                             FVector2D(Shape.Screen[2].X, Shape.Screen[2].Y)};
-    const FLinearColor& Flat = Shape.Color;
+    // Copies, so the stores below cannot be taken to change them.
+    const FLinearColor Flat = Shape.Color;
     // Unchecked: ForEachCoveredPixel keeps every pixel inside the frame.
-    float* const Depths = InvDepth.GetData();
-    FLinearColor* const Colors = Color.GetData();
+    float* const Depths = Target.Depth;
+    FLinearColor* const Colors = Target.Color;
     if (!Shape.bTranslucent && !Shape.Texture)
     {
         // The common case, flat and opaque, without the per-pixel questions.
         const double Z0 = Shape.Screen[0].Z, Z1 = Shape.Screen[1].Z, Z2 = Shape.Screen[2].Z;
-        const int32 Width = Size.X;
         ForEachCoveredPixel(P, 0, MinRow, Size.X, EndRow,
                             [&](int32 X, int32 Y, const double(&W)[3])
                             {
                                 const float Depth = float(W[0] * Z0 + W[1] * Z1 + W[2] * Z2);
-                                float& Stored = Depths[Y * Width + X];
+                                const int64 At = Target.Index(X, Y);
+                                float& Stored = Depths[At];
                                 if (Depth > Stored)
                                 {
                                     Stored = Depth;
-                                    Colors[Y * Width + X] = Flat;
+                                    Colors[At] = Flat;
                                 }
                             });
         return;
@@ -1002,14 +1057,15 @@ void FSoftwareRenderer::DrawTriangleRows(const FScreenShape& Shape, int32 MinRow
                             {
                                 Depth += W[K] * Shape.Screen[K].Z;
                             }
-                            float& Stored = Depths[Y * Size.X + X];
+                            const int64 At = Target.Index(X, Y);
+                            float& Stored = Depths[At];
                             if (float(Depth) <= Stored)
                             {
                                 return;
                             }
                             if (Shape.bTranslucent)
                             {
-                                Blend(X, Y, Flat);
+                                Blend(Target, X, Y, Flat);
                                 return;
                             }
                             Stored = float(Depth);
@@ -1025,11 +1081,11 @@ void FSoftwareRenderer::DrawTriangleRows(const FScreenShape& Shape, int32 MinRow
                                 const FLinearColor Texel = SampleTarget(*Shape.Texture, Sum.X / Depth, Sum.Y / Depth);
                                 Out = FLinearColor(Flat.R * Texel.R, Flat.G * Texel.G, Flat.B * Texel.B, 1.f);
                             }
-                            Colors[Y * Size.X + X] = Out;
+                            Colors[At] = Out;
                         });
 }
 
-void FSoftwareRenderer::DrawSpriteRows(const FScreenShape& Shape, int32 MinRow, int32 EndRow)
+void FSoftwareRenderer::DrawSpriteRows(FTarget Target, const FScreenShape& Shape, int32 MinRow, int32 EndRow)
 {
     const FVector& Screen = Shape.Screen[0];
     const double R = Shape.Radius;
@@ -1043,11 +1099,12 @@ void FSoftwareRenderer::DrawSpriteRows(const FScreenShape& Shape, int32 MinRow, 
         {
             const double Dx = X + 0.5 - Screen.X;
             const double Dy = Y + 0.5 - Screen.Y;
-            float& Stored = InvDepth[Y * Size.X + X];
+            const int64 At = Target.Index(X, Y);
+            float& Stored = Target.Depth[At];
             if (Dx * Dx + Dy * Dy <= R * R && float(Screen.Z) > Stored)
             {
                 Stored = float(Screen.Z);
-                Color[Y * Size.X + X] = Shape.Color;
+                Target.Color[At] = Shape.Color;
             }
         }
     }
@@ -1055,14 +1112,14 @@ void FSoftwareRenderer::DrawSpriteRows(const FScreenShape& Shape, int32 MinRow, 
 
 // ---- UI ----
 
-void FSoftwareRenderer::Blend(int32 X, int32 Y, const FLinearColor& Src)
+void FSoftwareRenderer::Blend(const FTarget& Target, int32 X, int32 Y, const FLinearColor& Src)
 {
-    FLinearColor& Dst = Color[Y * Size.X + X];
+    FLinearColor& Dst = Target.Color[Target.Index(X, Y)];
     const float A = FMath::Clamp(Src.A, 0.f, 1.f);
     Dst = FLinearColor(Src.R * A + Dst.R * (1.f - A), Src.G * A + Dst.G * (1.f - A), Src.B * A + Dst.B * (1.f - A), 1.f);
 }
 
-void FSoftwareRenderer::FillTriangle(const FVector2D (&P)[3], const FLinearColor (&C)[3], const FClip& Clip,
+void FSoftwareRenderer::FillTriangle(const FTarget& Target, const FVector2D (&P)[3], const FLinearColor (&C)[3], const FClip& Clip,
                                      const UTextureRenderTarget2D* Texture, const FVector2D (*UV)[3])
 {
     ForEachCoveredPixel(P, Clip.MinX, Clip.MinY, Clip.MaxX, Clip.MaxY,
@@ -1076,11 +1133,11 @@ void FSoftwareRenderer::FillTriangle(const FVector2D (&P)[3], const FLinearColor
                                 const FVector2D At = (*UV)[0] * W[0] + (*UV)[1] * W[1] + (*UV)[2] * W[2];
                                 Out = Mul(Out, SampleTarget(*Texture, At.X, At.Y));
                             }
-                            Blend(X, Y, Out);
+                            Blend(Target, X, Y, Out);
                         });
 }
 
-void FSoftwareRenderer::FillQuad(const FVector2D (&P)[4], const FLinearColor& InColor, const FClip& Clip,
+void FSoftwareRenderer::FillQuad(const FTarget& Target, const FVector2D (&P)[4], const FLinearColor& InColor, const FClip& Clip,
                                  const UTextureRenderTarget2D* Texture)
 {
     const FLinearColor C[3] = {InColor, InColor, InColor};
@@ -1089,11 +1146,12 @@ void FSoftwareRenderer::FillQuad(const FVector2D (&P)[4], const FLinearColor& In
     // Corners run top-left, top-right, bottom-right, bottom-left of the texture.
     const FVector2D UV0[3] = {FVector2D(0.0, 0.0), FVector2D(1.0, 0.0), FVector2D(1.0, 1.0)};
     const FVector2D UV1[3] = {FVector2D(0.0, 0.0), FVector2D(1.0, 1.0), FVector2D(0.0, 1.0)};
-    FillTriangle(T0, C, Clip, Texture, &UV0);
-    FillTriangle(T1, C, Clip, Texture, &UV1);
+    FillTriangle(Target, T0, C, Clip, Texture, &UV0);
+    FillTriangle(Target, T1, C, Clip, Texture, &UV1);
 }
 
-void FSoftwareRenderer::FillRect(double X0, double Y0, double X1, double Y1, const FLinearColor& InColor, const FClip& Clip)
+void FSoftwareRenderer::FillRect(const FTarget& Target, double X0, double Y0, double X1, double Y1, const FLinearColor& InColor,
+                                 const FClip& Clip)
 {
     const int32 MinX = ToPixel(std::round(X0), Clip.MinX, Clip.MaxX);
     const int32 MaxX = ToPixel(std::round(X1), Clip.MinX, Clip.MaxX);
@@ -1103,13 +1161,13 @@ void FSoftwareRenderer::FillRect(double X0, double Y0, double X1, double Y1, con
     {
         for (int32 X = MinX; X < MaxX; ++X)
         {
-            Blend(X, Y, InColor);
+            Blend(Target, X, Y, InColor);
         }
     }
 }
 
-void FSoftwareRenderer::DrawSegment(const FVector2D& A, const FVector2D& B, double Thickness, const FLinearColor& InColor,
-                                    const FClip& Clip)
+void FSoftwareRenderer::DrawSegment(const FTarget& Target, const FVector2D& A, const FVector2D& B, double Thickness,
+                                    const FLinearColor& InColor, const FClip& Clip)
 {
     const FVector2D D = B - A;
     const double Len = D.Size();
@@ -1119,7 +1177,7 @@ void FSoftwareRenderer::DrawSegment(const FVector2D& A, const FVector2D& B, doub
     }
     const FVector2D N = FVector2D(-D.Y, D.X) * (FMath::Max(Thickness, 1.0) * 0.5 / Len);
     const FVector2D Quad[4] = {A + N, B + N, B - N, A - N};
-    FillQuad(Quad, InColor, Clip, nullptr);
+    FillQuad(Target, Quad, InColor, Clip, nullptr);
 }
 
 FSoftwareRenderer::FTextSetup FSoftwareRenderer::TextSetup(const FSlateDrawElement& Element)
@@ -1194,7 +1252,7 @@ const FGlyphMask* FSoftwareRenderer::FindDilated(const FGlyphMask* Mask, int32 R
     return Found ? Found->Get() : nullptr;
 }
 
-void FSoftwareRenderer::DrawText(const FSlateDrawElement& Element, const FTextSetup& Text, const FClip& Clip)
+void FSoftwareRenderer::DrawText(const FTarget& Target, const FSlateDrawElement& Element, const FTextSetup& Text, const FClip& Clip)
 {
     // Runs on the tiles' threads: it only reads what PrepareText laid out.
     const FSlateFontInfo& Font = Element.Font;
@@ -1222,7 +1280,7 @@ void FSoftwareRenderer::DrawText(const FSlateDrawElement& Element, const FTextSe
                 const uint8 Coverage = Mask.Coverage[(Y - Y0) * Mask.Width + (X - X0)];
                 if (Coverage)
                 {
-                    Blend(X, Y, FLinearColor(InColor.R, InColor.G, InColor.B, InColor.A * float(Coverage) / 255.f));
+                    Blend(Target, X, Y, FLinearColor(InColor.R, InColor.G, InColor.B, InColor.A * float(Coverage) / 255.f));
                 }
             }
         }
@@ -1269,8 +1327,8 @@ void FSoftwareRenderer::DrawText(const FSlateDrawElement& Element, const FTextSe
                 {
                     // No font file: a block per character keeps the text's place and colour readable.
                     const double Grow = bOutline ? Outline : 0.0;
-                    FillRect(PenX + Em * 0.06 - Grow, PenY + Em * 0.3 - Grow, PenX + Em * 0.54 + Grow, PenY + Em * 1.05 + Grow, InColor,
-                             Clip);
+                    FillRect(Target, PenX + Em * 0.06 - Grow, PenY + Em * 0.3 - Grow, PenX + Em * 0.54 + Grow, PenY + Em * 1.05 + Grow,
+                             InColor, Clip);
                 }
             }
             PenX += Advance;
@@ -1303,7 +1361,7 @@ void FSoftwareRenderer::DrawElements(const FSlateWindowElementList& Elements)
                                  [this](int32 Tile)
                                  {
                                      const int32 MinRow = Tile * TileRows;
-                                     DrawElementRows(MinRow, FMath::Min(MinRow + TileRows, Size.Y));
+                                     DrawElementRows(FrameTarget(), MinRow, FMath::Min(MinRow + TileRows, Size.Y));
                                  });
 }
 
@@ -1338,7 +1396,7 @@ void FSoftwareRenderer::PrepareElements(const FSlateWindowElementList& Elements)
     }
 }
 
-void FSoftwareRenderer::DrawElementRows(int32 MinRow, int32 EndRow)
+void FSoftwareRenderer::DrawElementRows(const FTarget& Target, int32 MinRow, int32 EndRow)
 {
     int32 NextText = 0;
     for (const FSlateDrawElement* Element : ElementOrder)
@@ -1409,17 +1467,17 @@ void FSoftwareRenderer::DrawElementRows(int32 MinRow, int32 EndRow)
                 }
             }
             const FVector2D Quad[4] = {ToPixels(Corners[0]), ToPixels(Corners[1]), ToPixels(Corners[2]), ToPixels(Corners[3])};
-            FillQuad(Quad, Fill, Clip, Texture);
+            FillQuad(Target, Quad, Fill, Clip, Texture);
             break;
         }
         case EElementType::ET_Text:
         case EElementType::ET_ShapedText:
-            DrawText(*Element, PreparedTexts[TextIndex], Clip);
+            DrawText(Target, *Element, PreparedTexts[TextIndex], Clip);
             break;
         case EElementType::ET_Line:
             for (int32 I = 0; I + 1 < Element->Points.Num(); ++I)
             {
-                DrawSegment(ToPixels(FVector2D(Element->Points[I])), ToPixels(FVector2D(Element->Points[I + 1])),
+                DrawSegment(Target, ToPixels(FVector2D(Element->Points[I])), ToPixels(FVector2D(Element->Points[I + 1])),
                             Element->Thickness * Scale, Element->Tint, Clip);
             }
             break;
@@ -1435,8 +1493,8 @@ void FSoftwareRenderer::DrawElementRows(int32 MinRow, int32 EndRow)
             };
             for (int32 I = 0; I < Steps; ++I)
             {
-                DrawSegment(ToPixels(At(double(I) / Steps)), ToPixels(At(double(I + 1) / Steps)), Element->Thickness * Scale, Element->Tint,
-                            Clip);
+                DrawSegment(Target, ToPixels(At(double(I) / Steps)), ToPixels(At(double(I + 1) / Steps)), Element->Thickness * Scale,
+                            Element->Tint, Clip);
             }
             break;
         }
@@ -1464,7 +1522,7 @@ void FSoftwareRenderer::DrawElementRows(int32 MinRow, int32 EndRow)
                 }
                 if (bValid)
                 {
-                    FillTriangle(P, C, Clip, Surface.Target, &UV);
+                    FillTriangle(Target, P, C, Clip, Surface.Target, &UV);
                 }
             }
             break;
@@ -1481,11 +1539,11 @@ void FSoftwareRenderer::WriteArgb(uint32* Pixels, int32 PitchPixels) const
                                  [&](int32 Tile)
                                  {
                                      const int32 MinRow = Tile * TileRows;
-                                     WriteArgbRows(Pixels, PitchPixels, MinRow, FMath::Min(MinRow + TileRows, Size.Y));
+                                     WriteArgbRows(FrameTarget(), Pixels, PitchPixels, MinRow, FMath::Min(MinRow + TileRows, Size.Y));
                                  });
 }
 
-void FSoftwareRenderer::WriteArgbRows(uint32* Pixels, int32 PitchPixels, int32 MinRow, int32 EndRow) const
+void FSoftwareRenderer::WriteArgbRows(const FTarget& Target, uint32* Pixels, int32 PitchPixels, int32 MinRow, int32 EndRow) const
 {
     // The sRGB curve through a table: a window frame converts a million pixels, and the curve's
     // power is the slow part. 4096 steps keep every 8-bit value reachable.
@@ -1506,19 +1564,35 @@ void FSoftwareRenderer::WriteArgbRows(uint32* Pixels, int32 PitchPixels, int32 M
     { return uint32(Curve.Table[int32(std::min(std::max(Linear, 0.f), 1.f) * float(SrgbSteps) + 0.5f)]); };
     for (int32 Y = MinRow; Y < EndRow; ++Y)
     {
-        const FLinearColor* Row = Color.GetData() + int64(Y) * Size.X;
+        const FLinearColor* Row = Target.Color + Target.Index(0, Y);
         uint32* Out = Pixels + int64(Y) * PitchPixels;
 #if defined(__SSE2__)
         // A pixel's four channels clamped and scaled at once; only the table reads stay one by one.
         const __m128 Zero = _mm_setzero_ps(), One = _mm_set1_ps(1.f);
         const __m128 Steps = _mm_set1_ps(float(SrgbSteps)), Half = _mm_set1_ps(0.5f);
-        for (int32 X = 0; X < Size.X; ++X)
+        auto EncodePixel = [&](const FLinearColor& Linear)
         {
-            const __m128 Clamped = _mm_min_ps(_mm_max_ps(_mm_loadu_ps(&Row[X].R), Zero), One);
+            const __m128 Clamped = _mm_min_ps(_mm_max_ps(_mm_loadu_ps(&Linear.R), Zero), One);
             alignas(16) int32 Step[4];
             _mm_store_si128(reinterpret_cast<__m128i*>(Step), _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(Clamped, Steps), Half)));
-            Out[X] =
-                0xFF000000u | (uint32(Curve.Table[Step[0]]) << 16) | (uint32(Curve.Table[Step[1]]) << 8) | uint32(Curve.Table[Step[2]]);
+            return 0xFF000000u | (uint32(Curve.Table[Step[0]]) << 16) | (uint32(Curve.Table[Step[1]]) << 8) | uint32(Curve.Table[Step[2]]);
+        };
+        // Four pixels at a time go straight to memory: the window's pixels are not read back, so
+        // they need not be fetched into the cache first.
+        int32 X = 0;
+        for (; X < Size.X && (reinterpret_cast<uintptr_t>(Out + X) & 15) != 0; ++X)
+        {
+            Out[X] = EncodePixel(Row[X]);
+        }
+        for (; X + 4 <= Size.X; X += 4)
+        {
+            const __m128i Four = _mm_setr_epi32(int32(EncodePixel(Row[X])), int32(EncodePixel(Row[X + 1])), int32(EncodePixel(Row[X + 2])),
+                                                int32(EncodePixel(Row[X + 3])));
+            _mm_stream_si128(reinterpret_cast<__m128i*>(Out + X), Four);
+        }
+        for (; X < Size.X; ++X)
+        {
+            Out[X] = EncodePixel(Row[X]);
         }
 #else
         for (int32 X = 0; X < Size.X; ++X)
@@ -1527,6 +1601,10 @@ void FSoftwareRenderer::WriteArgbRows(uint32* Pixels, int32 PitchPixels, int32 M
         }
 #endif
     }
+#if defined(__SSE2__)
+    // Streamed stores are weakly ordered: finish them before the pool hands the rows on.
+    _mm_sfence();
+#endif
 }
 
 FPngImage FSoftwareRenderer::ToImage() const

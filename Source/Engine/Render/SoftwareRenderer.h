@@ -55,8 +55,10 @@ public:
 
     // New buffers for a new size (a resized window); the frame is cleared.
     void Resize(FIntPoint NewSize);
-    // One whole frame into this renderer's buffers, as RenderFrame draws it, and with Argb also
-    // into a window's pixels (see WriteArgb) tile by tile. A steady size allocates nothing.
+    // One whole frame into this renderer's buffers, as RenderFrame draws it; with Argb into a
+    // window's pixels instead (as WriteArgb writes them), tile by tile through each thread's own
+    // rows, and the renderer's buffers (GetPixel, ToImage) are left as they were. A steady size
+    // allocates nothing.
     void DrawFrame(const UWorld* World, bool bShowUI, uint32* Argb = nullptr, int32 PitchPixels = 0);
     // The same frame from an explicit view and element list (no post process without one in the view).
     void DrawView(const UWorld& World, const FMinimalViewInfo& View, const FSlateWindowElementList* Elements, uint32* Argb,
@@ -84,6 +86,22 @@ private:
     struct FClip
     {
         int32 MinX, MinY, MaxX, MaxY; // half-open
+    };
+    // The pixels a tile draws into: the whole frame's buffers, or with a window a thread's own rows
+    // (FirstRow is the frame row its first row shows), which stay in cache and never reach memory.
+    struct FTarget
+    {
+        FLinearColor* Color = nullptr;
+        float* Depth = nullptr;
+        int32 FirstRow = 0;
+        int32 Width = 0;
+
+        int64 Index(int32 X, int32 Y) const { return int64(Y - FirstRow) * Width + X; }
+    };
+    struct FTileScratch
+    {
+        TArray<FLinearColor> Color;
+        TArray<float> Depth;
     };
     struct FViewSetup
     {
@@ -117,8 +135,9 @@ private:
         double Radius = 0.0;
         bool bTranslucent = false;
     };
-    // The shapes one run of items set up, and the indices of those that reach each tile.
-    struct FShapeBatch
+    // The shapes one run of items set up, and the indices of those that reach each tile. A cache
+    // line each: threads setting up neighbouring batches would otherwise fight over the counts.
+    struct alignas(64) FShapeBatch
     {
         TArray<FScreenShape> Shapes;
         TArray<TArray<int32>> TileShapes;
@@ -161,11 +180,13 @@ private:
                       int32 PitchPixels);
     static FPostProcessGrade GradeOf(const FMinimalViewInfo& View);
     void QueueScene(const UWorld& World);
-    void SetUpQueuedItems();
+    // With Elements, also orders them and fills their font caches (see PrepareElements).
+    void SetUpQueuedItems(const FSlateWindowElementList* Elements = nullptr);
     // Orders the elements by layer and fills the font caches their texts need.
     void PrepareElements(const FSlateWindowElementList& Elements);
-    void DrawElementRows(int32 MinRow, int32 EndRow);
-    void WriteArgbRows(uint32* Pixels, int32 PitchPixels, int32 MinRow, int32 EndRow) const;
+    void DrawElementRows(const FTarget& Target, int32 MinRow, int32 EndRow);
+    void WriteArgbRows(const FTarget& Target, uint32* Pixels, int32 PitchPixels, int32 MinRow, int32 EndRow) const;
+    FTarget FrameTarget() const;
     FTextSetup TextSetup(const FSlateDrawElement& Element);
     void PrepareText(const FSlateDrawElement& Element);
     const FLineMetrics* FindLineMetrics(const FString& File, int32 PixelSize) const;
@@ -184,37 +205,45 @@ private:
     void SetUpWorldTriangle(const FVector (&World)[3], const FVector2D (&UV)[3], const FLinearColor& Base,
                             const UTextureRenderTarget2D* Texture, FShapeBatch& Batch) const;
     void AddShape(const FScreenShape& Shape, double MinY, double MaxY, FShapeBatch& Batch) const;
-    void DrawTile(int32 Tile);
+    void DrawTile(const FTarget& Target, int32 Tile);
     // Depth tested; textured when the shape has a target.
-    void DrawTriangleRows(const FScreenShape& Shape, int32 MinRow, int32 EndRow);
-    void DrawSpriteRows(const FScreenShape& Shape, int32 MinRow, int32 EndRow);
-    void ApplyPostProcessRows(const FVector4& Saturation, const FVector4& Contrast, double Vignette, int32 MinRow, int32 EndRow);
+    void DrawTriangleRows(FTarget Target, const FScreenShape& Shape, int32 MinRow, int32 EndRow);
+    void DrawSpriteRows(FTarget Target, const FScreenShape& Shape, int32 MinRow, int32 EndRow);
+    void ApplyPostProcessRows(const FTarget& Target, const FVector4& Saturation, const FVector4& Contrast, double Vignette, int32 MinRow,
+                              int32 EndRow);
     FVector ToScreen(const FVector& ViewSpace) const;
     FVector ToView(const FVector& World) const;
     bool Project(const FVector& World, FVector& OutScreen) const;
     int32 NumTiles() const;
 
     // Screen-space UI fills, alpha blended; a texture multiplies in at the interpolated coordinates.
-    void FillTriangle(const FVector2D (&P)[3], const FLinearColor (&C)[3], const FClip& Clip, const UTextureRenderTarget2D* Texture,
-                      const FVector2D (*UV)[3]);
-    void FillQuad(const FVector2D (&P)[4], const FLinearColor& Color, const FClip& Clip, const UTextureRenderTarget2D* Texture);
-    void FillRect(double X0, double Y0, double X1, double Y1, const FLinearColor& Color, const FClip& Clip);
+    void FillTriangle(const FTarget& Target, const FVector2D (&P)[3], const FLinearColor (&C)[3], const FClip& Clip,
+                      const UTextureRenderTarget2D* Texture, const FVector2D (*UV)[3]);
+    void FillQuad(const FTarget& Target, const FVector2D (&P)[4], const FLinearColor& Color, const FClip& Clip,
+                  const UTextureRenderTarget2D* Texture);
+    void FillRect(const FTarget& Target, double X0, double Y0, double X1, double Y1, const FLinearColor& Color, const FClip& Clip);
     // Glyphs of the element's font in the layout metric's cells; blocks when the font has no file.
-    void DrawText(const FSlateDrawElement& Element, const FTextSetup& Text, const FClip& Clip);
+    void DrawText(const FTarget& Target, const FSlateDrawElement& Element, const FTextSetup& Text, const FClip& Clip);
     // The font's file (empty without one), looked up once per font: a frame's texts then ask no disk.
     const FString& ResolveFontFile(const FSlateFontInfo& Font);
-    void DrawSegment(const FVector2D& A, const FVector2D& B, double Thickness, const FLinearColor& Color, const FClip& Clip);
-    void Blend(int32 X, int32 Y, const FLinearColor& Color);
+    void DrawSegment(const FTarget& Target, const FVector2D& A, const FVector2D& B, double Thickness, const FLinearColor& Color,
+                     const FClip& Clip);
+    static void Blend(const FTarget& Target, int32 X, int32 Y, const FLinearColor& Color);
 
     FIntPoint Size;
     TArray<FLinearColor> Color;
     // 1 / view depth; 0 is the far background.
     TArray<float> InvDepth;
+    // A window frame's tile rows, one set a pool thread.
+    TArray<FTileScratch> Scratch;
     FViewSetup Setup;
     TArray<FDrawItem> Items;
     // Grown to the most batches a frame has used; only the first NumActiveBatches are this frame's.
     TArray<FShapeBatch> Batches;
     int32 NumActiveBatches = 0;
+    // The tiles in the order they are handed out, and the shapes each draws.
+    TArray<int32> TileOrder;
+    TArray<int32> TileCost;
     TArray<UPrimitiveComponent*> ActorPrimitives;
     TArray<const FSlateDrawElement*> ElementOrder;
     // Filled by PrepareText, read by the tiles.

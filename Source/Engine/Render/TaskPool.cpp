@@ -1,11 +1,27 @@
 #include "Render/TaskPool.h"
 
 #include <sched.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace ZE
 {
 namespace
 {
+thread_local int32 CurrentThreadIndex = 0;
+// A frame hands out batches back to back (set-up, then tiles): a worker that has just finished one
+// waits this many pauses (some tens of microseconds) for the next before it sleeps, as waking
+// costs more than the gap.
+constexpr int32 WakeSpins = 2048;
+
+void CpuRelax()
+{
+#if defined(__SSE2__)
+    _mm_pause();
+#endif
+}
+
 int32 UsableCores()
 {
     cpu_set_t Set;
@@ -23,6 +39,11 @@ FTaskPool& FTaskPool::Get()
 {
     static FTaskPool Pool;
     return Pool;
+}
+
+int32 FTaskPool::GetCurrentThreadIndex()
+{
+    return CurrentThreadIndex;
 }
 
 FTaskPool::FTaskPool()
@@ -51,7 +72,7 @@ void FTaskPool::StartWorkers()
     bStopping = false;
     for (int32 Index = 1; Index < ThreadCount; ++Index)
     {
-        Workers.emplace_back([this] { WorkerLoop(); });
+        Workers.emplace_back([this, Index] { WorkerLoop(Index); });
     }
 }
 
@@ -97,6 +118,7 @@ void FTaskPool::Run(int32 Count, FCall Call, void* Context)
         NextJob.store(0);
         JobsDone.store(0);
         ++Generation;
+        PublishedGeneration.store(Generation, std::memory_order_release);
     }
     WorkReady.notify_all();
     DrainJobs(Call, Context, Count);
@@ -117,14 +139,19 @@ void FTaskPool::DrainJobs(FCall Call, void* Context, int32 Count)
     }
 }
 
-void FTaskPool::WorkerLoop()
+void FTaskPool::WorkerLoop(int32 Index)
 {
+    CurrentThreadIndex = Index;
     uint64 Seen = 0;
     for (;;)
     {
         FCall Call = nullptr;
         void* Context = nullptr;
         int32 Count = 0;
+        for (int32 Spin = 0; Spin < WakeSpins && PublishedGeneration.load(std::memory_order_acquire) == Seen; ++Spin)
+        {
+            CpuRelax();
+        }
         {
             std::unique_lock<std::mutex> Lock(Mutex);
             WorkReady.wait(Lock, [&] { return bStopping || Generation != Seen; });

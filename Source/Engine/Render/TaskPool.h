@@ -22,6 +22,9 @@ public:
     // Threads a ParallelFor uses, the calling one included; 0 is one a core the process may run on.
     void SetThreadCount(int32 Count);
     int32 GetThreadCount() const { return ThreadCount; }
+    // Which of the pool's threads runs the caller: 0 outside a worker, else 1 to the thread count less one.
+    // Jobs use it to own a scratch buffer a thread.
+    static int32 GetCurrentThreadIndex();
 
     // Calls Job(Index) for every Index in [0, Count), spread over the threads, and returns once
     // all have run. Jobs must not call ParallelFor.
@@ -38,7 +41,7 @@ private:
     void Run(int32 Count, FCall Call, void* Context);
     void StartWorkers();
     void StopWorkers();
-    void WorkerLoop();
+    void WorkerLoop(int32 Index);
     // Takes jobs of the batch until none are left.
     void DrainJobs(FCall Call, void* Context, int32 Count);
 
@@ -48,6 +51,8 @@ private:
     std::condition_variable WorkReady;
     std::condition_variable WorkDone;
     uint64 Generation = 0;
+    // Generation, readable without the lock by a worker that has just finished a batch.
+    std::atomic<uint64> PublishedGeneration{0};
     bool bStopping = false;
     // The batch in flight.
     FCall BatchCall = nullptr;

@@ -14,6 +14,7 @@
 #include "Render/ScreenshotSchedule.h"
 #include "Render/SoftwareRenderer.h"
 #include "Render/StaticMesh.h"
+#include "Render/TaskPool.h"
 #include "Render/TextureRenderTarget2D.h"
 #include "UI/CanvasPanel.h"
 #include "UI/CanvasPanelSlot.h"
@@ -124,6 +125,44 @@ TEST_F(SoftwareRenderer, FixedSceneMatchesTheReferenceImage)
         }
     }
     EXPECT_LE(Differing, Width * Height / 100);
+}
+
+// A window frame draws its tiles in each thread's own rows: on any number of threads its pixels
+// must be the frame's, row for row at the window's pitch.
+TEST_F(SoftwareRenderer, AWindowFrameShowsTheFrameOnAnyNumberOfThreads)
+{
+    BuildScene();
+    const FSlateWindowElementList Elements = PaintWidget();
+    ZE::FTaskPool& Pool = ZE::FTaskPool::Get();
+    Pool.SetThreadCount(1);
+    ZE::FSoftwareRenderer Frame(FIntPoint(Width, Height));
+    Frame.DrawScene(*World, View());
+    Frame.DrawElements(Elements);
+    TArray<uint32> Expected;
+    Expected.SetNumZeroed(Width * Height);
+    Frame.WriteArgb(Expected.GetData(), Width);
+
+    constexpr int32 Pitch = Width + 5;
+    for (int32 Threads : {1, 3, 8})
+    {
+        Pool.SetThreadCount(Threads);
+        ZE::FSoftwareRenderer Window(FIntPoint(Width, Height));
+        TArray<uint32> Pixels;
+        Pixels.SetNumZeroed(Pitch * Height);
+        // Twice: the second frame draws over the first's rows.
+        Window.DrawView(*World, View(), &Elements, Pixels.GetData(), Pitch);
+        Window.DrawView(*World, View(), &Elements, Pixels.GetData(), Pitch);
+        int32 Differing = 0;
+        for (int32 Y = 0; Y < Height; ++Y)
+        {
+            for (int32 X = 0; X < Width; ++X)
+            {
+                Differing += Pixels[Y * Pitch + X] != Expected[Y * Width + X] ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(Differing, 0) << Threads << " threads";
+    }
+    Pool.SetThreadCount(0);
 }
 
 TEST_F(SoftwareRenderer, DrawsByDepthAndTintsInstances)
