@@ -153,6 +153,9 @@ struct FPickupScene
 void BM_PickupTick(benchmark::State& State)
 {
     FPickupScene Scene(State.range(0) != 0, State.range(1) != 0);
+    // At 8 collections a tick the hero's progression would level up every few ticks, and a
+    // level-up (its offer, its event cue) is not the pickup tick's work: the sum goes here instead.
+    Scene.Pickups->OnExperienceCollected.Clear();
     int64_t Paid = 0;
     Scene.Pickups->OnExperienceCollected.AddLambda([&Paid](int32 Amount) { Paid += Amount; });
     uint64_t Allocations = 0;

@@ -121,6 +121,56 @@ TEST_F(WeaponAreaModes, AChainJumpsOnToTheNearestNotYetHitWithFallingDamage)
     }
 }
 
+TEST_F(WeaponAreaModes, AChainThroughACrowdJumpsAsItsRadiusQueriesRankTheEnemies)
+{
+    for (int32 Index = 0; Index < 150; ++Index)
+    {
+        const double Angle = 2.39996 * Index;
+        ASSERT_NE(SpawnEnemy(45.0 * std::sqrt(Index + 1.0) * std::cos(Angle), 45.0 * std::sqrt(Index + 1.0) * std::sin(Angle)), 0);
+    }
+    Step();
+    FWeaponSlot Slot = MakeSlot(EWeaponFireMode::ChainLightning);
+    Slot.weapon->range = 900.f;
+    Slot.weapon->chainJumps = 8;
+    Slot.weapon->chainRange = 380.f;
+    // Nearest to the hero, then each time the nearest not yet hit within the jump's radius query.
+    const FFacePoint P = Enemies->GetPlayerFacePoint();
+    TArray<int32> Found;
+    Enemies->QueryEnemiesInRadius(uint8(P.face), P.position, 900.f, Found);
+    ASSERT_FALSE(Found.IsEmpty());
+    TArray<int32> Chain;
+    FVector2D From = P.position;
+    while (!Found.IsEmpty())
+    {
+        int32 Best = INDEX_NONE;
+        double BestDistance = UE_DOUBLE_BIG_NUMBER;
+        for (const int32 Index : Found)
+        {
+            const double Distance = FVector2D::DistSquared(Enemies->positions[Index], From);
+            if (Distance < BestDistance && !Chain.Contains(Index))
+            {
+                BestDistance = Distance;
+                Best = Index;
+            }
+        }
+        if (Best == INDEX_NONE)
+        {
+            break;
+        }
+        Chain.Add(Best);
+        From = Enemies->positions[Best];
+        Found.Reset();
+        Enemies->QueryEnemiesInRadius(uint8(P.face), From, 380.f, Found);
+    }
+    ASSERT_TRUE(FireSlot(Slot));
+    ASSERT_GE(Weapons->hitIds.Num(), 9);
+    for (int32 Hit = 0; Hit < Weapons->hitIds.Num(); ++Hit)
+    {
+        ASSERT_LT(Hit, Chain.Num());
+        EXPECT_EQ(Weapons->hitIds[Hit], Enemies->GetEnemyId(Chain[Hit])) << Hit;
+    }
+}
+
 TEST_F(WeaponAreaModes, TwoEnemiesAndThreeProjectilesMakeTwoChainsAndTwoStrikes)
 {
     const int32 First = SpawnEnemy(200, 0);

@@ -133,6 +133,41 @@ TEST_F(WeaponPatchModes, AnEnemyOnFivePatchesTakesOneHitPerPulseAndIsFrozenAndSl
     EXPECT_FLOAT_EQ(HealthOf(Target), 87.5f);
 }
 
+TEST_F(WeaponPatchModes, APulseOverACrowdHitsInTheOrderOfEachPatchsQuery)
+{
+    // A spiral crowd under a line of overlapping patches: the hits come patch by patch, each in its
+    // radius query's order, an enemy only at its first patch.
+    for (int32 Index = 0; Index < 150; ++Index)
+    {
+        const double Angle = 2.39996 * Index;
+        ASSERT_NE(SpawnEnemy(45.0 * std::sqrt(Index + 1.0) * std::cos(Angle), 45.0 * std::sqrt(Index + 1.0) * std::sin(Angle)), 0);
+    }
+    Step();
+    FWeaponSlot Slot = MakeSlot(EWeaponFireMode::IceTrail);
+    for (int32 Patch = 0; Patch <= 20; ++Patch)
+    {
+        AddPatches(Slot, {FVector2D(-400.0 + 40.0 * Patch, 30.0)});
+    }
+    TArray<int32> Expected;
+    TArray<int32> Seen;
+    for (const FVector2D& Patch : Slot.trailPoints)
+    {
+        TArray<int32> Found;
+        Enemies->QueryEnemiesInRadius(uint8(ECubeSide::Top), Patch, 70.f, Found);
+        for (const int32 Index : Found)
+        {
+            if (!Seen.Contains(Index))
+            {
+                Seen.Add(Index);
+                Expected.Add(Enemies->GetEnemyId(Index));
+            }
+        }
+    }
+    ASSERT_GT(Expected.Num(), 20);
+    Weapons->PulseIceTrail(Slot, Weapons->ComputeSlotStats(Slot));
+    EXPECT_TRUE(Weapons->hitIds == Expected);
+}
+
 TEST_F(WeaponPatchModes, PatchSlowsHalveForBossesAndKeepTheStrongerAndLongerSlow)
 {
     UEnemyTypeData* BossKind = NewObject<UEnemyTypeData>(Enemies);

@@ -453,18 +453,36 @@ void UWeaponComponent::RunChain(const UWeaponData& weapon, int32 start, float da
 int32 UWeaponComponent::FindNextChainTarget(int32 from, float radius)
 {
     const FFacePoint At = enemySubsystem->GetEnemyFacePoint(from);
-    CollectTargets(At, radius);
+    const uint8 Face = uint8(At.face);
     int32 Best = INDEX_NONE;
-    double BestDistance = UE_DOUBLE_BIG_NUMBER;
-    for (const int32 Index : scratchTargets)
+    if (Face >= NumCubeSides)
     {
-        const double Distance = FVector2D::DistSquared(enemySubsystem->positions[Index], At.position);
-        if (Distance < BestDistance && !WasHit(Index))
-        {
-            BestDistance = Distance;
-            Best = Index;
-        }
+        return Best;
     }
+    // The radius query's walk, weighing each enemy as it is met: one no nearer than the best so
+    // far, or already hit, is never put to the query's test.
+    double BestDistance = UE_DOUBLE_BIG_NUMBER;
+    UEnemySubsystem::Collect Query{*enemySubsystem, At.face, radius, At.position, beamProbe};
+    enemySubsystem->grids[Face].ForEachInRadius(At.position, radius + enemySubsystem->maxEnemyRadius,
+                                                [&](int32 Slot)
+                                                {
+                                                    if (Slot < 0 || Slot >= Query.numSlots)
+                                                    {
+                                                        return;
+                                                    }
+                                                    const double Distance = FVector2D::DistSquared(Query.positions[Slot], At.position);
+                                                    if (!(Distance < BestDistance) || WasHit(Slot))
+                                                    {
+                                                        return;
+                                                    }
+                                                    beamProbe.Reset();
+                                                    Query(Slot);
+                                                    if (!beamProbe.IsEmpty())
+                                                    {
+                                                        BestDistance = Distance;
+                                                        Best = Slot;
+                                                    }
+                                                });
     return Best;
 }
 

@@ -4,6 +4,7 @@
 #include "Cube/CubeWorld.h"
 #include "Cube/GroundTrailSubsystem.h"
 #include "Enemies/EnemySubsystem.h"
+#include "Enemies/FaceSpatialGrid.h"
 #include "Feedback/FeedbackSubsystem.h"
 #include "GameFramework/Actor.h"
 #include "GameFramework/InstancedStaticMeshComponent.h"
@@ -87,9 +88,24 @@ void UWeaponComponent::PulseIceTrail(FWeaponSlot& slot, const FWeaponSlotStats& 
     const float Amount = bPuddle ? stats.damage * Weapon->patchDamageRatio : stats.damage;
     const bool bSlows = Weapon->slowFactor < 1.f && Weapon->slowDuration > 0.f;
     BeginHits();
+    const uint8 Face = uint8(slot.trailFace);
     for (const FVector2D& Patch : slot.trailPoints)
     {
-        CollectTargets(FFacePoint(slot.trailFace, Patch), Radius);
+        // The radius query, less the enemies an earlier patch of this pulse already hit: most of
+        // a patch's crowd stands on its neighbours too.
+        scratchTargets.Reset();
+        if (Face < NumCubeSides)
+        {
+            UEnemySubsystem::Collect Query{*enemySubsystem, slot.trailFace, Radius, Patch, scratchTargets};
+            enemySubsystem->grids[Face].ForEachInRadius(Patch, Radius + enemySubsystem->maxEnemyRadius,
+                                                        [&](int32 Slot)
+                                                        {
+                                                            if (!WasHit(Slot))
+                                                            {
+                                                                Query(Slot);
+                                                            }
+                                                        });
+        }
         for (const int32 Index : scratchTargets)
         {
             // However many patches an enemy stands on, one hit per pulse.
