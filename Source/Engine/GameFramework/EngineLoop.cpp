@@ -77,10 +77,11 @@ int32 AddHook(FHookEntry&& Entry)
     return Id;
 }
 
-// A hook may add or remove hooks while it runs: walk a snapshot of the ids.
+// A hook may add or remove hooks while it runs: walk a snapshot of the ids (on the stack, as this
+// runs several times a frame).
 template <class F> void ForEachHook(EHookKind Kind, F&& Call)
 {
-    TArray<int32> Ids;
+    TArray<int32, TInlineAllocator<64>> Ids;
     for (const FHookEntry& Entry : Hooks().Entries)
     {
         if (Entry.Kind == Kind)

@@ -269,7 +269,8 @@ void UEnhancedPlayerInput::EvaluateActions(float DeltaTime, bool bGamePaused)
         FInputActionValue Value;
         FTriggerTracker Tracker;
     };
-    TArray<FEvaluation> Evaluations;
+    // Every frame: kept on the stack for the usual handful of actions.
+    TArray<FEvaluation, TInlineAllocator<32>> Evaluations;
     auto FindEvaluation = [&Evaluations](const UInputAction* Action) -> FEvaluation*
     { return Evaluations.FindByPredicate([Action](const FEvaluation& E) { return E.Action == Action; }); };
 

@@ -103,8 +103,12 @@ void AddUnique(TArray<UInputComponent*>& Stack, UInputComponent* Component)
 
 void ProcessPlayerInput(APlayerController& Controller, float DeltaTime, bool bGamePaused)
 {
+    // The stack is built every frame: its storage is borrowed from here and given back, and a
+    // call nested in the processing finds none left and makes its own.
+    static TArray<UInputComponent*> SpareStack;
+    TArray<UInputComponent*> Stack = MoveTemp(SpareStack);
+    Stack.Reset();
     UPlayerInput* Input = ZE::GetPlayerInput(&Controller);
-    TArray<UInputComponent*> Stack;
     if (Controller.ZE_IsInputEnabled())
     {
         AddUnique(Stack, Controller.InputComponent);
@@ -120,6 +124,8 @@ void ProcessPlayerInput(APlayerController& Controller, float DeltaTime, bool bGa
         AddUnique(Stack, Pawn->InputComponent);
     }
     Input->ProcessInputStack(Stack, DeltaTime, bGamePaused);
+    Stack.Reset();
+    SpareStack = MoveTemp(Stack);
 }
 
 bool GetMousePosition(const APlayerController& Controller, FVector2D& OutPosition)

@@ -52,9 +52,9 @@ void UPlayerInput::PostInitProperties()
     }
 }
 
-TArray<UPlayerInput*> UPlayerInput::ZE_GetAll()
+UPlayerInput::FLiveList UPlayerInput::ZE_GetAll()
 {
-    TArray<UPlayerInput*> Live;
+    FLiveList Live;
     TArray<ZE::FObjectHandle>& Handles = Registry();
     Handles.RemoveAll(
         [&Live](const ZE::FObjectHandle& Handle)

@@ -117,8 +117,9 @@ public:
     void ZE_BeginFrame();
     // Actors that called EnableInput for this controller, the latest last.
     TArray<TWeakObjectPtr<UInputComponent>> ZE_PushedInputComponents;
-    // Every player input alive, in creation order.
-    static TArray<UPlayerInput*> ZE_GetAll();
+    // Every player input alive, in creation order. Walked every frame, so held inline.
+    using FLiveList = TArray<UPlayerInput*, TInlineAllocator<8>>;
+    static FLiveList ZE_GetAll();
 
     TMap<FKey, FKeyState> KeyStateMap;
 

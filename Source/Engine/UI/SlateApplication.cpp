@@ -874,13 +874,17 @@ void FSlateApplication::ZE_TickAndPaint(float DeltaSeconds)
     Root->SlatePrepass(1.f);
     ArrangeRecursive(Root, RootGeometry);
 
-    FSlateWindowElementList Elements;
-    ZE::FHitTestGrid Grid;
+    FSlateWindowElementList Elements = MoveTemp(SpareFrameElements);
+    Elements.ZE_Reset();
+    ZE::FHitTestGrid Grid = MoveTemp(SpareHitTestGrid);
+    Grid.Entries.Reset();
     FPaintArgs Args(CurrentTime, DeltaSeconds);
     Args.ZE_HitTestGrid = &Grid;
     const FSlateRect ViewportRect = RootGeometry.GetRenderBoundingRect();
     Root->Paint(Args, RootGeometry, ViewportRect, Elements, 0, FWidgetStyle(), true);
+    SpareFrameElements = MoveTemp(LastFrameElements);
     LastFrameElements = MoveTemp(Elements);
+    SpareHitTestGrid = MoveTemp(LastHitTestGrid);
     LastHitTestGrid = MoveTemp(Grid);
     // Widgets moved under a still cursor.
     ZE_UpdateHover();

@@ -147,6 +147,9 @@ private:
     TUniquePtr<FSlateRenderer> Renderer;
     FSlateWindowElementList LastFrameElements;
     ZE::FHitTestGrid LastHitTestGrid;
+    // The frame before last's, emptied: the next paint fills them without allocating afresh.
+    FSlateWindowElementList SpareFrameElements;
+    ZE::FHitTestGrid SpareHitTestGrid;
     TWeakPtr<SWidget> FocusedWidget;
     TWeakPtr<SWidget> MouseCaptor;
     TArray<TWeakPtr<SWidget>> HoveredWidgets;

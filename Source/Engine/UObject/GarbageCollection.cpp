@@ -5,7 +5,6 @@
 #include "UObject/Property.h"
 
 #include <algorithm>
-#include <unordered_set>
 #include <vector>
 
 using namespace ZE::Private;
@@ -14,23 +13,39 @@ namespace
 {
 struct FNullDyingReferences : ZE::FReferenceVisitor
 {
-    const std::unordered_set<const UObject*>* Dying = nullptr;
+    // Sorted by address: a reference is looked up without being read.
+    const std::vector<const UObject*>* Dying = nullptr;
     void VisitObject(UObject*& Reference, const FProperty* Property) override
     {
-        if (Reference && Dying->count(Reference))
+        if (Reference && std::binary_search(Dying->begin(), Dying->end(), static_cast<const UObject*>(Reference)))
         {
             Reference = nullptr;
         }
     }
 };
 
+// Kept from purge to purge, so a purge in a steady frame allocates nothing.
+struct FPurgeScratch
+{
+    std::vector<uint8> Kept;
+    std::vector<uint8> DyingMarks;
+    std::vector<const UObject*> DyingByAddress;
+    std::vector<int8> State;
+    std::vector<const UObject*> ToKeep;
+    std::vector<UObject*> Dying;
+};
+
 int32 PurgeOnce()
 {
     FObjectRegistry& R = Registry();
+    static FPurgeScratch Scratch;
+    const size_t Num = R.Items.size();
+    std::vector<uint8>& Kept = Scratch.Kept;
+    Kept.assign(Num, 0);
 
     // Strongly held objects stay in memory with what they need: their outers and their class chain.
-    std::unordered_set<const UObject*> Kept;
-    std::vector<const UObject*> ToKeep;
+    std::vector<const UObject*>& ToKeep = Scratch.ToKeep;
+    ToKeep.clear();
     for (const FObjectItem& Item : R.Items)
     {
         if (Item.Object && Item.StrongRefs > 0)
@@ -42,10 +57,12 @@ int32 PurgeOnce()
     {
         const UObject* Object = ToKeep.back();
         ToKeep.pop_back();
-        if (!Object || !Kept.insert(Object).second)
+        const int32 KeptIndex = Object ? GetObjectIndex(Object) : INDEX_NONE;
+        if (KeptIndex < 0 || size_t(KeptIndex) >= Num || Kept[size_t(KeptIndex)])
         {
             continue;
         }
+        Kept[size_t(KeptIndex)] = 1;
         ToKeep.push_back(Object->GetOuter());
         ToKeep.push_back(ZE_FObjectInternals::GetRawClass(Object));
         if (Object->IsA(UClass::StaticClass()))
@@ -54,8 +71,8 @@ int32 PurgeOnce()
         }
     }
 
-    const size_t Num = R.Items.size();
-    std::vector<int8> State(Num, -1);
+    std::vector<int8>& State = Scratch.State;
+    State.assign(Num, -1);
     // An object goes with its outer, and with its class: once a class is freed, its objects
     // (its default object and its subclasses too) would point at freed memory.
     auto IsDying = [&](auto& Self, UObject* Object) -> bool
@@ -72,7 +89,7 @@ int32 PurgeOnce()
         // UClass is its own class: a loop back here is no reason to go.
         State[size_t(Index)] = 0;
         bool bDying = false;
-        if (!Kept.count(Object))
+        if (!Kept[size_t(Index)])
         {
             UClass* Class = ZE_FObjectInternals::GetRawClass(Object);
             bDying = Object->IsGarbage() || (Object->GetOuter() && Self(Self, Object->GetOuter())) || (Class && Self(Self, Class));
@@ -86,8 +103,10 @@ int32 PurgeOnce()
         return bDying;
     };
 
-    std::vector<UObject*> Dying;
-    std::unordered_set<const UObject*> DyingSet;
+    std::vector<UObject*>& Dying = Scratch.Dying;
+    Dying.clear();
+    std::vector<uint8>& DyingSet = Scratch.DyingMarks;
+    DyingSet.assign(Num, 0);
     for (size_t I = 0; I < Num; ++I)
     {
         UObject* Object = R.Items[I].Object;
@@ -95,7 +114,7 @@ int32 PurgeOnce()
         {
             Object->SetFlags(RF_MirroredGarbage);
             Dying.push_back(Object);
-            DyingSet.insert(Object);
+            DyingSet[I] = 1;
         }
     }
     if (Dying.empty())
@@ -113,11 +132,14 @@ int32 PurgeOnce()
     }
 
     FNullDyingReferences Nuller;
-    Nuller.Dying = &DyingSet;
+    std::vector<const UObject*>& DyingByAddress = Scratch.DyingByAddress;
+    DyingByAddress.assign(Dying.begin(), Dying.end());
+    std::sort(DyingByAddress.begin(), DyingByAddress.end());
+    Nuller.Dying = &DyingByAddress;
     for (size_t I = 0; I < R.Items.size(); ++I)
     {
         UObject* Object = R.Items[I].Object;
-        if (!Object || DyingSet.count(Object))
+        if (!Object || (I < Num && DyingSet[I]))
         {
             continue;
         }
