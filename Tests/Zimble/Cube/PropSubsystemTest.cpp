@@ -69,7 +69,7 @@ FVector2D SquareWalkAvoidance(const UPropSubsystem& Props, FVector2D Position, F
         Position, LookAhead + Props.maxRadius,
         [&](int32 Blocker)
         {
-            const FVector2D& Centre = Props.blockerPositions[Blocker];
+            const FVector2D& Centre = Props.positions[Blocker];
             const FVector2f ToProp(float(Centre.X - Position.X), float(Centre.Y - Position.Y));
             const float Ahead = ToProp.X * Unit.X + ToProp.Y * Unit.Y;
             if (Ahead <= 0.f || Ahead > LookAhead)
@@ -77,7 +77,7 @@ FVector2D SquareWalkAvoidance(const UPropSubsystem& Props, FVector2D Position, F
                 return;
             }
             const FVector2f Side = ToProp - Unit * Ahead;
-            const float Clearance = Props.blockerRadii[Blocker] + Radius + 20.f;
+            const float Clearance = Props.radii[Blocker] + Radius + 20.f;
             const float SideSquared = Side.SizeSquared();
             if (SideSquared >= Clearance * Clearance)
             {
@@ -131,6 +131,64 @@ TEST_F(PropSubsystem, AvoidanceWalksOnlyTheCellsAheadYetSteersExactlyAsTheWholeS
         Steered += Steer.IsZero() ? 0 : 1;
     }
     EXPECT_GT(Steered, 100) << "most movers meet a prop, so the comparison means something";
+}
+
+namespace
+{
+// The push-out as the plain walk over the blocker grid gives it, one prop after another.
+FVector2D GridWalkCollision(const UPropSubsystem& Props, FVector2D Position, float Radius)
+{
+    FVector2D Resolved = Position;
+    Props.blockerGrids[int32(ECubeSide::Top)].ForEachInRadius(
+        Position, Radius + Props.maxRadius,
+        [&](int32 Blocker)
+        {
+            const FVector2D& Centre = Props.positions[Blocker];
+            const float Reach = Props.radii[Blocker] + Radius;
+            const FVector2f Away(float(Resolved.X - Centre.X), float(Resolved.Y - Centre.Y));
+            const float DistanceSquared = Away.SizeSquared();
+            if (DistanceSquared >= Reach * Reach)
+            {
+                return;
+            }
+            const float Distance = FMath::Sqrt(DistanceSquared);
+            const FVector2f Normal = Distance > 1e-4f ? Away / Distance : FVector2f(1.f, 0.f);
+            Resolved = Centre + FVector2D(Normal * Reach);
+        });
+    return Resolved;
+}
+} // namespace
+
+TEST_F(PropSubsystem, CollisionOverThePackedRowsPushesExactlyAsTheGridWalk)
+{
+    // Clusters of overlapping blockers of many sizes straddling cell borders, so one mover is
+    // pushed by several in turn; a non-blocking kind mixed in.
+    const int32 Kinds[] = {AddKind(30.f, true), AddKind(120.f, true), AddKind(-20.f, true), AddKind(80.f, false)};
+    FRandomStream Stream(23);
+    for (int32 Cluster = 0; Cluster < 60; ++Cluster)
+    {
+        const FVector2D Centre(400.0 * Stream.RandRange(-9, 9), 400.0 * Stream.RandRange(-9, 9));
+        for (int32 Index = 0; Index < 6; ++Index)
+        {
+            ASSERT_TRUE(SpawnAt(Kinds[Stream.RandRange(0, 3)], Centre.X + Stream.FRandRange(-150.f, 150.f),
+                                Centre.Y + Stream.FRandRange(-150.f, 150.f), ECubeSide::Top, Stream.FRandRange(0.5f, 1.5f)));
+        }
+    }
+    TickProps();
+    const float Radii[] = {0.f, 10.f, 40.f, 150.f, -15.f};
+    int32 Pushed = 0;
+    for (int32 Mover = 0; Mover < 600; ++Mover)
+    {
+        const FVector2D Near = Props->positions[Stream.RandRange(0, Props->GetPropCount() - 1)];
+        const FVector2D Position(Near.X + Stream.FRandRange(-150.f, 150.f), Near.Y + Stream.FRandRange(-150.f, 150.f));
+        const float Radius = Radii[Mover % 5];
+        const FVector2D Resolved = Props->ResolveCollision(ECubeSide::Top, Position, Radius);
+        const FVector2D Expected = GridWalkCollision(*Props, Position, Radius);
+        EXPECT_EQ(Resolved.X, Expected.X) << Mover;
+        EXPECT_EQ(Resolved.Y, Expected.Y) << Mover;
+        Pushed += Resolved == Position ? 0 : 1;
+    }
+    EXPECT_GT(Pushed, 100) << "most movers overlap a prop, so the comparison means something";
 }
 
 TEST_F(PropSubsystem, CollisionPushesOutOfEachOverlappingPropInGridOrder)

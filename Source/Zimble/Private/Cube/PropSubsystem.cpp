@@ -9,6 +9,13 @@
 #include "GameFramework/Pawn.h"
 #include "GameFramework/World.h"
 
+#include <bit>
+#include <cmath>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 ZE_BEGIN_REFLECT(UPropSubsystem, nullptr, CLASS_None)
 ZE_PROPERTY(cubeWorld)
 ZE_PROPERTY(enemySubsystem)
@@ -37,6 +44,132 @@ FVector2f Offset(const FVector2D& from, const FVector2D& to)
 {
     return FVector2f(float(to.X - from.X), float(to.Y - from.Y));
 }
+
+// The steer of one prop that passed the avoidance tests: away from its side, weighed by how
+// near it is beside and ahead.
+void AddSteer(FVector2f& steer, const FVector2f& side, float sideSquared, float ahead, float clearance, float lookAhead,
+              const FVector2f& heading)
+{
+    const float SideDistance = FMath::Sqrt(sideSquared);
+    const float Weight = (1.f - SideDistance / clearance) * (1.f - ahead / lookAhead);
+    if (SideDistance > NoOffset)
+    {
+        steer -= side * (Weight / SideDistance);
+    }
+    else
+    {
+        // Dead ahead: always pass it on the left.
+        steer += FVector2f(-heading.Y, heading.X) * Weight;
+    }
+}
+
+// The packed blocker rows are walked four at a time; they carry this many rows of padding so a
+// run's last group may read past its end.
+constexpr int32 BlockerLanes = 4;
+
+// Four blockers' values as the scalar steps round them, lane k for slot + k.
+struct FBlockerLanes
+{
+    float ahead[BlockerLanes];
+    float sideX[BlockerLanes];
+    float sideY[BlockerLanes];
+    float sideSquared[BlockerLanes];
+    float clearance[BlockerLanes];
+};
+
+// The lanes of a group that lie within the run.
+uint32 LanesBefore(int32 slot, int32 endSlot)
+{
+    const int32 Count = FMath::Min(endSlot - slot, BlockerLanes);
+    return (1u << Count) - 1u;
+}
+
+#if defined(__SSE2__)
+// Offsets of four rows from a coordinate, each difference rounded to float as Offset does.
+__m128 LaneOffsets(const double* rows, int32 slot, __m128d origin)
+{
+    const __m128 Low = _mm_cvtpd_ps(_mm_sub_pd(_mm_loadu_pd(rows + slot), origin));
+    const __m128 High = _mm_cvtpd_ps(_mm_sub_pd(_mm_loadu_pd(rows + slot + 2), origin));
+    return _mm_movelh_ps(Low, High);
+}
+
+__m128 LaneDistances(const double* rows, int32 slot, __m128d origin)
+{
+    const __m128 Low = _mm_cvtpd_ps(_mm_sub_pd(origin, _mm_loadu_pd(rows + slot)));
+    const __m128 High = _mm_cvtpd_ps(_mm_sub_pd(origin, _mm_loadu_pd(rows + slot + 2)));
+    return _mm_movelh_ps(Low, High);
+}
+#endif
+
+// The avoidance steps of four blockers from slot on; bit k set where blocker slot + k steers.
+// Every test is the scalar one negated, so a NaN steers as it always has.
+uint32 SteeringLanes(const double* xs, const double* ys, const float* radii, int32 slot, double positionX, double positionY,
+                     const FVector2f& heading, float radius, float lookAhead, FBlockerLanes& out)
+{
+#if defined(__SSE2__)
+    const __m128 ToX = LaneOffsets(xs, slot, _mm_set1_pd(positionX));
+    const __m128 ToY = LaneOffsets(ys, slot, _mm_set1_pd(positionY));
+    const __m128 HeadingX = _mm_set1_ps(heading.X);
+    const __m128 HeadingY = _mm_set1_ps(heading.Y);
+    const __m128 Ahead = _mm_add_ps(_mm_mul_ps(ToX, HeadingX), _mm_mul_ps(ToY, HeadingY));
+    const __m128 SideX = _mm_sub_ps(ToX, _mm_mul_ps(HeadingX, Ahead));
+    const __m128 SideY = _mm_sub_ps(ToY, _mm_mul_ps(HeadingY, Ahead));
+    const __m128 SideSquared = _mm_add_ps(_mm_mul_ps(SideX, SideX), _mm_mul_ps(SideY, SideY));
+    const __m128 Clearance = _mm_add_ps(_mm_add_ps(_mm_loadu_ps(radii + slot), _mm_set1_ps(radius)), _mm_set1_ps(AvoidClearance));
+    const __m128 Steers = _mm_and_ps(_mm_and_ps(_mm_cmpnle_ps(Ahead, _mm_setzero_ps()), _mm_cmpngt_ps(Ahead, _mm_set1_ps(lookAhead))),
+                                     _mm_cmpnge_ps(SideSquared, _mm_mul_ps(Clearance, Clearance)));
+    const uint32 Mask = uint32(_mm_movemask_ps(Steers));
+    if (Mask != 0)
+    {
+        _mm_storeu_ps(out.ahead, Ahead);
+        _mm_storeu_ps(out.sideX, SideX);
+        _mm_storeu_ps(out.sideY, SideY);
+        _mm_storeu_ps(out.sideSquared, SideSquared);
+        _mm_storeu_ps(out.clearance, Clearance);
+    }
+    return Mask;
+#else
+    uint32 Mask = 0;
+    for (int32 Lane = 0; Lane < BlockerLanes; ++Lane)
+    {
+        const FVector2f ToProp(float(xs[slot + Lane] - positionX), float(ys[slot + Lane] - positionY));
+        const float Ahead = ToProp.X * heading.X + ToProp.Y * heading.Y;
+        const FVector2f Side = ToProp - heading * Ahead;
+        const float Clearance = radii[slot + Lane] + radius + AvoidClearance;
+        const float SideSquared = Side.SizeSquared();
+        out.ahead[Lane] = Ahead;
+        out.sideX[Lane] = Side.X;
+        out.sideY[Lane] = Side.Y;
+        out.sideSquared[Lane] = SideSquared;
+        out.clearance[Lane] = Clearance;
+        const bool bSteers = !(Ahead <= 0.f) && !(Ahead > lookAhead) && !(SideSquared >= Clearance * Clearance);
+        Mask |= uint32(bSteers) << Lane;
+    }
+    return Mask;
+#endif
+}
+
+// Bit k set where blocker slot + k overlaps a mover of that radius at resolved.
+uint32 OverlappingLanes(const double* xs, const double* ys, const float* radii, int32 slot, double resolvedX, double resolvedY,
+                        float radius)
+{
+#if defined(__SSE2__)
+    const __m128 AwayX = LaneDistances(xs, slot, _mm_set1_pd(resolvedX));
+    const __m128 AwayY = LaneDistances(ys, slot, _mm_set1_pd(resolvedY));
+    const __m128 Reach = _mm_add_ps(_mm_loadu_ps(radii + slot), _mm_set1_ps(radius));
+    const __m128 DistanceSquared = _mm_add_ps(_mm_mul_ps(AwayX, AwayX), _mm_mul_ps(AwayY, AwayY));
+    return uint32(_mm_movemask_ps(_mm_cmpnge_ps(DistanceSquared, _mm_mul_ps(Reach, Reach))));
+#else
+    uint32 Mask = 0;
+    for (int32 Lane = 0; Lane < BlockerLanes; ++Lane)
+    {
+        const float Reach = radii[slot + Lane] + radius;
+        const FVector2f Away(float(resolvedX - xs[slot + Lane]), float(resolvedY - ys[slot + Lane]));
+        Mask |= uint32(!(Away.SizeSquared() >= Reach * Reach)) << Lane;
+    }
+    return Mask;
+#endif
+}
 } // namespace
 
 UPropSubsystem::UPropSubsystem() = default;
@@ -59,8 +192,9 @@ void UPropSubsystem::Initialize(FSubsystemCollectionBase& Collection)
     healths.Reserve(MaxProps);
     kindIndices.Reserve(MaxProps);
     sides.Reserve(MaxProps);
-    blockerPositions.Reserve(MaxProps);
-    blockerRadii.Reserve(MaxProps);
+    blockerXs.Reserve(MaxProps + BlockerLanes);
+    blockerYs.Reserve(MaxProps + BlockerLanes);
+    blockerRadii.Reserve(MaxProps + BlockerLanes);
 }
 
 void UPropSubsystem::Deinitialize()
@@ -72,7 +206,8 @@ void UPropSubsystem::Deinitialize()
     healths.Empty();
     kindIndices.Empty();
     sides.Empty();
-    blockerPositions.Empty();
+    blockerXs.Empty();
+    blockerYs.Empty();
     blockerRadii.Empty();
     kinds.Empty();
     renderer.Reset();
@@ -171,90 +306,77 @@ void UPropSubsystem::ForEachPropNear(ECubeSide side, const FVector2D& centre, fl
 }
 
 template <class FVisitor>
-void UPropSubsystem::ForEachBlockerNear(ECubeSide side, const FVector2D& centre, float reach, FVisitor&& visitor) const
-{
-    const double Half = reach + maxRadius;
-    ForEachBlockerInBox(side, FVector2D(centre.X - Half, centre.Y - Half), FVector2D(centre.X + Half, centre.Y + Half), visitor);
-}
-
-template <class FVisitor>
-void UPropSubsystem::ForEachBlockerInBox(ECubeSide side, const FVector2D& boxMin, const FVector2D& boxMax, FVisitor&& visitor) const
+void UPropSubsystem::ForEachBlockerRunInBox(ECubeSide side, const FVector2D& boxMin, const FVector2D& boxMax, FVisitor&& visitor) const
 {
     const int32 Face = int32(side);
     if (bGridsDirty || Face < 0 || Face >= NumCubeSides || faceBlockers[Face].IsEmpty())
     {
         return;
     }
-    const FVector2D* Positions = blockerPositions.GetData();
-    const float* Radii = blockerRadii.GetData();
-    blockerGrids[Face].ForEachInBox(boxMin, boxMax, [&](int32 Blocker) { visitor(Positions[Blocker], Radii[Blocker]); });
+    const int32 FaceStart = blockerFaceStarts[Face];
+    const double* Xs = blockerXs.GetData() + FaceStart;
+    const double* Ys = blockerYs.GetData() + FaceStart;
+    const float* Radii = blockerRadii.GetData() + FaceStart;
+    blockerGrids[Face].ForEachRunInBox(boxMin, boxMax, [&](int32 FirstSlot, int32 EndSlot) { visitor(Xs, Ys, Radii, FirstSlot, EndSlot); });
 }
 
-void UPropSubsystem::GetAvoidanceBox(FVector2D position, FVector2f heading, float radius, float lookAhead, FVector2D& outMin,
-                                     FVector2D& outMax) const
+// Inlined: called apart, its coordinates would pass through the stack and stall the loads.
+FORCEINLINE void UPropSubsystem::GetAvoidanceBox(double positionX, double positionY, FVector2f heading, float radius, float lookAhead,
+                                                 FVector2D& outMin, FVector2D& outMax) const
 {
     // The square every avoidance walk once covered; the box only ever narrows it, so the props
     // met are a subsequence of the square's, in its order.
     const double Half = lookAhead + maxRadius;
-    outMin = FVector2D(position.X - Half, position.Y - Half);
-    outMax = FVector2D(position.X + Half, position.Y + Half);
+    outMin = FVector2D(positionX - Half, positionY - Half);
+    outMax = FVector2D(positionX + Half, positionY + Half);
     // A prop that steers lies ahead, at most the look-ahead along the heading and less than its
     // clearance (whatever the signs of the radii) beside it. The heading is taken as it comes,
     // within 1% of unit length squared, so both reaches grow by 2%; the margin absorbs the tests'
-    // single-precision rounding.
+    // single-precision rounding. fabs, not a compare: the signs are the heading's, at random.
     const double X = heading.X;
     const double Y = heading.Y;
-    const double Beside = (double(maxBlockerRadius) + FMath::Abs(double(radius)) + AvoidClearance + AvoidBoxMargin) * AvoidBoxStretch;
-    if (!(FMath::Abs(X * X + Y * Y - 1.0) < AvoidBoxUnitTolerance) || !FMath::IsFinite(Half) || !FMath::IsFinite(Beside))
+    const double Beside = (double(maxBlockerRadius) + std::fabs(double(radius)) + AvoidClearance + AvoidBoxMargin) * AvoidBoxStretch;
+    if (!(std::fabs(X * X + Y * Y - 1.0) < AvoidBoxUnitTolerance) || !FMath::IsFinite(Half) || !FMath::IsFinite(Beside))
     {
         return;
     }
     const double Ahead = (double(lookAhead) + AvoidBoxMargin) * AvoidBoxStretch;
     const double Back = AvoidBoxMargin * AvoidBoxStretch;
-    const double AcrossX = FMath::Abs(Y) * Beside;
-    const double AcrossY = FMath::Abs(X) * Beside;
-    outMin.X = FMath::Max(outMin.X, position.X + FMath::Min(X * Ahead, -X * Back) - AcrossX);
-    outMax.X = FMath::Min(outMax.X, position.X + FMath::Max(X * Ahead, -X * Back) + AcrossX);
-    outMin.Y = FMath::Max(outMin.Y, position.Y + FMath::Min(Y * Ahead, -Y * Back) - AcrossY);
-    outMax.Y = FMath::Min(outMax.Y, position.Y + FMath::Max(Y * Ahead, -Y * Back) + AcrossY);
+    const double AcrossX = std::fabs(Y) * Beside;
+    const double AcrossY = std::fabs(X) * Beside;
+    outMin.X = FMath::Max(outMin.X, positionX + FMath::Min(X * Ahead, -X * Back) - AcrossX);
+    outMax.X = FMath::Min(outMax.X, positionX + FMath::Max(X * Ahead, -X * Back) + AcrossX);
+    outMin.Y = FMath::Max(outMin.Y, positionY + FMath::Min(Y * Ahead, -Y * Back) - AcrossY);
+    outMax.Y = FMath::Min(outMax.Y, positionY + FMath::Max(Y * Ahead, -Y * Back) + AcrossY);
 }
 
-FVector2D UPropSubsystem::ComputeAvoidance(ECubeSide side, FVector2D position, FVector2D heading, float radius) const
+FVector2D UPropSubsystem::ComputeAvoidanceAt(ECubeSide side, double positionX, double positionY, double headingX, double headingY,
+                                             float radius) const
 {
     const float LookAhead = 2.f * radius + LookAheadMargin;
-    const FVector2f Heading(heading);
+    const FVector2f Heading{float(headingX), float(headingY)};
     FVector2f Steer(0.f, 0.f);
     FVector2D BoxMin;
     FVector2D BoxMax;
-    GetAvoidanceBox(position, Heading, radius, LookAhead, BoxMin, BoxMax);
-    ForEachBlockerInBox(side, BoxMin, BoxMax,
-                        [&](const FVector2D& Centre, float PropRadius)
-                        {
-                            const FVector2f ToProp = Offset(position, Centre);
-                            const float Ahead = ToProp.X * Heading.X + ToProp.Y * Heading.Y;
-                            if (Ahead <= 0.f || Ahead > LookAhead)
-                            {
-                                return;
-                            }
-                            const FVector2f Side = ToProp - Heading * Ahead;
-                            const float Clearance = PropRadius + radius + AvoidClearance;
-                            const float SideSquared = Side.SizeSquared();
-                            if (SideSquared >= Clearance * Clearance)
-                            {
-                                return;
-                            }
-                            const float SideDistance = FMath::Sqrt(SideSquared);
-                            const float Weight = (1.f - SideDistance / Clearance) * (1.f - Ahead / LookAhead);
-                            if (SideDistance > NoOffset)
-                            {
-                                Steer -= Side * (Weight / SideDistance);
-                            }
-                            else
-                            {
-                                // Dead ahead: always pass it on the left.
-                                Steer += FVector2f(-Heading.Y, Heading.X) * Weight;
-                            }
-                        });
+    GetAvoidanceBox(positionX, positionY, Heading, radius, LookAhead, BoxMin, BoxMax);
+    ForEachBlockerRunInBox(side, BoxMin, BoxMax,
+                           [&](const double* Xs, const double* Ys, const float* Radii, int32 FirstSlot, int32 EndSlot)
+                           {
+                               // Four blockers tested at once; the few that steer add up one by one, in slot order.
+                               FBlockerLanes Lanes;
+                               for (int32 Slot = FirstSlot; Slot < EndSlot; Slot += BlockerLanes)
+                               {
+                                   uint32 Mask =
+                                       SteeringLanes(Xs, Ys, Radii, Slot, positionX, positionY, Heading, radius, LookAhead, Lanes) &
+                                       LanesBefore(Slot, EndSlot);
+                                   for (; Mask != 0; Mask &= Mask - 1)
+                                   {
+                                       const int32 Lane = std::countr_zero(Mask);
+                                       AddSteer(Steer, FVector2f(Lanes.sideX[Lane], Lanes.sideY[Lane]), Lanes.sideSquared[Lane],
+                                                Lanes.ahead[Lane], Lanes.clearance[Lane], LookAhead, Heading);
+                                   }
+                               }
+                           });
     if (Steer.SizeSquared() > 1.f)
     {
         Steer /= Steer.Size();
@@ -262,24 +384,36 @@ FVector2D UPropSubsystem::ComputeAvoidance(ECubeSide side, FVector2D position, F
     return FVector2D(Steer);
 }
 
-FVector2D UPropSubsystem::ResolveCollision(ECubeSide side, FVector2D position, float radius) const
+FVector2D UPropSubsystem::ResolveCollisionAt(ECubeSide side, double positionX, double positionY, float radius) const
 {
-    FVector2D Resolved = position;
-    ForEachBlockerNear(side, position, radius,
-                       [&](const FVector2D& Centre, float PropRadius)
-                       {
-                           const float Reach = PropRadius + radius;
-                           const FVector2f Away = Offset(Centre, Resolved);
-                           const float DistanceSquared = Away.SizeSquared();
-                           if (DistanceSquared >= Reach * Reach)
+    double ResolvedX = positionX;
+    double ResolvedY = positionY;
+    const double Half = radius + maxRadius;
+    ForEachBlockerRunInBox(side, FVector2D(ResolvedX - Half, ResolvedY - Half), FVector2D(ResolvedX + Half, ResolvedY + Half),
+                           [&](const double* Xs, const double* Ys, const float* Radii, int32 FirstSlot, int32 EndSlot)
                            {
-                               return;
-                           }
-                           const float Distance = FMath::Sqrt(DistanceSquared);
-                           const FVector2f Normal = Distance > NoOffset ? Away / Distance : FVector2f(1.f, 0.f);
-                           Resolved = Centre + FVector2D(Normal * Reach);
-                       });
-    return Resolved;
+                               // Each push moves the mover, so the blockers after one are tested again from it.
+                               int32 Slot = FirstSlot;
+                               while (Slot < EndSlot)
+                               {
+                                   const uint32 Mask =
+                                       OverlappingLanes(Xs, Ys, Radii, Slot, ResolvedX, ResolvedY, radius) & LanesBefore(Slot, EndSlot);
+                                   if (Mask == 0)
+                                   {
+                                       Slot += BlockerLanes;
+                                       continue;
+                                   }
+                                   Slot += std::countr_zero(Mask);
+                                   const float Reach = Radii[Slot] + radius;
+                                   const FVector2f Away(float(ResolvedX - Xs[Slot]), float(ResolvedY - Ys[Slot]));
+                                   const float Distance = FMath::Sqrt(Away.SizeSquared());
+                                   const FVector2f Normal = Distance > NoOffset ? Away / Distance : FVector2f(1.f, 0.f);
+                                   ResolvedX = Xs[Slot] + double(Normal.X * Reach);
+                                   ResolvedY = Ys[Slot] + double(Normal.Y * Reach);
+                                   ++Slot;
+                               }
+                           });
+    return FVector2D(ResolvedX, ResolvedY);
 }
 
 bool UPropSubsystem::DamagePropsInRadius(ECubeSide side, FVector2D position, float radius, float damage)
@@ -439,30 +573,52 @@ void UPropSubsystem::RebuildGrids()
         faceProps[Face].Reset();
         faceBlockers[Face].Reset();
     }
-    blockerPositions.Reset();
-    blockerRadii.Reset();
     maxBlockerRadius = 0.f;
     for (int32 Prop = 0; Prop < positions.Num(); ++Prop)
     {
         faceProps[sides[Prop]].Add(Prop);
+        if (IsBlockingKind(kindIndices[Prop]))
+        {
+            // Prop order within a face, so a cell lists its blockers as the full grid does.
+            faceBlockers[sides[Prop]].Add(Prop);
+        }
     }
+    blockerXs.Reset();
+    blockerYs.Reset();
+    blockerRadii.Reset();
     for (int32 Face = 0; Face < NumCubeSides; ++Face)
     {
         grids[Face].Build(faceProps[Face], positions);
-        // Prop order within a face, so a cell lists its blockers as the full grid does.
-        for (const int32 Prop : faceProps[Face])
-        {
-            if (IsBlockingKind(kindIndices[Prop]))
-            {
-                faceBlockers[Face].Add(blockerPositions.Num());
-                blockerPositions.Add(positions[Prop]);
-                blockerRadii.Add(radii[Prop]);
-                maxBlockerRadius = FMath::Max(maxBlockerRadius, FMath::Abs(radii[Prop]));
-            }
-        }
-        blockerGrids[Face].Build(faceBlockers[Face], blockerPositions);
+        blockerGrids[Face].Build(faceBlockers[Face], positions);
+        PackBlockers(Face);
     }
+    PadBlockers();
     bGridsDirty = false;
+}
+
+void UPropSubsystem::PackBlockers(int32 face)
+{
+    for (const int32 Prop : faceBlockers[face])
+    {
+        maxBlockerRadius = FMath::Max(maxBlockerRadius, FMath::Abs(radii[Prop]));
+    }
+    blockerFaceStarts[face] = blockerXs.Num();
+    for (const int32 Prop : blockerGrids[face].items)
+    {
+        blockerXs.Add(positions[Prop].X);
+        blockerYs.Add(positions[Prop].Y);
+        blockerRadii.Add(radii[Prop]);
+    }
+}
+
+void UPropSubsystem::PadBlockers()
+{
+    for (int32 Pad = 0; Pad < BlockerLanes - 1; ++Pad)
+    {
+        blockerXs.Add(0.0);
+        blockerYs.Add(0.0);
+        blockerRadii.Add(0.f);
+    }
 }
 
 void UPropSubsystem::FollowTopFace()

@@ -57,9 +57,15 @@ public:
     // ---- Queries (through the grids: nothing while they wait for the next unrolled tick) ----
     // A steering vector (length at most 1) away from blocking props ahead of a mover of that
     // radius heading along the unit heading.
-    FVector2D ComputeAvoidance(ECubeSide side, FVector2D position, FVector2D heading, float radius) const;
+    FVector2D ComputeAvoidance(ECubeSide side, FVector2D position, FVector2D heading, float radius) const
+    {
+        return ComputeAvoidanceAt(side, position.X, position.Y, heading.X, heading.Y, radius);
+    }
     // The position pushed out of every blocking prop it overlaps, in grid order.
-    FVector2D ResolveCollision(ECubeSide side, FVector2D position, float radius) const;
+    FVector2D ResolveCollision(ECubeSide side, FVector2D position, float radius) const
+    {
+        return ResolveCollisionAt(side, position.X, position.Y, radius);
+    }
     // Damages the live breakable props touching the circle; true when any was hit.
     bool DamagePropsInRadius(ECubeSide side, FVector2D position, float radius, float damage);
 
@@ -104,10 +110,14 @@ public:
     TArray<int32> faceProps[NumCubeSides];
     FFaceSpatialGrid grids[NumCubeSides];
     // The blocking props alone, for the queries every mover makes every tick: each face's grid
-    // holds indices into the packed rows, which list the faces' blockers one face after another.
+    // holds prop indices, and the packed rows copy its blockers in the grid's order, one face
+    // after another (a face's slot s is row blockerFaceStarts[face] + s), so a walk reads them
+    // in sequence.
     TArray<int32> faceBlockers[NumCubeSides];
     FFaceSpatialGrid blockerGrids[NumCubeSides];
-    TArray<FVector2D> blockerPositions;
+    int32 blockerFaceStarts[NumCubeSides] = {};
+    TArray<double> blockerXs;
+    TArray<double> blockerYs;
     TArray<float> blockerRadii;
     // The largest footprint ever spawned (never shrinks): widens every grid walk.
     float maxRadius = 0.f;
@@ -128,19 +138,29 @@ private:
     void UpdateFlatVisuals();
     void RemoveBrokenProps();
     void RebuildGrids();
+    // Copies a face's blockers into the packed rows in its grid's order; widens maxBlockerRadius.
+    void PackBlockers(int32 face);
+    // Rows past the last face's, so a walk may read a whole group of lanes at a run's end.
+    void PadBlockers();
     void FollowTopFace();
     void RebuildInstances();
     void PushPlayerOut();
+
+    // The two queries above on coordinates apart: a vector argument is stored to the stack and
+    // reloaded whole, which stalls every mover's call.
+    FVector2D ComputeAvoidanceAt(ECubeSide side, double positionX, double positionY, double headingX, double headingY, float radius) const;
+    FVector2D ResolveCollisionAt(ECubeSide side, double positionX, double positionY, float radius) const;
 
     bool IsBlockingKind(int32 kindIndex) const;
     // Calls visitor(prop) for every prop listed in the cells within reach + maxRadius; nothing
     // while the grids are dirty, for a face of 6 or more or a face without props.
     template <class FVisitor> void ForEachPropNear(ECubeSide side, const FVector2D& centre, float reach, FVisitor&& visitor) const;
-    // The same cells for the blocking props only: visitor(position, radius), in grid order.
-    template <class FVisitor> void ForEachBlockerNear(ECubeSide side, const FVector2D& centre, float reach, FVisitor&& visitor) const;
-    // The blocking props listed in the cells overlapping a box, in grid order.
+    // The blocking props of a face's grid (nothing while the grids are dirty or for a face of 6
+    // or more) in the cells overlapping a box: visitor(xs, ys, radii, firstSlot, endSlot) for each
+    // row's run, the rows indexed by slot, in grid order.
     template <class FVisitor>
-    void ForEachBlockerInBox(ECubeSide side, const FVector2D& boxMin, const FVector2D& boxMax, FVisitor&& visitor) const;
+    void ForEachBlockerRunInBox(ECubeSide side, const FVector2D& boxMin, const FVector2D& boxMax, FVisitor&& visitor) const;
     // The box of centres a prop must lie in to steer that mover, within the square of the plain walk.
-    void GetAvoidanceBox(FVector2D position, FVector2f heading, float radius, float lookAhead, FVector2D& outMin, FVector2D& outMax) const;
+    void GetAvoidanceBox(double positionX, double positionY, FVector2f heading, float radius, float lookAhead, FVector2D& outMin,
+                         FVector2D& outMax) const;
 };
