@@ -65,7 +65,7 @@ FVector2D SquareWalkAvoidance(const UPropSubsystem& Props, FVector2D Position, F
     const float LookAhead = 2.f * Radius + 250.f;
     const FVector2f Unit(Heading);
     FVector2f Steer(0.f, 0.f);
-    Props.blockerGrids[int32(ECubeSide::Top)].ForEachInRadius(
+    Props.blockers.grids[int32(ECubeSide::Top)].ForEachInRadius(
         Position, LookAhead + Props.maxRadius,
         [&](int32 Blocker)
         {
@@ -139,7 +139,7 @@ namespace
 FVector2D GridWalkCollision(const UPropSubsystem& Props, FVector2D Position, float Radius)
 {
     FVector2D Resolved = Position;
-    Props.blockerGrids[int32(ECubeSide::Top)].ForEachInRadius(
+    Props.blockers.grids[int32(ECubeSide::Top)].ForEachInRadius(
         Position, Radius + Props.maxRadius,
         [&](int32 Blocker)
         {
@@ -323,6 +323,68 @@ TEST_F(PropSubsystem, ABreakablePropBreaksOnTheHitThatEmptiesItDropsItsSweetAndG
     ASSERT_EQ(Props->GetPropCount(), 1);
     EXPECT_EQ(Props->kindIndices[0], Wall);
     EXPECT_FALSE(Props->IsBlocked(ECubeSide::Top, FFacePoint(ECubeSide::Top, FVector2D(300, 0)), 10.f));
+}
+
+TEST_F(PropSubsystem, HitsDamageAndBreakPropsExactlyAsTheWholeGridWalk)
+{
+    // Breakable props of several sizes among others, hit again and again without a tick, so
+    // broken ones stay listed; the plain walk over a grid of every prop on the face is the
+    // reference for the healths, the hits and the order the sweets drop in.
+    const int32 Kinds[] = {AddKind(30.f, true, true, 3.f, 1), AddKind(90.f, false, true, 3.f, 2), AddKind(50.f, true),
+                           AddKind(40.f, false)};
+    FRandomStream Stream(31);
+    for (int32 Index = 0; Index < 500; ++Index)
+    {
+        const ECubeSide Face = Index % 5 == 0 ? ECubeSide::North : ECubeSide::Top;
+        ASSERT_TRUE(SpawnAt(Kinds[Index % 4], Stream.FRandRange(-3000.f, 3000.f), Stream.FRandRange(-3000.f, 3000.f), Face,
+                            Stream.FRandRange(0.5f, 1.5f)));
+    }
+    TickProps();
+    FFaceSpatialGrid Whole;
+    Whole.Init(Props->cubeWorld->GetHalfSize(), UPropSubsystem::GridCellSize);
+    Whole.Build(Props->faceProps[int32(ECubeSide::Top)], Props->positions);
+    TArray<float> Healths = Props->healths;
+    std::vector<FVector2D> Drops;
+    int32 Hits = 0;
+    for (int32 Shot = 0; Shot < 300; ++Shot)
+    {
+        const FVector2D At = Props->positions[Stream.RandRange(0, Props->GetPropCount() - 1)] +
+                             FVector2D(Stream.FRandRange(-120.f, 120.f), Stream.FRandRange(-120.f, 120.f));
+        const float Radius = Stream.FRandRange(0.f, 200.f);
+        const float Damage = Stream.FRandRange(0.5f, 2.f);
+        bool bExpected = false;
+        Whole.ForEachInRadius(At, Radius + Props->maxRadius,
+                              [&](int32 Prop)
+                              {
+                                  const FPropKind& Kind = Props->kinds[Props->kindIndices[Prop]];
+                                  const float Reach = Props->radii[Prop] + Radius;
+                                  const FVector2D& Centre = Props->positions[Prop];
+                                  const FVector2f ToProp(float(Centre.X - At.X), float(Centre.Y - At.Y));
+                                  if (!Kind.bBreakable || Healths[Prop] <= 0.f || ToProp.SizeSquared() > Reach * Reach)
+                                  {
+                                      return;
+                                  }
+                                  bExpected = true;
+                                  Healths[Prop] -= Damage;
+                                  if (Healths[Prop] <= 0.f)
+                                  {
+                                      Drops.push_back(Centre);
+                                  }
+                              });
+        EXPECT_EQ(Props->DamagePropsInRadius(ECubeSide::Top, At, Radius, Damage), bExpected) << Shot;
+        Hits += bExpected ? 1 : 0;
+    }
+    for (int32 Prop = 0; Prop < Props->GetPropCount(); ++Prop)
+    {
+        EXPECT_EQ(Props->healths[Prop], Healths[Prop]) << Prop;
+    }
+    ASSERT_EQ(Pickups->GetPickupCount(), int32(Drops.size()));
+    for (int32 Drop = 0; Drop < int32(Drops.size()); ++Drop)
+    {
+        EXPECT_EQ(Pickups->pickupPositions[Drop], Drops[Drop]) << Drop;
+    }
+    EXPECT_GT(Hits, 100) << "most shots hit, so the comparison means something";
+    EXPECT_GT(Drops.size(), 20u);
 }
 
 TEST_F(PropSubsystem, APropWithoutRewardBreaksWithoutASweet)

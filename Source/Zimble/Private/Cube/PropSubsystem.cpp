@@ -63,9 +63,7 @@ void AddSteer(FVector2f& steer, const FVector2f& side, float sideSquared, float 
     }
 }
 
-// The packed blocker rows are walked four at a time; they carry this many rows of padding so a
-// run's last group may read past its end.
-constexpr int32 BlockerLanes = 4;
+constexpr int32 BlockerLanes = FPackedPropRows::Lanes;
 
 // Four blockers' values as the scalar steps round them, lane k for slot + k.
 struct FBlockerLanes
@@ -93,12 +91,6 @@ __m128 LaneOffsets(const double* rows, int32 slot, __m128d origin)
     return _mm_movelh_ps(Low, High);
 }
 
-__m128 LaneDistances(const double* rows, int32 slot, __m128d origin)
-{
-    const __m128 Low = _mm_cvtpd_ps(_mm_sub_pd(origin, _mm_loadu_pd(rows + slot)));
-    const __m128 High = _mm_cvtpd_ps(_mm_sub_pd(origin, _mm_loadu_pd(rows + slot + 2)));
-    return _mm_movelh_ps(Low, High);
-}
 #endif
 
 // The avoidance steps of four blockers from slot on; bit k set where blocker slot + k steers.
@@ -149,23 +141,28 @@ uint32 SteeringLanes(const double* xs, const double* ys, const float* radii, int
 #endif
 }
 
-// Bit k set where blocker slot + k overlaps a mover of that radius at resolved.
-uint32 OverlappingLanes(const double* xs, const double* ys, const float* radii, int32 slot, double resolvedX, double resolvedY,
-                        float radius)
+// Bit k set where prop slot + k is within reach (its radius plus radius) of the point: touching
+// counts only with bTouchCounts. Offsets flip sign exactly, so the distances are those either
+// way round.
+uint32 InReachLanes(const double* xs, const double* ys, const float* radii, int32 slot, double pointX, double pointY, float radius,
+                    bool bTouchCounts)
 {
 #if defined(__SSE2__)
-    const __m128 AwayX = LaneDistances(xs, slot, _mm_set1_pd(resolvedX));
-    const __m128 AwayY = LaneDistances(ys, slot, _mm_set1_pd(resolvedY));
+    const __m128 ToX = LaneOffsets(xs, slot, _mm_set1_pd(pointX));
+    const __m128 ToY = LaneOffsets(ys, slot, _mm_set1_pd(pointY));
     const __m128 Reach = _mm_add_ps(_mm_loadu_ps(radii + slot), _mm_set1_ps(radius));
-    const __m128 DistanceSquared = _mm_add_ps(_mm_mul_ps(AwayX, AwayX), _mm_mul_ps(AwayY, AwayY));
-    return uint32(_mm_movemask_ps(_mm_cmpnge_ps(DistanceSquared, _mm_mul_ps(Reach, Reach))));
+    const __m128 DistanceSquared = _mm_add_ps(_mm_mul_ps(ToX, ToX), _mm_mul_ps(ToY, ToY));
+    const __m128 ReachSquared = _mm_mul_ps(Reach, Reach);
+    return uint32(
+        _mm_movemask_ps(bTouchCounts ? _mm_cmpngt_ps(DistanceSquared, ReachSquared) : _mm_cmpnge_ps(DistanceSquared, ReachSquared)));
 #else
     uint32 Mask = 0;
     for (int32 Lane = 0; Lane < BlockerLanes; ++Lane)
     {
         const float Reach = radii[slot + Lane] + radius;
-        const FVector2f Away(float(resolvedX - xs[slot + Lane]), float(resolvedY - ys[slot + Lane]));
-        Mask |= uint32(!(Away.SizeSquared() >= Reach * Reach)) << Lane;
+        const float DistanceSquared = FVector2f(float(xs[slot + Lane] - pointX), float(ys[slot + Lane] - pointY)).SizeSquared();
+        const bool bIn = bTouchCounts ? !(DistanceSquared > Reach * Reach) : !(DistanceSquared >= Reach * Reach);
+        Mask |= uint32(bIn) << Lane;
     }
     return Mask;
 #endif
@@ -177,6 +174,64 @@ UPropSubsystem::UPropSubsystem() = default;
 bool UPropSubsystem::DoesSupportWorldType(const EWorldType::Type WorldType) const
 {
     return IsGameplayWorld(WorldType);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Packed rows
+
+void FPackedPropRows::Init(float halfSize, float cellSize)
+{
+    for (FFaceSpatialGrid& Grid : grids)
+    {
+        Grid.Init(halfSize, cellSize);
+    }
+}
+
+void FPackedPropRows::Reserve(int32 numProps)
+{
+    xs.Reserve(numProps + Lanes);
+    ys.Reserve(numProps + Lanes);
+    radii.Reserve(numProps + Lanes);
+}
+
+void FPackedPropRows::Empty()
+{
+    xs.Empty();
+    ys.Empty();
+    radii.Empty();
+}
+
+void FPackedPropRows::ResetLists()
+{
+    for (TArray<int32>& List : faceLists)
+    {
+        List.Reset();
+    }
+}
+
+void FPackedPropRows::Build(const TArray<FVector2D>& positions, const TArray<float>& propRadii)
+{
+    xs.Reset();
+    ys.Reset();
+    radii.Reset();
+    for (int32 Face = 0; Face < NumCubeSides; ++Face)
+    {
+        grids[Face].Build(faceLists[Face], positions);
+        faceStarts[Face] = xs.Num();
+        for (const int32 Prop : grids[Face].items)
+        {
+            xs.Add(positions[Prop].X);
+            ys.Add(positions[Prop].Y);
+            radii.Add(propRadii[Prop]);
+        }
+    }
+    // So a walk may read a whole group of lanes at the last run's end.
+    for (int32 Pad = 0; Pad < Lanes - 1; ++Pad)
+    {
+        xs.Add(0.0);
+        ys.Add(0.0);
+        radii.Add(0.f);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -192,9 +247,8 @@ void UPropSubsystem::Initialize(FSubsystemCollectionBase& Collection)
     healths.Reserve(MaxProps);
     kindIndices.Reserve(MaxProps);
     sides.Reserve(MaxProps);
-    blockerXs.Reserve(MaxProps + BlockerLanes);
-    blockerYs.Reserve(MaxProps + BlockerLanes);
-    blockerRadii.Reserve(MaxProps + BlockerLanes);
+    blockers.Reserve(MaxProps);
+    breakables.Reserve(MaxProps);
 }
 
 void UPropSubsystem::Deinitialize()
@@ -206,9 +260,8 @@ void UPropSubsystem::Deinitialize()
     healths.Empty();
     kindIndices.Empty();
     sides.Empty();
-    blockerXs.Empty();
-    blockerYs.Empty();
-    blockerRadii.Empty();
+    blockers.Empty();
+    breakables.Empty();
     kinds.Empty();
     renderer.Reset();
     cubeWorld = nullptr;
@@ -233,11 +286,8 @@ bool UPropSubsystem::EnsureReferences()
         cubeWorld = ACubeWorld::Find(World);
         if (cubeWorld)
         {
-            for (int32 Face = 0; Face < NumCubeSides; ++Face)
-            {
-                grids[Face].Init(cubeWorld->GetHalfSize(), GridCellSize);
-                blockerGrids[Face].Init(cubeWorld->GetHalfSize(), GridCellSize);
-            }
+            blockers.Init(cubeWorld->GetHalfSize(), GridCellSize);
+            breakables.Init(cubeWorld->GetHalfSize(), GridCellSize);
             bGridsDirty = true;
         }
     }
@@ -295,29 +345,14 @@ bool UPropSubsystem::IsBlockingKind(int32 kindIndex) const
 }
 
 template <class FVisitor>
-void UPropSubsystem::ForEachPropNear(ECubeSide side, const FVector2D& centre, float reach, FVisitor&& visitor) const
-{
-    const int32 Face = int32(side);
-    if (bGridsDirty || Face < 0 || Face >= NumCubeSides || faceProps[Face].IsEmpty())
-    {
-        return;
-    }
-    grids[Face].ForEachInRadius(centre, reach + maxRadius, visitor);
-}
-
-template <class FVisitor>
 void UPropSubsystem::ForEachBlockerRunInBox(ECubeSide side, const FVector2D& boxMin, const FVector2D& boxMax, FVisitor&& visitor) const
 {
     const int32 Face = int32(side);
-    if (bGridsDirty || Face < 0 || Face >= NumCubeSides || faceBlockers[Face].IsEmpty())
+    if (bGridsDirty || Face < 0 || Face >= NumCubeSides || blockers.faceLists[Face].IsEmpty())
     {
         return;
     }
-    const int32 FaceStart = blockerFaceStarts[Face];
-    const double* Xs = blockerXs.GetData() + FaceStart;
-    const double* Ys = blockerYs.GetData() + FaceStart;
-    const float* Radii = blockerRadii.GetData() + FaceStart;
-    blockerGrids[Face].ForEachRunInBox(boxMin, boxMax, [&](int32 FirstSlot, int32 EndSlot) { visitor(Xs, Ys, Radii, FirstSlot, EndSlot); });
+    blockers.ForEachRunInBox(Face, boxMin, boxMax, visitor);
 }
 
 // Inlined: called apart, its coordinates would pass through the stack and stall the loads.
@@ -397,7 +432,7 @@ FVector2D UPropSubsystem::ResolveCollisionAt(ECubeSide side, double positionX, d
                                while (Slot < EndSlot)
                                {
                                    const uint32 Mask =
-                                       OverlappingLanes(Xs, Ys, Radii, Slot, ResolvedX, ResolvedY, radius) & LanesBefore(Slot, EndSlot);
+                                       InReachLanes(Xs, Ys, Radii, Slot, ResolvedX, ResolvedY, radius, false) & LanesBefore(Slot, EndSlot);
                                    if (Mask == 0)
                                    {
                                        Slot += BlockerLanes;
@@ -418,34 +453,49 @@ FVector2D UPropSubsystem::ResolveCollisionAt(ECubeSide side, double positionX, d
 
 bool UPropSubsystem::DamagePropsInRadius(ECubeSide side, FVector2D position, float radius, float damage)
 {
+    const int32 Face = int32(side);
+    if (bGridsDirty || Face < 0 || Face >= NumCubeSides || breakables.faceLists[Face].IsEmpty())
+    {
+        return false;
+    }
     bool bHit = false;
-    ForEachPropNear(side, position, radius,
-                    [&](int32 Prop)
-                    {
-                        const FPropKind& Kind = kinds[kindIndices[Prop]];
-                        if (!Kind.bBreakable || healths[Prop] <= 0.f)
-                        {
-                            return;
-                        }
-                        const float Reach = radii[Prop] + radius;
-                        if (Offset(position, positions[Prop]).SizeSquared() > Reach * Reach)
-                        {
-                            return;
-                        }
-                        bHit = true;
-                        healths[Prop] -= damage;
-                        if (healths[Prop] > 0.f)
-                        {
-                            return;
-                        }
-                        // The prop itself goes at the next tick; the sweet drops now.
-                        bPropsBroken = true;
-                        if (pickupSubsystem && Kind.experienceReward > 0)
-                        {
-                            pickupSubsystem->DropExperience(FFacePoint(side, positions[Prop]), Kind.experienceReward, false);
-                        }
-                    });
+    const double Half = radius + maxRadius;
+    const int32* Props = breakables.grids[Face].items.GetData();
+    breakables.ForEachRunInBox(Face, FVector2D(position.X - Half, position.Y - Half), FVector2D(position.X + Half, position.Y + Half),
+                               [&](const double* Xs, const double* Ys, const float* Radii, int32 FirstSlot, int32 EndSlot)
+                               {
+                                   for (int32 Slot = FirstSlot; Slot < EndSlot; Slot += BlockerLanes)
+                                   {
+                                       uint32 Mask = InReachLanes(Xs, Ys, Radii, Slot, position.X, position.Y, radius, true) &
+                                                     LanesBefore(Slot, EndSlot);
+                                       for (; Mask != 0; Mask &= Mask - 1)
+                                       {
+                                           bHit |= DamageProp(side, Props[Slot + std::countr_zero(Mask)], damage);
+                                       }
+                                   }
+                               });
     return bHit;
+}
+
+bool UPropSubsystem::DamageProp(ECubeSide side, int32 prop, float damage)
+{
+    if (healths[prop] <= 0.f)
+    {
+        return false;
+    }
+    healths[prop] -= damage;
+    if (healths[prop] > 0.f)
+    {
+        return true;
+    }
+    // The prop itself goes at the next tick; the sweet drops now.
+    bPropsBroken = true;
+    const int32 Reward = kinds[kindIndices[prop]].experienceReward;
+    if (pickupSubsystem && Reward > 0)
+    {
+        pickupSubsystem->DropExperience(FFacePoint(side, positions[prop]), Reward, false);
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -571,54 +621,33 @@ void UPropSubsystem::RebuildGrids()
     for (int32 Face = 0; Face < NumCubeSides; ++Face)
     {
         faceProps[Face].Reset();
-        faceBlockers[Face].Reset();
     }
-    maxBlockerRadius = 0.f;
+    blockers.ResetLists();
+    breakables.ResetLists();
     for (int32 Prop = 0; Prop < positions.Num(); ++Prop)
     {
+        // Prop order within a face, so a cell lists its selection as the full grid does.
         faceProps[sides[Prop]].Add(Prop);
         if (IsBlockingKind(kindIndices[Prop]))
         {
-            // Prop order within a face, so a cell lists its blockers as the full grid does.
-            faceBlockers[sides[Prop]].Add(Prop);
+            blockers.faceLists[sides[Prop]].Add(Prop);
+        }
+        if (kinds[kindIndices[Prop]].bBreakable)
+        {
+            breakables.faceLists[sides[Prop]].Add(Prop);
         }
     }
-    blockerXs.Reset();
-    blockerYs.Reset();
-    blockerRadii.Reset();
+    maxBlockerRadius = 0.f;
     for (int32 Face = 0; Face < NumCubeSides; ++Face)
     {
-        grids[Face].Build(faceProps[Face], positions);
-        blockerGrids[Face].Build(faceBlockers[Face], positions);
-        PackBlockers(Face);
+        for (const int32 Prop : blockers.faceLists[Face])
+        {
+            maxBlockerRadius = FMath::Max(maxBlockerRadius, FMath::Abs(radii[Prop]));
+        }
     }
-    PadBlockers();
+    blockers.Build(positions, radii);
+    breakables.Build(positions, radii);
     bGridsDirty = false;
-}
-
-void UPropSubsystem::PackBlockers(int32 face)
-{
-    for (const int32 Prop : faceBlockers[face])
-    {
-        maxBlockerRadius = FMath::Max(maxBlockerRadius, FMath::Abs(radii[Prop]));
-    }
-    blockerFaceStarts[face] = blockerXs.Num();
-    for (const int32 Prop : blockerGrids[face].items)
-    {
-        blockerXs.Add(positions[Prop].X);
-        blockerYs.Add(positions[Prop].Y);
-        blockerRadii.Add(radii[Prop]);
-    }
-}
-
-void UPropSubsystem::PadBlockers()
-{
-    for (int32 Pad = 0; Pad < BlockerLanes - 1; ++Pad)
-    {
-        blockerXs.Add(0.0);
-        blockerYs.Add(0.0);
-        blockerRadii.Add(0.f);
-    }
 }
 
 void UPropSubsystem::FollowTopFace()

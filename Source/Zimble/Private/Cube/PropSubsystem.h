@@ -34,6 +34,40 @@ struct FPropKind
     bool bFlattenOnActiveFace = false;
 };
 
+// A face-by-face selection of the props (the blocking ones, the breakable ones) for the queries
+// every mover or hit makes: each face's grid holds prop indices, and the rows copy the selection
+// in the grid's order, one face after another (a face's slot s is row faceStarts[face] + s), so a
+// walk reads them in sequence. Rebuilt only when the props changed.
+struct FPackedPropRows
+{
+    // Walks read this many rows at once; the rows carry as many less one of padding at the end.
+    static constexpr int32 Lanes = 4;
+
+    void Init(float halfSize, float cellSize);
+    void Reserve(int32 numProps);
+    void Empty();
+    // Fill faceLists in prop order, then Build.
+    void ResetLists();
+    void Build(const TArray<FVector2D>& positions, const TArray<float>& propRadii);
+    // visitor(xs, ys, radii, firstSlot, endSlot) for each row's run of the face's grid in the box,
+    // rows and the grid's items indexed by slot, in grid order.
+    template <class FVisitor> void ForEachRunInBox(int32 face, const FVector2D& boxMin, const FVector2D& boxMax, FVisitor&& visitor) const
+    {
+        const int32 FaceStart = faceStarts[face];
+        const double* Xs = xs.GetData() + FaceStart;
+        const double* Ys = ys.GetData() + FaceStart;
+        const float* Radii = radii.GetData() + FaceStart;
+        grids[face].ForEachRunInBox(boxMin, boxMax, [&](int32 FirstSlot, int32 EndSlot) { visitor(Xs, Ys, Radii, FirstSlot, EndSlot); });
+    }
+
+    TArray<int32> faceLists[NumCubeSides];
+    FFaceSpatialGrid grids[NumCubeSides];
+    int32 faceStarts[NumCubeSides] = {};
+    TArray<double> xs;
+    TArray<double> ys;
+    TArray<float> radii;
+};
+
 UCLASS()
 class UPropSubsystem : public UTickableWorldSubsystem
 {
@@ -108,17 +142,10 @@ public:
 
     // ---- Per face, rebuilt with the grids ----
     TArray<int32> faceProps[NumCubeSides];
-    FFaceSpatialGrid grids[NumCubeSides];
-    // The blocking props alone, for the queries every mover makes every tick: each face's grid
-    // holds prop indices, and the packed rows copy its blockers in the grid's order, one face
-    // after another (a face's slot s is row blockerFaceStarts[face] + s), so a walk reads them
-    // in sequence.
-    TArray<int32> faceBlockers[NumCubeSides];
-    FFaceSpatialGrid blockerGrids[NumCubeSides];
-    int32 blockerFaceStarts[NumCubeSides] = {};
-    TArray<double> blockerXs;
-    TArray<double> blockerYs;
-    TArray<float> blockerRadii;
+    // The grids the queries walk: the blocking props, for every mover's avoidance and push-out,
+    // and the breakable ones, for every hit.
+    FPackedPropRows blockers;
+    FPackedPropRows breakables;
     // The largest footprint ever spawned (never shrinks): widens every grid walk.
     float maxRadius = 0.f;
     // The largest footprint, in magnitude, among the packed blockers: bounds the avoidance walk.
@@ -138,10 +165,6 @@ private:
     void UpdateFlatVisuals();
     void RemoveBrokenProps();
     void RebuildGrids();
-    // Copies a face's blockers into the packed rows in its grid's order; widens maxBlockerRadius.
-    void PackBlockers(int32 face);
-    // Rows past the last face's, so a walk may read a whole group of lanes at a run's end.
-    void PadBlockers();
     void FollowTopFace();
     void RebuildInstances();
     void PushPlayerOut();
@@ -151,10 +174,10 @@ private:
     FVector2D ComputeAvoidanceAt(ECubeSide side, double positionX, double positionY, double headingX, double headingY, float radius) const;
     FVector2D ResolveCollisionAt(ECubeSide side, double positionX, double positionY, float radius) const;
 
+    // One hit on a breakable prop the circle touches: false when it is already broken.
+    bool DamageProp(ECubeSide side, int32 prop, float damage);
+
     bool IsBlockingKind(int32 kindIndex) const;
-    // Calls visitor(prop) for every prop listed in the cells within reach + maxRadius; nothing
-    // while the grids are dirty, for a face of 6 or more or a face without props.
-    template <class FVisitor> void ForEachPropNear(ECubeSide side, const FVector2D& centre, float reach, FVisitor&& visitor) const;
     // The blocking props of a face's grid (nothing while the grids are dirty or for a face of 6
     // or more) in the cells overlapping a box: visitor(xs, ys, radii, firstSlot, endSlot) for each
     // row's run, the rows indexed by slot, in grid order.

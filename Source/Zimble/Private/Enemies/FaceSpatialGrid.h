@@ -1,6 +1,7 @@
 // A uniform grid over one face of the cube, rebuilt from scratch by a counting sort and walked by
 // radius. It holds object indices only; positions stay in the owner's arrays. The enemy subsystem
-// keeps one per face (cell 200) and rebuilds them every tick; the prop subsystem keeps six (cell 400).
+// keeps one per face (cell 200) and rebuilds them every tick; the prop subsystem keeps six for its
+// blocking props and six for its breakable ones (cell 400).
 #pragma once
 
 #include "CoreMinimal.h"
