@@ -201,36 +201,31 @@ void FPackedPropRows::Empty()
     radii.Empty();
 }
 
-void FPackedPropRows::ResetLists()
-{
-    for (TArray<int32>& List : faceLists)
-    {
-        List.Reset();
-    }
-}
-
 void FPackedPropRows::Build(const TArray<FVector2D>& positions, const TArray<float>& propRadii)
 {
-    xs.Reset();
-    ys.Reset();
-    radii.Reset();
+    int32 Total = 0;
+    for (const TArray<int32>& List : faceLists)
+    {
+        Total += List.Num();
+    }
+    // The padding after the last face lets a walk read a whole group of lanes at any run's end.
+    xs.SetNumZeroed(Total + Lanes - 1, EAllowShrinking::No);
+    ys.SetNumZeroed(Total + Lanes - 1, EAllowShrinking::No);
+    radii.SetNumZeroed(Total + Lanes - 1, EAllowShrinking::No);
+    const FVector2D* Positions = positions.GetData();
+    const float* PropRadii = propRadii.GetData();
+    int32 Row = 0;
     for (int32 Face = 0; Face < NumCubeSides; ++Face)
     {
         grids[Face].Build(faceLists[Face], positions);
-        faceStarts[Face] = xs.Num();
+        faceStarts[Face] = Row;
         for (const int32 Prop : grids[Face].items)
         {
-            xs.Add(positions[Prop].X);
-            ys.Add(positions[Prop].Y);
-            radii.Add(propRadii[Prop]);
+            xs[Row] = Positions[Prop].X;
+            ys[Row] = Positions[Prop].Y;
+            radii[Row] = PropRadii[Prop];
+            ++Row;
         }
-    }
-    // So a walk may read a whole group of lanes at the last run's end.
-    for (int32 Pad = 0; Pad < Lanes - 1; ++Pad)
-    {
-        xs.Add(0.0);
-        ys.Add(0.0);
-        radii.Add(0.f);
     }
 }
 
@@ -618,25 +613,7 @@ void UPropSubsystem::RemoveBrokenProps()
 
 void UPropSubsystem::RebuildGrids()
 {
-    for (int32 Face = 0; Face < NumCubeSides; ++Face)
-    {
-        faceProps[Face].Reset();
-    }
-    blockers.ResetLists();
-    breakables.ResetLists();
-    for (int32 Prop = 0; Prop < positions.Num(); ++Prop)
-    {
-        // Prop order within a face, so a cell lists its selection as the full grid does.
-        faceProps[sides[Prop]].Add(Prop);
-        if (IsBlockingKind(kindIndices[Prop]))
-        {
-            blockers.faceLists[sides[Prop]].Add(Prop);
-        }
-        if (kinds[kindIndices[Prop]].bBreakable)
-        {
-            breakables.faceLists[sides[Prop]].Add(Prop);
-        }
-    }
+    ListPropsByFace();
     maxBlockerRadius = 0.f;
     for (int32 Face = 0; Face < NumCubeSides; ++Face)
     {
@@ -648,6 +625,43 @@ void UPropSubsystem::RebuildGrids()
     blockers.Build(positions, radii);
     breakables.Build(positions, radii);
     bGridsDirty = false;
+}
+
+void UPropSubsystem::ListPropsByFace()
+{
+    // Every list is written at its end and grows only by the prop's flag, so the kinds' mix costs
+    // no branch a prop; each keeps room for every prop once it has grown.
+    const int32 NumProps = positions.Num();
+    TArray<int32>* Selections[] = {faceProps, blockers.faceLists, breakables.faceLists};
+    int32* Lists[3][NumCubeSides];
+    int32 Counts[3][NumCubeSides] = {};
+    for (int32 Selection = 0; Selection < 3; ++Selection)
+    {
+        for (int32 Face = 0; Face < NumCubeSides; ++Face)
+        {
+            Selections[Selection][Face].SetNumUninitialized(NumProps, EAllowShrinking::No);
+            Lists[Selection][Face] = Selections[Selection][Face].GetData();
+        }
+    }
+    for (int32 Prop = 0; Prop < NumProps; ++Prop)
+    {
+        // Prop order within a face, so a cell lists its selection as a grid of every prop would.
+        const int32 Face = sides[Prop];
+        const int32 Kind = kindIndices[Prop];
+        const int32 Flags[] = {1, int32(IsBlockingKind(Kind)), int32(kinds[Kind].bBreakable)};
+        for (int32 Selection = 0; Selection < 3; ++Selection)
+        {
+            Lists[Selection][Face][Counts[Selection][Face]] = Prop;
+            Counts[Selection][Face] += Flags[Selection];
+        }
+    }
+    for (int32 Selection = 0; Selection < 3; ++Selection)
+    {
+        for (int32 Face = 0; Face < NumCubeSides; ++Face)
+        {
+            Selections[Selection][Face].SetNumUninitialized(Counts[Selection][Face], EAllowShrinking::No);
+        }
+    }
 }
 
 void UPropSubsystem::FollowTopFace()

@@ -46,8 +46,7 @@ struct FPackedPropRows
     void Init(float halfSize, float cellSize);
     void Reserve(int32 numProps);
     void Empty();
-    // Fill faceLists in prop order, then Build.
-    void ResetLists();
+    // Build after filling faceLists in prop order.
     void Build(const TArray<FVector2D>& positions, const TArray<float>& propRadii);
     // visitor(xs, ys, radii, firstSlot, endSlot) for each row's run of the face's grid in the box,
     // rows and the grid's items indexed by slot, in grid order.
@@ -165,6 +164,8 @@ private:
     void UpdateFlatVisuals();
     void RemoveBrokenProps();
     void RebuildGrids();
+    // faceProps and the packed rows' face lists, in prop order.
+    void ListPropsByFace();
     void FollowTopFace();
     void RebuildInstances();
     void PushPlayerOut();
