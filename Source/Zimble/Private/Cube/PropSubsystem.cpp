@@ -339,11 +339,16 @@ bool UPropSubsystem::IsBlockingKind(int32 kindIndex) const
     return Kind.bBlocking && !Kind.bFlattenOnActiveFace;
 }
 
+bool UPropSubsystem::HasRows(const FPackedPropRows& rows, int32 face) const
+{
+    return !bGridsDirty && face >= 0 && face < NumCubeSides && !rows.faceLists[face].IsEmpty();
+}
+
 template <class FVisitor>
 void UPropSubsystem::ForEachBlockerRunInBox(ECubeSide side, const FVector2D& boxMin, const FVector2D& boxMax, FVisitor&& visitor) const
 {
     const int32 Face = int32(side);
-    if (bGridsDirty || Face < 0 || Face >= NumCubeSides || blockers.faceLists[Face].IsEmpty())
+    if (!HasRows(blockers, Face))
     {
         return;
     }
@@ -383,6 +388,11 @@ FORCEINLINE void UPropSubsystem::GetAvoidanceBox(double positionX, double positi
 FVector2D UPropSubsystem::ComputeAvoidanceAt(ECubeSide side, double positionX, double positionY, double headingX, double headingY,
                                              float radius) const
 {
+    // Most movers stand on faces without blockers: no box for them.
+    if (!HasRows(blockers, int32(side)))
+    {
+        return FVector2D(0.0, 0.0);
+    }
     const float LookAhead = 2.f * radius + LookAheadMargin;
     const FVector2f Heading{float(headingX), float(headingY)};
     FVector2f Steer(0.f, 0.f);
@@ -449,7 +459,7 @@ FVector2D UPropSubsystem::ResolveCollisionAt(ECubeSide side, double positionX, d
 bool UPropSubsystem::DamagePropsInRadius(ECubeSide side, FVector2D position, float radius, float damage)
 {
     const int32 Face = int32(side);
-    if (bGridsDirty || Face < 0 || Face >= NumCubeSides || breakables.faceLists[Face].IsEmpty())
+    if (!HasRows(breakables, Face))
     {
         return false;
     }

@@ -179,6 +179,8 @@ private:
     bool DamageProp(ECubeSide side, int32 prop, float damage);
 
     bool IsBlockingKind(int32 kindIndex) const;
+    // False while the grids are dirty, for a face of 6 or more or a face with none of those props.
+    bool HasRows(const FPackedPropRows& rows, int32 face) const;
     // The blocking props of a face's grid (nothing while the grids are dirty or for a face of 6
     // or more) in the cells overlapping a box: visitor(xs, ys, radii, firstSlot, endSlot) for each
     // row's run, the rows indexed by slot, in grid order.

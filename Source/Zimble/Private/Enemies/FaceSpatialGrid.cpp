@@ -6,7 +6,6 @@ void FFaceSpatialGrid::Init(float inHalfSize, float inCellSize)
 {
     cellSize = FMath::Max(inCellSize, 1.f);
     halfSize = FMath::Max(inHalfSize, 1.f);
-    inverseCellSize = 1.0 / double(cellSize);
     cellsPerSide = FMath::Max(1, FMath::CeilToInt(2.f * halfSize / cellSize));
     const int32 NumCells = cellsPerSide * cellsPerSide;
     cellStarts.SetNumZeroed(NumCells + 1);

@@ -8,32 +8,11 @@
 
 struct FFaceSpatialGrid
 {
-    // How near a cell border (in cells) the division decides; far above the multiply's error.
-    static constexpr double BorderGuard = 1e-9;
-
     void Init(float inHalfSize, float inCellSize);
 
     // Row or column of a coordinate; points beyond the face fall into the border cells.
-    // Inline: every radius walk asks four times, the build once per object. A multiply stands in
-    // for the division away from the cell borders (its error is under 1e-12 of a cell there), so
-    // every coordinate lands in the cell the division gives.
+    // Inline: every radius walk asks four times, the build once per object.
     int32 CellIndex(double coordinate) const
-    {
-        const double Scaled = (coordinate + halfSize) * inverseCellSize;
-        if (Scaled > 1.0 + BorderGuard && Scaled < double(cellsPerSide - 1) - BorderGuard)
-        {
-            const int32 Truncated = int32(Scaled);
-            const double Fraction = Scaled - double(Truncated);
-            if (Fraction > BorderGuard && Fraction < 1.0 - BorderGuard)
-            {
-                return Truncated;
-            }
-        }
-        return CellIndexByDivision(coordinate);
-    }
-
-    // The same cell, by division.
-    int32 CellIndexByDivision(double coordinate) const
     {
         // Truncation is the floor from 1 up, and everything below 1 is cell 0 (a NaN too), so no
         // floor call is needed on this per-object path.
@@ -73,7 +52,6 @@ struct FFaceSpatialGrid
 
     // The same walk a row at a time: visitor(firstSlot, endSlot) for each row's run of items
     // (one row's cells are contiguous), so an owner can keep its own rows in the items' order.
-    // Rows without an item in the box are skipped.
     template <class FVisitor> void ForEachRunInBox(const FVector2D& boxMin, const FVector2D& boxMax, FVisitor&& visitor) const
     {
         if (cellsPerSide < 1)
@@ -88,18 +66,12 @@ struct FFaceSpatialGrid
         for (int32 Row = FirstRow; Row <= LastRow; ++Row)
         {
             const int32 RowBase = Row * cellsPerSide;
-            const int32 First = Starts[RowBase + FirstColumn];
-            const int32 End = Starts[RowBase + LastColumn + 1];
-            if (First < End)
-            {
-                visitor(First, End);
-            }
+            visitor(Starts[RowBase + FirstColumn], Starts[RowBase + LastColumn + 1]);
         }
     }
 
     float halfSize = 0.f;
     float cellSize = 0.f;
-    double inverseCellSize = 0.0;
     int32 cellsPerSide = 0;
     // Prefix sums, cellsPerSide^2 + 1 entries: cell c holds items[cellStarts[c]] .. items[cellStarts[c + 1] - 1].
     TArray<int32> cellStarts;
