@@ -65,11 +65,11 @@ FVector2D SquareWalkAvoidance(const UPropSubsystem& Props, FVector2D Position, F
     const float LookAhead = 2.f * Radius + 250.f;
     const FVector2f Unit(Heading);
     FVector2f Steer(0.f, 0.f);
-    Props.blockerGrids[int32(ECubeSide::Top)].ForEachInRadius(
+    Props.blockers.grids[int32(ECubeSide::Top)].ForEachInRadius(
         Position, LookAhead + Props.maxRadius,
         [&](int32 Blocker)
         {
-            const FVector2D& Centre = Props.blockerPositions[Blocker];
+            const FVector2D& Centre = Props.positions[Blocker];
             const FVector2f ToProp(float(Centre.X - Position.X), float(Centre.Y - Position.Y));
             const float Ahead = ToProp.X * Unit.X + ToProp.Y * Unit.Y;
             if (Ahead <= 0.f || Ahead > LookAhead)
@@ -77,7 +77,7 @@ FVector2D SquareWalkAvoidance(const UPropSubsystem& Props, FVector2D Position, F
                 return;
             }
             const FVector2f Side = ToProp - Unit * Ahead;
-            const float Clearance = Props.blockerRadii[Blocker] + Radius + 20.f;
+            const float Clearance = Props.radii[Blocker] + Radius + 20.f;
             const float SideSquared = Side.SizeSquared();
             if (SideSquared >= Clearance * Clearance)
             {
@@ -131,6 +131,64 @@ TEST_F(PropSubsystem, AvoidanceWalksOnlyTheCellsAheadYetSteersExactlyAsTheWholeS
         Steered += Steer.IsZero() ? 0 : 1;
     }
     EXPECT_GT(Steered, 100) << "most movers meet a prop, so the comparison means something";
+}
+
+namespace
+{
+// The push-out as the plain walk over the blocker grid gives it, one prop after another.
+FVector2D GridWalkCollision(const UPropSubsystem& Props, FVector2D Position, float Radius)
+{
+    FVector2D Resolved = Position;
+    Props.blockers.grids[int32(ECubeSide::Top)].ForEachInRadius(
+        Position, Radius + Props.maxRadius,
+        [&](int32 Blocker)
+        {
+            const FVector2D& Centre = Props.positions[Blocker];
+            const float Reach = Props.radii[Blocker] + Radius;
+            const FVector2f Away(float(Resolved.X - Centre.X), float(Resolved.Y - Centre.Y));
+            const float DistanceSquared = Away.SizeSquared();
+            if (DistanceSquared >= Reach * Reach)
+            {
+                return;
+            }
+            const float Distance = FMath::Sqrt(DistanceSquared);
+            const FVector2f Normal = Distance > 1e-4f ? Away / Distance : FVector2f(1.f, 0.f);
+            Resolved = Centre + FVector2D(Normal * Reach);
+        });
+    return Resolved;
+}
+} // namespace
+
+TEST_F(PropSubsystem, CollisionOverThePackedRowsPushesExactlyAsTheGridWalk)
+{
+    // Clusters of overlapping blockers of many sizes straddling cell borders, so one mover is
+    // pushed by several in turn; a non-blocking kind mixed in.
+    const int32 Kinds[] = {AddKind(30.f, true), AddKind(120.f, true), AddKind(-20.f, true), AddKind(80.f, false)};
+    FRandomStream Stream(23);
+    for (int32 Cluster = 0; Cluster < 60; ++Cluster)
+    {
+        const FVector2D Centre(400.0 * Stream.RandRange(-9, 9), 400.0 * Stream.RandRange(-9, 9));
+        for (int32 Index = 0; Index < 6; ++Index)
+        {
+            ASSERT_TRUE(SpawnAt(Kinds[Stream.RandRange(0, 3)], Centre.X + Stream.FRandRange(-150.f, 150.f),
+                                Centre.Y + Stream.FRandRange(-150.f, 150.f), ECubeSide::Top, Stream.FRandRange(0.5f, 1.5f)));
+        }
+    }
+    TickProps();
+    const float Radii[] = {0.f, 10.f, 40.f, 150.f, -15.f};
+    int32 Pushed = 0;
+    for (int32 Mover = 0; Mover < 600; ++Mover)
+    {
+        const FVector2D Near = Props->positions[Stream.RandRange(0, Props->GetPropCount() - 1)];
+        const FVector2D Position(Near.X + Stream.FRandRange(-150.f, 150.f), Near.Y + Stream.FRandRange(-150.f, 150.f));
+        const float Radius = Radii[Mover % 5];
+        const FVector2D Resolved = Props->ResolveCollision(ECubeSide::Top, Position, Radius);
+        const FVector2D Expected = GridWalkCollision(*Props, Position, Radius);
+        EXPECT_EQ(Resolved.X, Expected.X) << Mover;
+        EXPECT_EQ(Resolved.Y, Expected.Y) << Mover;
+        Pushed += Resolved == Position ? 0 : 1;
+    }
+    EXPECT_GT(Pushed, 100) << "most movers overlap a prop, so the comparison means something";
 }
 
 TEST_F(PropSubsystem, CollisionPushesOutOfEachOverlappingPropInGridOrder)
@@ -265,6 +323,68 @@ TEST_F(PropSubsystem, ABreakablePropBreaksOnTheHitThatEmptiesItDropsItsSweetAndG
     ASSERT_EQ(Props->GetPropCount(), 1);
     EXPECT_EQ(Props->kindIndices[0], Wall);
     EXPECT_FALSE(Props->IsBlocked(ECubeSide::Top, FFacePoint(ECubeSide::Top, FVector2D(300, 0)), 10.f));
+}
+
+TEST_F(PropSubsystem, HitsDamageAndBreakPropsExactlyAsTheWholeGridWalk)
+{
+    // Breakable props of several sizes among others, hit again and again without a tick, so
+    // broken ones stay listed; the plain walk over a grid of every prop on the face is the
+    // reference for the healths, the hits and the order the sweets drop in.
+    const int32 Kinds[] = {AddKind(30.f, true, true, 3.f, 1), AddKind(90.f, false, true, 3.f, 2), AddKind(50.f, true),
+                           AddKind(40.f, false)};
+    FRandomStream Stream(31);
+    for (int32 Index = 0; Index < 500; ++Index)
+    {
+        const ECubeSide Face = Index % 5 == 0 ? ECubeSide::North : ECubeSide::Top;
+        ASSERT_TRUE(SpawnAt(Kinds[Index % 4], Stream.FRandRange(-3000.f, 3000.f), Stream.FRandRange(-3000.f, 3000.f), Face,
+                            Stream.FRandRange(0.5f, 1.5f)));
+    }
+    TickProps();
+    FFaceSpatialGrid Whole;
+    Whole.Init(Props->cubeWorld->GetHalfSize(), UPropSubsystem::GridCellSize);
+    Whole.Build(Props->faceProps[int32(ECubeSide::Top)], Props->positions);
+    TArray<float> Healths = Props->healths;
+    std::vector<FVector2D> Drops;
+    int32 Hits = 0;
+    for (int32 Shot = 0; Shot < 300; ++Shot)
+    {
+        const FVector2D At = Props->positions[Stream.RandRange(0, Props->GetPropCount() - 1)] +
+                             FVector2D(Stream.FRandRange(-120.f, 120.f), Stream.FRandRange(-120.f, 120.f));
+        const float Radius = Stream.FRandRange(0.f, 200.f);
+        const float Damage = Stream.FRandRange(0.5f, 2.f);
+        bool bExpected = false;
+        Whole.ForEachInRadius(At, Radius + Props->maxRadius,
+                              [&](int32 Prop)
+                              {
+                                  const FPropKind& Kind = Props->kinds[Props->kindIndices[Prop]];
+                                  const float Reach = Props->radii[Prop] + Radius;
+                                  const FVector2D& Centre = Props->positions[Prop];
+                                  const FVector2f ToProp(float(Centre.X - At.X), float(Centre.Y - At.Y));
+                                  if (!Kind.bBreakable || Healths[Prop] <= 0.f || ToProp.SizeSquared() > Reach * Reach)
+                                  {
+                                      return;
+                                  }
+                                  bExpected = true;
+                                  Healths[Prop] -= Damage;
+                                  if (Healths[Prop] <= 0.f)
+                                  {
+                                      Drops.push_back(Centre);
+                                  }
+                              });
+        EXPECT_EQ(Props->DamagePropsInRadius(ECubeSide::Top, At, Radius, Damage), bExpected) << Shot;
+        Hits += bExpected ? 1 : 0;
+    }
+    for (int32 Prop = 0; Prop < Props->GetPropCount(); ++Prop)
+    {
+        EXPECT_EQ(Props->healths[Prop], Healths[Prop]) << Prop;
+    }
+    ASSERT_EQ(Pickups->GetPickupCount(), int32(Drops.size()));
+    for (int32 Drop = 0; Drop < int32(Drops.size()); ++Drop)
+    {
+        EXPECT_EQ(Pickups->pickupPositions[Drop], Drops[Drop]) << Drop;
+    }
+    EXPECT_GT(Hits, 100) << "most shots hit, so the comparison means something";
+    EXPECT_GT(Drops.size(), 20u);
 }
 
 TEST_F(PropSubsystem, APropWithoutRewardBreaksWithoutASweet)

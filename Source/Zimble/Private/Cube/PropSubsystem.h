@@ -34,6 +34,39 @@ struct FPropKind
     bool bFlattenOnActiveFace = false;
 };
 
+// A face-by-face selection of the props (the blocking ones, the breakable ones) for the queries
+// every mover or hit makes: each face's grid holds prop indices, and the rows copy the selection
+// in the grid's order, one face after another (a face's slot s is row faceStarts[face] + s), so a
+// walk reads them in sequence. Rebuilt only when the props changed.
+struct FPackedPropRows
+{
+    // Walks read this many rows at once; the rows carry as many less one of padding at the end.
+    static constexpr int32 Lanes = 4;
+
+    void Init(float halfSize, float cellSize);
+    void Reserve(int32 numProps);
+    void Empty();
+    // Build after filling faceLists in prop order.
+    void Build(const TArray<FVector2D>& positions, const TArray<float>& propRadii);
+    // visitor(xs, ys, radii, firstSlot, endSlot) for each row's run of the face's grid in the box,
+    // rows and the grid's items indexed by slot, in grid order.
+    template <class FVisitor> void ForEachRunInBox(int32 face, const FVector2D& boxMin, const FVector2D& boxMax, FVisitor&& visitor) const
+    {
+        const int32 FaceStart = faceStarts[face];
+        const double* Xs = xs.GetData() + FaceStart;
+        const double* Ys = ys.GetData() + FaceStart;
+        const float* Radii = radii.GetData() + FaceStart;
+        grids[face].ForEachRunInBox(boxMin, boxMax, [&](int32 FirstSlot, int32 EndSlot) { visitor(Xs, Ys, Radii, FirstSlot, EndSlot); });
+    }
+
+    TArray<int32> faceLists[NumCubeSides];
+    FFaceSpatialGrid grids[NumCubeSides];
+    int32 faceStarts[NumCubeSides] = {};
+    TArray<double> xs;
+    TArray<double> ys;
+    TArray<float> radii;
+};
+
 UCLASS()
 class UPropSubsystem : public UTickableWorldSubsystem
 {
@@ -57,9 +90,15 @@ public:
     // ---- Queries (through the grids: nothing while they wait for the next unrolled tick) ----
     // A steering vector (length at most 1) away from blocking props ahead of a mover of that
     // radius heading along the unit heading.
-    FVector2D ComputeAvoidance(ECubeSide side, FVector2D position, FVector2D heading, float radius) const;
+    FVector2D ComputeAvoidance(ECubeSide side, FVector2D position, FVector2D heading, float radius) const
+    {
+        return ComputeAvoidanceAt(side, position.X, position.Y, heading.X, heading.Y, radius);
+    }
     // The position pushed out of every blocking prop it overlaps, in grid order.
-    FVector2D ResolveCollision(ECubeSide side, FVector2D position, float radius) const;
+    FVector2D ResolveCollision(ECubeSide side, FVector2D position, float radius) const
+    {
+        return ResolveCollisionAt(side, position.X, position.Y, radius);
+    }
     // Damages the live breakable props touching the circle; true when any was hit.
     bool DamagePropsInRadius(ECubeSide side, FVector2D position, float radius, float damage);
 
@@ -102,13 +141,10 @@ public:
 
     // ---- Per face, rebuilt with the grids ----
     TArray<int32> faceProps[NumCubeSides];
-    FFaceSpatialGrid grids[NumCubeSides];
-    // The blocking props alone, for the queries every mover makes every tick: each face's grid
-    // holds indices into the packed rows, which list the faces' blockers one face after another.
-    TArray<int32> faceBlockers[NumCubeSides];
-    FFaceSpatialGrid blockerGrids[NumCubeSides];
-    TArray<FVector2D> blockerPositions;
-    TArray<float> blockerRadii;
+    // The grids the queries walk: the blocking props, for every mover's avoidance and push-out,
+    // and the breakable ones, for every hit.
+    FPackedPropRows blockers;
+    FPackedPropRows breakables;
     // The largest footprint ever spawned (never shrinks): widens every grid walk.
     float maxRadius = 0.f;
     // The largest footprint, in magnitude, among the packed blockers: bounds the avoidance walk.
@@ -128,19 +164,29 @@ private:
     void UpdateFlatVisuals();
     void RemoveBrokenProps();
     void RebuildGrids();
+    // faceProps and the packed rows' face lists, in prop order.
+    void ListPropsByFace();
     void FollowTopFace();
     void RebuildInstances();
     void PushPlayerOut();
 
+    // The two queries above on coordinates apart: a vector argument is stored to the stack and
+    // reloaded whole, which stalls every mover's call.
+    FVector2D ComputeAvoidanceAt(ECubeSide side, double positionX, double positionY, double headingX, double headingY, float radius) const;
+    FVector2D ResolveCollisionAt(ECubeSide side, double positionX, double positionY, float radius) const;
+
+    // One hit on a breakable prop the circle touches: false when it is already broken.
+    bool DamageProp(ECubeSide side, int32 prop, float damage);
+
     bool IsBlockingKind(int32 kindIndex) const;
-    // Calls visitor(prop) for every prop listed in the cells within reach + maxRadius; nothing
-    // while the grids are dirty, for a face of 6 or more or a face without props.
-    template <class FVisitor> void ForEachPropNear(ECubeSide side, const FVector2D& centre, float reach, FVisitor&& visitor) const;
-    // The same cells for the blocking props only: visitor(position, radius), in grid order.
-    template <class FVisitor> void ForEachBlockerNear(ECubeSide side, const FVector2D& centre, float reach, FVisitor&& visitor) const;
-    // The blocking props listed in the cells overlapping a box, in grid order.
+    // False while the grids are dirty, for a face of 6 or more or a face with none of those props.
+    bool HasRows(const FPackedPropRows& rows, int32 face) const;
+    // The blocking props of a face's grid (nothing while the grids are dirty or for a face of 6
+    // or more) in the cells overlapping a box: visitor(xs, ys, radii, firstSlot, endSlot) for each
+    // row's run, the rows indexed by slot, in grid order.
     template <class FVisitor>
-    void ForEachBlockerInBox(ECubeSide side, const FVector2D& boxMin, const FVector2D& boxMax, FVisitor&& visitor) const;
+    void ForEachBlockerRunInBox(ECubeSide side, const FVector2D& boxMin, const FVector2D& boxMax, FVisitor&& visitor) const;
     // The box of centres a prop must lie in to steer that mover, within the square of the plain walk.
-    void GetAvoidanceBox(FVector2D position, FVector2f heading, float radius, float lookAhead, FVector2D& outMin, FVector2D& outMax) const;
+    void GetAvoidanceBox(double positionX, double positionY, FVector2f heading, float radius, float lookAhead, FVector2D& outMin,
+                         FVector2D& outMax) const;
 };

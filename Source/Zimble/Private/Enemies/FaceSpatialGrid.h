@@ -1,6 +1,7 @@
 // A uniform grid over one face of the cube, rebuilt from scratch by a counting sort and walked by
 // radius. It holds object indices only; positions stay in the owner's arrays. The enemy subsystem
-// keeps one per face (cell 200) and rebuilds them every tick; the prop subsystem keeps six (cell 400).
+// keeps one per face (cell 200) and rebuilds them every tick; the prop subsystem keeps six for its
+// blocking props and six for its breakable ones (cell 400).
 #pragma once
 
 #include "CoreMinimal.h"
@@ -38,6 +39,21 @@ struct FFaceSpatialGrid
     // square visits a subsequence of the square's walk, in the same order.
     template <class FVisitor> void ForEachInBox(const FVector2D& boxMin, const FVector2D& boxMax, FVisitor&& visitor) const
     {
+        const int32* Sorted = items.GetData();
+        ForEachRunInBox(boxMin, boxMax,
+                        [&](int32 firstSlot, int32 endSlot)
+                        {
+                            for (int32 Slot = firstSlot; Slot < endSlot; ++Slot)
+                            {
+                                visitor(Sorted[Slot]);
+                            }
+                        });
+    }
+
+    // The same walk a row at a time: visitor(firstSlot, endSlot) for each row's run of items
+    // (one row's cells are contiguous), so an owner can keep its own rows in the items' order.
+    template <class FVisitor> void ForEachRunInBox(const FVector2D& boxMin, const FVector2D& boxMax, FVisitor&& visitor) const
+    {
         if (cellsPerSide < 1)
         {
             return;
@@ -47,16 +63,10 @@ struct FFaceSpatialGrid
         const int32 FirstRow = CellIndex(boxMin.Y);
         const int32 LastRow = CellIndex(boxMax.Y);
         const int32* Starts = cellStarts.GetData();
-        const int32* Sorted = items.GetData();
         for (int32 Row = FirstRow; Row <= LastRow; ++Row)
         {
-            // One row's cells are contiguous, so their items are one run.
             const int32 RowBase = Row * cellsPerSide;
-            const int32 End = Starts[RowBase + LastColumn + 1];
-            for (int32 Slot = Starts[RowBase + FirstColumn]; Slot < End; ++Slot)
-            {
-                visitor(Sorted[Slot]);
-            }
+            visitor(Starts[RowBase + FirstColumn], Starts[RowBase + LastColumn + 1]);
         }
     }
 
