@@ -8,6 +8,7 @@
 #include "GameFramework/StaticMeshComponent.h"
 #include "GameFramework/World.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -440,4 +441,110 @@ TEST_F(WeaponAreaModes, AChainsFirstBoltComesFromTheHerosHand)
     ASSERT_FALSE(Feedback->GetBolts().IsEmpty());
     const FVector HeroFeet = Cube->FacePointToWorld(Enemies->GetPlayerFacePoint());
     EXPECT_NEAR(Feedback->GetBolts()[0].start.Z - HeroFeet.Z, 160.0, 1e-3);
+}
+
+TEST_F(WeaponAreaModes, ACrowdIsHitInTheOrderASortOfTheWholeQueryGives)
+{
+    // The nearest first as the sort of a radius query's whole list ranks them: the lattice puts
+    // many enemies at one distance from the hero, the scatter none.
+    TArray<int32> Hits;
+    Enemies->OnEnemyHit.AddLambda([&Hits](int32 Slot, float, bool) { Hits.Add(Slot); });
+    const FFacePoint P = Enemies->GetPlayerFacePoint();
+    const auto Ranked = [&](float Radius, int32 Count)
+    {
+        TArray<int32> Found;
+        Enemies->QueryEnemiesInRadius(uint8(P.face), P.position, Radius, Found);
+        std::partial_sort(Found.GetData(), Found.GetData() + FMath::Min(Count, Found.Num()), Found.GetData() + Found.Num(),
+                          [&](int32 A, int32 B) {
+                              return FVector2D::DistSquared(Enemies->positions[A], P.position) <
+                                     FVector2D::DistSquared(Enemies->positions[B], P.position);
+                          });
+        return Found;
+    };
+    for (const bool bLattice : {true, false})
+    {
+        SCOPED_TRACE(bLattice ? "lattice" : "scatter");
+        Enemies->ClearAllEnemies();
+        FRandomStream Stream(5);
+        for (int32 Index = 0; Index < 400; ++Index)
+        {
+            const double X = bLattice ? 50.0 * (Index % 20 - 10) + P.position.X : Stream.FRandRange(-600.f, 600.f);
+            const double Y = bLattice ? 50.0 * (Index / 20 - 10) + P.position.Y + 25.0 : Stream.FRandRange(-600.f, 600.f);
+            ASSERT_NE(SpawnEnemy(X, Y), 0);
+        }
+        Step();
+        for (const int32 Chains : {1, 3, 8, 20})
+        {
+            FWeaponSlot Chain = MakeSlot(EWeaponFireMode::ChainLightning);
+            Chain.weapon->range = 900.f;
+            Chain.weapon->chainJumps = 0;
+            Chain.weapon->projectileCount = Chains;
+            TArray<int32> Expected = Ranked(900.f, Chains);
+            Expected.SetNum(FMath::Min(Chains, Expected.Num()));
+            Hits.Reset();
+            ASSERT_TRUE(FireSlot(Chain));
+            EXPECT_EQ(Hits, Expected) << Chains << " chains";
+        }
+
+        FWeaponSlot Laser = MakeSlot(EWeaponFireMode::EyeLaser);
+        Laser.weapon->range = 900.f;
+        Laser.weapon->projectileCount = 3;
+        const FWeaponSlotStats Stats = Weapons->ComputeSlotStats(Laser);
+        TArray<int32> Expected;
+        const TArray<int32> Aimed = Ranked(900.f, 3);
+        for (int32 Beam = 0; Beam < 3; ++Beam)
+        {
+            // Each beam's sample queries, in order, each enemy once.
+            const FVector2D Direction = (Enemies->positions[Aimed[Beam]] - P.position).GetSafeNormal();
+            const float Reach = Weapons->ClipBeamToFace(P.position, Direction, FMath::Sqrt(FMath::Max(Stats.area, 0.1f)) * 900.f);
+            const float HalfWidth = FMath::Max(Stats.area * Laser.weapon->projectileRadius, 10.f);
+            const int32 Samples = FMath::Clamp(FMath::CeilToInt(2.f * Reach / HalfWidth), 1, 48);
+            TArray<int32> Beamed;
+            for (int32 Sample = 0; Sample <= Samples; ++Sample)
+            {
+                TArray<int32> Met;
+                Enemies->QueryEnemiesInRadius(uint8(P.face), P.position + Direction * (Reach * Sample / Samples), HalfWidth, Met);
+                for (const int32 Slot : Met)
+                {
+                    Beamed.AddUnique(Slot);
+                }
+            }
+            Expected.Append(Beamed);
+        }
+        Hits.Reset();
+        ASSERT_TRUE(Weapons->Fire(Laser, Stats));
+        EXPECT_EQ(Hits, Expected) << "beams";
+
+        FWeaponSlot Cone = MakeSlot(EWeaponFireMode::Cone);
+        Cone.weapon->projectileCount = 3;
+        Cone.weapon->auraRadius = 420.f;
+        Cone.weapon->spreadAngle = 50.f;
+        const TArray<int32> Near = Ranked(420.f, UEnemySubsystem::MaxEnemies);
+        const double Cosine = FMath::Cos(FMath::DegreesToRadians(Cone.weapon->spreadAngle * 0.5f));
+        TArray<FVector2D> Cones;
+        for (const int32 Slot : Near)
+        {
+            const FVector2D Direction = (Enemies->positions[Slot] - P.position).GetSafeNormal();
+            if (Cones.Num() < 3 && !Cones.ContainsByPredicate([&](const FVector2D& Aim) { return (Direction | Aim) >= Cosine; }))
+            {
+                Cones.Add(Direction);
+            }
+        }
+        Expected.Reset();
+        for (const FVector2D& Aim : Cones)
+        {
+            for (const int32 Slot : Near)
+            {
+                const FVector2D Delta = Enemies->positions[Slot] - P.position;
+                if ((Delta.GetSafeNormal() | Aim) >= float(Cosine) || Delta.SizeSquared() <= 3600.0)
+                {
+                    Expected.Add(Slot);
+                }
+            }
+        }
+        Hits.Reset();
+        ASSERT_TRUE(FireSlot(Cone));
+        EXPECT_GT(Expected.Num(), 20);
+        EXPECT_EQ(Hits, Expected) << "cones";
+    }
 }

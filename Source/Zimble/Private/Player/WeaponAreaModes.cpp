@@ -18,6 +18,7 @@
 #include "UObject/UObjectGlobals.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace
 {
@@ -32,6 +33,8 @@ constexpr float HitStun = 0.8f;
 constexpr float MinStrikeRadius = 60.f;
 constexpr float MinBeamHalfWidth = 10.f;
 constexpr int32 MaxBeamSamples = 48;
+// The nearest few kept in one walk; more than that and the query sorts its whole list.
+constexpr int32 MaxNearestKept = 17;
 constexpr float MinConeAngle = 10.f;
 // Within 60 units every cone reaches, whatever the angle.
 constexpr double ConeCloseSquared = 3600.0;
@@ -57,6 +60,86 @@ FVector2D UnitOrZero(const FVector2D& Delta)
 {
     return Delta.IsNearlyZero(1e-4) ? FVector2D::ZeroVector : Delta.GetSafeNormal();
 }
+
+// The nearest few enemies a radius query round centre takes, ascending, kept while its cells are
+// walked in the query's order: an enemy no nearer than bound (or the last of keep kept), or one
+// that skip refuses, is never put to the query's test. Ties keep the first met. False when a
+// distance not below the bound was not a number.
+struct FNearestWalk
+{
+    template <class FSkip> bool Run(const UEnemySubsystem& enemies, ECubeSide face, FVector2D centre, float radius, FSkip&& skip)
+    {
+        const FFaceSpatialGrid& Grid = enemies.grids[uint8(face)];
+        if (Grid.cellsPerSide < 1)
+        {
+            return true;
+        }
+        // The cells ForEachInRadius walks for the query.
+        const float Walk = radius + enemies.maxEnemyRadius;
+        const int32 FirstColumn = Grid.CellIndex(centre.X - Walk);
+        const int32 LastColumn = Grid.CellIndex(centre.X + Walk);
+        const int32 FirstRow = Grid.CellIndex(centre.Y - Walk);
+        const int32 LastRow = Grid.CellIndex(centre.Y + Walk);
+        const int32* Starts = Grid.cellStarts.GetData();
+        const int32* Sorted = Grid.items.GetData();
+        UEnemySubsystem::Collect Query{enemies, face, radius, centre, probe};
+        const uint32 NumSlots = uint32(Query.numSlots);
+        const FVector2D* Positions = Query.positions;
+        double Threshold = bound;
+        bool bNumbers = true;
+        for (int32 Row = FirstRow; Row <= LastRow; ++Row)
+        {
+            const int32 RowBase = Row * Grid.cellsPerSide;
+            const int32 End = Starts[RowBase + LastColumn + 1];
+            for (int32 Item = Starts[RowBase + FirstColumn]; Item < End; ++Item)
+            {
+                const int32 Slot = Sorted[Item];
+                if (uint32(Slot) >= NumSlots)
+                {
+                    continue;
+                }
+                const double Distance = FVector2D::DistSquared(Positions[Slot], centre);
+                if (!(Distance < Threshold))
+                {
+                    bNumbers &= !FMath::IsNaN(Distance);
+                    continue;
+                }
+                if (skip(Slot))
+                {
+                    continue;
+                }
+                probe.Reset();
+                Query(Slot);
+                if (!probe.IsEmpty())
+                {
+                    Insert(Slot, Distance);
+                    Threshold = kept == keep ? distances[keep - 1] : bound;
+                }
+            }
+        }
+        return bNumbers;
+    }
+
+    void Insert(int32 slot, double distance)
+    {
+        int32 At = FMath::Min(kept, keep - 1);
+        for (; At > 0 && distance < distances[At - 1]; --At)
+        {
+            distances[At] = distances[At - 1];
+            slots[At] = slots[At - 1];
+        }
+        distances[At] = distance;
+        slots[At] = slot;
+        kept = FMath::Min(kept + 1, keep);
+    }
+
+    TArray<int32>& probe;
+    int32 keep = 1;
+    double bound = UE_DOUBLE_BIG_NUMBER;
+    int32 kept = 0;
+    double distances[MaxNearestKept];
+    int32 slots[MaxNearestKept];
+};
 
 const FText& SlapWord(int32 Pick)
 {
@@ -139,11 +222,10 @@ bool UWeaponComponent::FireChainLightning(FWeaponSlot& slot, const FWeaponSlotSt
         return false;
     }
     const FFacePoint P = enemySubsystem->GetPlayerFacePoint();
-    if (!CollectTargets(P, Weapon->range))
+    if (!CollectNearestTargets(P, Weapon->range, stats.projectiles))
     {
         return false;
     }
-    SortTargetsByDistance(P.position, 0, stats.projectiles);
     // The jumps query again, so the start targets are copied out first.
     FTargetList Starts;
     Starts.Append(scratchTargets.GetData(), FMath::Min(stats.projectiles, scratchTargets.Num()));
@@ -202,11 +284,17 @@ bool UWeaponComponent::FireEyeLaser(FWeaponSlot& slot, const FWeaponSlotStats& s
     }
     const FFacePoint P = enemySubsystem->GetPlayerFacePoint();
     const float Length = FMath::Sqrt(FMath::Max(stats.area, 0.1f)) * Weapon->range;
-    if (!CollectTargets(P, Length))
+    if (!CollectNearestTargets(P, Length, stats.projectiles))
     {
         return false;
     }
-    SortTargetsByDistance(P.position, 0, stats.projectiles);
+    const TArray<FVector2D>& Positions = enemySubsystem->positions;
+    if (scratchTargets.ContainsByPredicate([&](int32 Index) { return UnitOrZero(Positions[Index] - P.position).IsZero(); }))
+    {
+        // The walk below goes on past the nearest few, so it needs the whole reach.
+        CollectTargets(P, Length);
+        SortTargetsByDistance(P.position, 0, stats.projectiles);
+    }
     // Every beam samples with fresh queries, so the directions are taken first.
     FDirectionList Directions;
     for (int32 Index = 0; Index < scratchTargets.Num() && Directions.Num() < stats.projectiles; ++Index)
@@ -394,16 +482,84 @@ bool UWeaponComponent::CollectTargets(const FFacePoint& point, float radius)
     return !scratchTargets.IsEmpty();
 }
 
+bool UWeaponComponent::CollectNearestTargets(const FFacePoint& point, float radius, int32 count)
+{
+    if (!enemySubsystem || uint8(point.face) >= NumCubeSides || count < 1 || count >= MaxNearestKept)
+    {
+        return CollectTargetsByDistance(point, radius, count);
+    }
+    // One past the count, so an equal distance at the edge shows.
+    FNearestWalk Nearest{beamProbe, count + 1, std::numeric_limits<double>::infinity()};
+    bool bOrdered = Nearest.Run(*enemySubsystem, point.face, point.position, radius, [](int32) { return false; });
+    for (int32 Index = 1; Index < Nearest.kept; ++Index)
+    {
+        bOrdered &= Nearest.distances[Index - 1] < Nearest.distances[Index];
+    }
+    if (!bOrdered)
+    {
+        // Equal distances rank as the sort of the whole list ranks them.
+        return CollectTargetsByDistance(point, radius, count);
+    }
+    scratchTargets.Reset();
+    scratchTargets.Append(Nearest.slots, FMath::Min(Nearest.kept, count));
+    return Nearest.kept > 0;
+}
+
+bool UWeaponComponent::CollectTargetsByDistance(const FFacePoint& point, float radius, int32 count)
+{
+    if (!CollectTargets(point, radius))
+    {
+        return false;
+    }
+    SortTargetsByDistance(point.position, 0, count);
+    return true;
+}
+
 void UWeaponComponent::SortTargetsByDistance(FVector2D from, int32 start, int32 count)
 {
+    const int32 First = FMath::Clamp(start, 0, scratchTargets.Num());
+    const int32 Num = scratchTargets.Num() - First;
+    const int32 Middle = FMath::Clamp(count, 0, Num);
+    // Each distance once: the sort compares the same values in the same steps as on the slots.
     const TArray<FVector2D>& Positions = enemySubsystem->positions;
-    int32* First = scratchTargets.GetData() + FMath::Clamp(start, 0, scratchTargets.Num());
-    int32* Last = scratchTargets.GetData() + scratchTargets.Num();
-    int32* Middle = First + FMath::Clamp(count, 0, int32(Last - First));
-    // Most modes only walk the nearest few of a large crowd.
-    std::partial_sort(First, Middle, Last,
-                      [&Positions, from](int32 A, int32 B)
-                      { return FVector2D::DistSquared(Positions[A], from) < FVector2D::DistSquared(Positions[B], from); });
+    sortKeys.Reset();
+    bool bNumbers = true;
+    for (int32 Index = First; Index < scratchTargets.Num(); ++Index)
+    {
+        sortKeys.Add({FVector2D::DistSquared(Positions[scratchTargets[Index]], from), scratchTargets[Index]});
+        bNumbers &= !FMath::IsNaN(sortKeys.Last().distanceSquared);
+    }
+    FTargetKey* Keys = sortKeys.GetData();
+    const auto Nearer = [](const FTargetKey& A, const FTargetKey& B) { return A.distanceSquared < B.distanceSquared; };
+    bool bSorted = false;
+    if (Middle == Num && Num > 1 && bNumbers)
+    {
+        // A whole sort: distinct distances have one order, so the quicker sort may run unless two
+        // are equal.
+        std::sort(Keys, Keys + Num, Nearer);
+        bSorted = true;
+        for (int32 Index = 1; Index < Num && bSorted; ++Index)
+        {
+            bSorted = Keys[Index - 1].distanceSquared < Keys[Index].distanceSquared;
+        }
+        if (!bSorted)
+        {
+            sortKeys.Reset();
+            for (int32 Index = First; Index < scratchTargets.Num(); ++Index)
+            {
+                sortKeys.Add({FVector2D::DistSquared(Positions[scratchTargets[Index]], from), scratchTargets[Index]});
+            }
+        }
+    }
+    if (!bSorted)
+    {
+        // Most modes only walk the nearest few of a large crowd.
+        std::partial_sort(Keys, Keys + Middle, Keys + Num, Nearer);
+    }
+    for (int32 Index = 0; Index < Num; ++Index)
+    {
+        scratchTargets[First + Index] = Keys[Index].slot;
+    }
 }
 
 void UWeaponComponent::ShuffleTargets()
@@ -453,37 +609,13 @@ void UWeaponComponent::RunChain(const UWeaponData& weapon, int32 start, float da
 int32 UWeaponComponent::FindNextChainTarget(int32 from, float radius)
 {
     const FFacePoint At = enemySubsystem->GetEnemyFacePoint(from);
-    const uint8 Face = uint8(At.face);
-    int32 Best = INDEX_NONE;
-    if (Face >= NumCubeSides)
+    if (uint8(At.face) >= NumCubeSides)
     {
-        return Best;
+        return INDEX_NONE;
     }
-    // The radius query's walk, weighing each enemy as it is met: one no nearer than the best so
-    // far, or already hit, is never put to the query's test.
-    double BestDistance = UE_DOUBLE_BIG_NUMBER;
-    UEnemySubsystem::Collect Query{*enemySubsystem, At.face, radius, At.position, beamProbe};
-    enemySubsystem->grids[Face].ForEachInRadius(At.position, radius + enemySubsystem->maxEnemyRadius,
-                                                [&](int32 Slot)
-                                                {
-                                                    if (Slot < 0 || Slot >= Query.numSlots)
-                                                    {
-                                                        return;
-                                                    }
-                                                    const double Distance = FVector2D::DistSquared(Query.positions[Slot], At.position);
-                                                    if (!(Distance < BestDistance) || WasHit(Slot))
-                                                    {
-                                                        return;
-                                                    }
-                                                    beamProbe.Reset();
-                                                    Query(Slot);
-                                                    if (!beamProbe.IsEmpty())
-                                                    {
-                                                        BestDistance = Distance;
-                                                        Best = Slot;
-                                                    }
-                                                });
-    return Best;
+    FNearestWalk Nearest{beamProbe};
+    Nearest.Run(*enemySubsystem, At.face, At.position, radius, [this](int32 Slot) { return WasHit(Slot); });
+    return Nearest.kept > 0 ? Nearest.slots[0] : INDEX_NONE;
 }
 
 void UWeaponComponent::FireBeam(const UWeaponData& weapon, const FWeaponSlotStats& stats, FVector2D direction, float length,

@@ -244,6 +244,13 @@ public:
     TArray<int64> beamKeys;
     TArray<int32> beamSlots;
     TArray<int32> beamProbe;
+    // SortTargetsByDistance's distances, each with its slot.
+    struct FTargetKey
+    {
+        double distanceSquared;
+        int32 slot;
+    };
+    TArray<FTargetKey> sortKeys;
     // Extra chain jumps for a while, from the hero passive.
     int32 bonusChainJumps = 0;
     UPROPERTY(Transient)
@@ -271,6 +278,11 @@ private:
     // The hero's point and the aura reach, with the enemies inside it gathered; false without any.
     bool CollectInAuraReach(const FWeaponSlot& slot, const FWeaponSlotStats& stats, FFacePoint& outHero, float& outReach);
     bool CollectTargets(const FFacePoint& point, float radius);
+    // Fills scratchTargets with the nearest count of the enemies within radius of the point,
+    // nearest first, as CollectTargetsByDistance ranks them; false when none is there.
+    bool CollectNearestTargets(const FFacePoint& point, float radius, int32 count);
+    // CollectTargets, then the nearest count first.
+    bool CollectTargetsByDistance(const FFacePoint& point, float radius, int32 count);
     // Puts the nearest count of scratchTargets from start on, nearest first, at start.
     void SortTargetsByDistance(FVector2D from, int32 start, int32 count);
     void ShuffleTargets();
