@@ -445,8 +445,16 @@ TEST_F(WeaponAreaModes, AChainsFirstBoltComesFromTheHerosHand)
 
 TEST_F(WeaponAreaModes, ACrowdIsHitInTheOrderASortOfTheWholeQueryGives)
 {
-    // The nearest first as the sort of a radius query's whole list ranks them: the lattice puts
-    // many enemies at one distance from the hero, the scatter none.
+    // The nearest first as the sort of a radius query's whole list ranks them, and each jump to
+    // the nearest its query meets first: the lattice puts many enemies at one distance, the
+    // scatter none.
+    // Hits of 1, so nobody dies of the many firings at one crowd.
+    const auto Weak = [this](EWeaponFireMode Mode)
+    {
+        FWeaponSlot Slot = MakeSlot(Mode);
+        Slot.weapon->baseDamage = 1.f;
+        return Slot;
+    };
     TArray<int32> Hits;
     Enemies->OnEnemyHit.AddLambda([&Hits](int32 Slot, float, bool) { Hits.Add(Slot); });
     const FFacePoint P = Enemies->GetPlayerFacePoint();
@@ -461,9 +469,18 @@ TEST_F(WeaponAreaModes, ACrowdIsHitInTheOrderASortOfTheWholeQueryGives)
                           });
         return Found;
     };
-    for (const bool bLattice : {true, false})
+    enum class ECrowd
     {
-        SCOPED_TRACE(bLattice ? "lattice" : "scatter");
+        Lattice,
+        Scatter,
+        // Scattered, then moved off the cells the grids filed them in (as the enemy tick moves
+        // them after its grid build): one from far off onto the hero's feet.
+        Drifted,
+    };
+    for (const ECrowd Crowd : {ECrowd::Lattice, ECrowd::Scatter, ECrowd::Drifted})
+    {
+        SCOPED_TRACE(int32(Crowd));
+        const bool bLattice = Crowd == ECrowd::Lattice;
         Enemies->ClearAllEnemies();
         FRandomStream Stream(5);
         for (int32 Index = 0; Index < 400; ++Index)
@@ -473,9 +490,26 @@ TEST_F(WeaponAreaModes, ACrowdIsHitInTheOrderASortOfTheWholeQueryGives)
             ASSERT_NE(SpawnEnemy(X, Y), 0);
         }
         Step();
+        if (Crowd == ECrowd::Drifted)
+        {
+            for (int32 Slot = 0; Slot < Enemies->GetEnemySlotCount(); Slot += 3)
+            {
+                Enemies->positions[Slot] += FVector2D(170.0, -90.0);
+            }
+            int32 Farthest = 0;
+            for (int32 Slot = 0; Slot < Enemies->GetEnemySlotCount(); ++Slot)
+            {
+                if (FVector2D::DistSquared(Enemies->positions[Slot], P.position) >
+                    FVector2D::DistSquared(Enemies->positions[Farthest], P.position))
+                {
+                    Farthest = Slot;
+                }
+            }
+            Enemies->positions[Farthest] = P.position + FVector2D(4.0, 3.0);
+        }
         for (const int32 Chains : {1, 3, 8, 20})
         {
-            FWeaponSlot Chain = MakeSlot(EWeaponFireMode::ChainLightning);
+            FWeaponSlot Chain = Weak(EWeaponFireMode::ChainLightning);
             Chain.weapon->range = 900.f;
             Chain.weapon->chainJumps = 0;
             Chain.weapon->projectileCount = Chains;
@@ -486,11 +520,45 @@ TEST_F(WeaponAreaModes, ACrowdIsHitInTheOrderASortOfTheWholeQueryGives)
             EXPECT_EQ(Hits, Expected) << Chains << " chains";
         }
 
-        FWeaponSlot Laser = MakeSlot(EWeaponFireMode::EyeLaser);
+        // Three chains of five jumps, each jump to the nearest not yet hit as its radius query meets them.
+        FWeaponSlot Chain = Weak(EWeaponFireMode::ChainLightning);
+        Chain.weapon->range = 900.f;
+        Chain.weapon->chainJumps = 5;
+        Chain.weapon->chainRange = 380.f;
+        Chain.weapon->projectileCount = 3;
+        TArray<int32> Expected;
+        TArray<int32> Starts = Ranked(900.f, 3);
+        Starts.SetNum(3);
+        for (const int32 Start : Starts)
+        {
+            for (int32 Target = Start, Hit = 0; Target != INDEX_NONE && Hit <= 5; ++Hit)
+            {
+                Expected.Add(Target);
+                TArray<int32> Found;
+                Enemies->QueryEnemiesInRadius(uint8(P.face), Enemies->positions[Target], 380.f, Found);
+                const FVector2D From = Enemies->positions[Target];
+                double BestDistance = UE_DOUBLE_BIG_NUMBER;
+                Target = INDEX_NONE;
+                for (const int32 Slot : Found)
+                {
+                    const double Distance = FVector2D::DistSquared(Enemies->positions[Slot], From);
+                    if (Distance < BestDistance && !Expected.Contains(Slot))
+                    {
+                        BestDistance = Distance;
+                        Target = Slot;
+                    }
+                }
+            }
+        }
+        Hits.Reset();
+        ASSERT_TRUE(FireSlot(Chain));
+        EXPECT_EQ(Hits, Expected) << "jumps";
+
+        FWeaponSlot Laser = Weak(EWeaponFireMode::EyeLaser);
         Laser.weapon->range = 900.f;
         Laser.weapon->projectileCount = 3;
         const FWeaponSlotStats Stats = Weapons->ComputeSlotStats(Laser);
-        TArray<int32> Expected;
+        Expected.Reset();
         const TArray<int32> Aimed = Ranked(900.f, 3);
         for (int32 Beam = 0; Beam < 3; ++Beam)
         {
@@ -515,7 +583,7 @@ TEST_F(WeaponAreaModes, ACrowdIsHitInTheOrderASortOfTheWholeQueryGives)
         ASSERT_TRUE(Weapons->Fire(Laser, Stats));
         EXPECT_EQ(Hits, Expected) << "beams";
 
-        FWeaponSlot Cone = MakeSlot(EWeaponFireMode::Cone);
+        FWeaponSlot Cone = Weak(EWeaponFireMode::Cone);
         Cone.weapon->projectileCount = 3;
         Cone.weapon->auraRadius = 420.f;
         Cone.weapon->spreadAngle = 50.f;

@@ -35,6 +35,8 @@ constexpr float MinBeamHalfWidth = 10.f;
 constexpr int32 MaxBeamSamples = 48;
 // The nearest few kept in one walk; more than that and the query sorts its whole list.
 constexpr int32 MaxNearestKept = 17;
+// Rounding room on the bound of an outward walk.
+constexpr double EdgeSlack = 1e-3;
 constexpr float MinConeAngle = 10.f;
 // Within 60 units every cone reaches, whatever the angle.
 constexpr double ConeCloseSquared = 3600.0;
@@ -61,63 +63,135 @@ FVector2D UnitOrZero(const FVector2D& Delta)
     return Delta.IsNearlyZero(1e-4) ? FVector2D::ZeroVector : Delta.GetSafeNormal();
 }
 
-// The nearest few enemies a radius query round centre takes, ascending, kept while its cells are
-// walked in the query's order: an enemy no nearer than bound (or the last of keep kept), or one
-// that skip refuses, is never put to the query's test. Ties keep the first met. False when a
-// distance not below the bound was not a number.
-struct FNearestWalk
+// The nearest few enemies a radius query round centre takes, ascending: an enemy no nearer than
+// bound (or than the last of keep kept), or one that skip refuses, is never put to the query's
+// test. Run walks the query's cells in its order, so ties keep the first met; RunOutward walks
+// them ring by ring out from the centre's cell and stops where no enemy can come nearer, which
+// gives the same kept list only while no two of them are at one distance. Both return false when
+// a distance was not a number.
+template <class FSkip> struct FNearestWalk
 {
-    template <class FSkip> bool Run(const UEnemySubsystem& enemies, ECubeSide face, FVector2D centre, float radius, FSkip&& skip)
+    FNearestWalk(const UEnemySubsystem& enemies, const FFacePoint& centre, float radius, int32 inKeep, double inBound, FSkip inSkip,
+                 TArray<int32>& probe)
+        : grid(enemies.grids[uint8(centre.face)]), query(enemies, centre.face, radius, centre.position, probe), keep(inKeep),
+          bound(inBound), threshold(inBound), skip(inSkip)
     {
-        const FFaceSpatialGrid& Grid = enemies.grids[uint8(face)];
-        if (Grid.cellsPerSide < 1)
+        // The cells ForEachInRadius walks for the query.
+        const float Walk = radius + enemies.maxEnemyRadius;
+        firstColumn = grid.CellIndex(centre.position.X - Walk);
+        lastColumn = grid.CellIndex(centre.position.X + Walk);
+        firstRow = grid.CellIndex(centre.position.Y - Walk);
+        lastRow = grid.CellIndex(centre.position.Y + Walk);
+    }
+
+    bool Run()
+    {
+        for (int32 Row = firstRow; grid.cellsPerSide > 0 && Row <= lastRow; ++Row)
+        {
+            VisitCells(Row, firstColumn, lastColumn);
+        }
+        return bNumbers;
+    }
+
+    // drift: how far any enemy of the face stands outside its grid cell.
+    bool RunOutward(double drift)
+    {
+        if (grid.cellsPerSide < 1)
         {
             return true;
         }
-        // The cells ForEachInRadius walks for the query.
-        const float Walk = radius + enemies.maxEnemyRadius;
-        const int32 FirstColumn = Grid.CellIndex(centre.X - Walk);
-        const int32 LastColumn = Grid.CellIndex(centre.X + Walk);
-        const int32 FirstRow = Grid.CellIndex(centre.Y - Walk);
-        const int32 LastRow = Grid.CellIndex(centre.Y + Walk);
-        const int32* Starts = Grid.cellStarts.GetData();
-        const int32* Sorted = Grid.items.GetData();
-        UEnemySubsystem::Collect Query{enemies, face, radius, centre, probe};
-        const uint32 NumSlots = uint32(Query.numSlots);
-        const FVector2D* Positions = Query.positions;
-        double Threshold = bound;
-        bool bNumbers = true;
-        for (int32 Row = FirstRow; Row <= LastRow; ++Row)
+        const FVector2D Centre = query.centre;
+        const int32 Column = grid.CellIndex(Centre.X);
+        const int32 Row = grid.CellIndex(Centre.Y);
+        const int32 Rings = FMath::Max(FMath::Max(Column - firstColumn, lastColumn - Column), FMath::Max(Row - firstRow, lastRow - Row));
+        for (int32 Ring = 0; Ring <= Rings; ++Ring)
         {
-            const int32 RowBase = Row * Grid.cellsPerSide;
-            const int32 End = Starts[RowBase + LastColumn + 1];
-            for (int32 Item = Starts[RowBase + FirstColumn]; Item < End; ++Item)
+            if (Ring > 0 && kept >= keep - 1)
             {
-                const int32 Slot = Sorted[Item];
-                if (uint32(Slot) >= NumSlots)
+                // The nearest any enemy of this ring or beyond can stand, against the last needed.
+                double Gap = std::numeric_limits<double>::infinity();
+                if (Column - Ring >= firstColumn)
                 {
-                    continue;
+                    Gap = FMath::Min(Gap, Centre.X - CellEdge(Column - Ring + 1));
                 }
-                const double Distance = FVector2D::DistSquared(Positions[Slot], centre);
-                if (!(Distance < Threshold))
+                if (Column + Ring <= lastColumn)
                 {
-                    bNumbers &= !FMath::IsNaN(Distance);
-                    continue;
+                    Gap = FMath::Min(Gap, CellEdge(Column + Ring) - Centre.X);
                 }
-                if (skip(Slot))
+                if (Row - Ring >= firstRow)
                 {
-                    continue;
+                    Gap = FMath::Min(Gap, Centre.Y - CellEdge(Row - Ring + 1));
                 }
-                probe.Reset();
-                Query(Slot);
-                if (!probe.IsEmpty())
+                if (Row + Ring <= lastRow)
                 {
-                    Insert(Slot, Distance);
-                    Threshold = kept == keep ? distances[keep - 1] : bound;
+                    Gap = FMath::Min(Gap, CellEdge(Row + Ring) - Centre.Y);
+                }
+                Gap -= drift + EdgeSlack;
+                if (Gap > 0.0 && Gap * Gap > distances[keep - 2])
+                {
+                    break;
+                }
+            }
+            const int32 FromColumn = FMath::Max(firstColumn, Column - Ring);
+            const int32 ToColumn = FMath::Min(lastColumn, Column + Ring);
+            if (Row - Ring >= firstRow)
+            {
+                VisitCells(Row - Ring, FromColumn, ToColumn);
+            }
+            if (Ring > 0 && Row + Ring <= lastRow)
+            {
+                VisitCells(Row + Ring, FromColumn, ToColumn);
+            }
+            for (int32 Side = FMath::Max(firstRow, Row - Ring + 1); Ring > 0 && Side <= FMath::Min(lastRow, Row + Ring - 1); ++Side)
+            {
+                for (const int32 Edge : {Column - Ring, Column + Ring})
+                {
+                    if (Edge >= firstColumn && Edge <= lastColumn)
+                    {
+                        VisitCells(Side, Edge, Edge);
+                    }
                 }
             }
         }
         return bNumbers;
+    }
+
+    // The low edge of a row or column (the high edge of the one before).
+    double CellEdge(int32 index) const { return double(index) * grid.cellSize - grid.halfSize; }
+
+    void VisitCells(int32 row, int32 fromColumn, int32 toColumn)
+    {
+        const int32* Starts = grid.cellStarts.GetData();
+        const int32* Sorted = grid.items.GetData();
+        const uint32 NumSlots = uint32(query.numSlots);
+        const FVector2D* Positions = query.positions;
+        const FVector2D Centre = query.centre;
+        const int32 RowBase = row * grid.cellsPerSide;
+        const int32 End = Starts[RowBase + toColumn + 1];
+        for (int32 Item = Starts[RowBase + fromColumn]; Item < End; ++Item)
+        {
+            const int32 Slot = Sorted[Item];
+            if (uint32(Slot) >= NumSlots)
+            {
+                continue;
+            }
+            const double Distance = FVector2D::DistSquared(Positions[Slot], Centre);
+            if (!(Distance < threshold))
+            {
+                bNumbers &= !FMath::IsNaN(Distance);
+                continue;
+            }
+            if (skip(Slot))
+            {
+                continue;
+            }
+            query.out.Reset();
+            query(Slot);
+            if (!query.out.IsEmpty())
+            {
+                Insert(Slot, Distance);
+            }
+        }
     }
 
     void Insert(int32 slot, double distance)
@@ -131,11 +205,33 @@ struct FNearestWalk
         distances[At] = distance;
         slots[At] = slot;
         kept = FMath::Min(kept + 1, keep);
+        threshold = kept == keep ? distances[keep - 1] : bound;
     }
 
-    TArray<int32>& probe;
-    int32 keep = 1;
-    double bound = UE_DOUBLE_BIG_NUMBER;
+    // True when the kept distances rise strictly.
+    bool IsStrictlyOrdered() const
+    {
+        for (int32 Index = 1; Index < kept; ++Index)
+        {
+            if (!(distances[Index - 1] < distances[Index]))
+            {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    const FFaceSpatialGrid& grid;
+    UEnemySubsystem::Collect query;
+    int32 keep;
+    double bound;
+    double threshold;
+    FSkip skip;
+    int32 firstColumn = 0;
+    int32 lastColumn = -1;
+    int32 firstRow = 0;
+    int32 lastRow = -1;
+    bool bNumbers = true;
     int32 kept = 0;
     double distances[MaxNearestKept];
     int32 slots[MaxNearestKept];
@@ -489,13 +585,9 @@ bool UWeaponComponent::CollectNearestTargets(const FFacePoint& point, float radi
         return CollectTargetsByDistance(point, radius, count);
     }
     // One past the count, so an equal distance at the edge shows.
-    FNearestWalk Nearest{beamProbe, count + 1, std::numeric_limits<double>::infinity()};
-    bool bOrdered = Nearest.Run(*enemySubsystem, point.face, point.position, radius, [](int32) { return false; });
-    for (int32 Index = 1; Index < Nearest.kept; ++Index)
-    {
-        bOrdered &= Nearest.distances[Index - 1] < Nearest.distances[Index];
-    }
-    if (!bOrdered)
+    const auto Everyone = [](int32) { return false; };
+    FNearestWalk Nearest(*enemySubsystem, point, radius, count + 1, std::numeric_limits<double>::infinity(), Everyone, beamProbe);
+    if (!Nearest.RunOutward(MeasureCellDrift(point.face)) || !Nearest.IsStrictlyOrdered())
     {
         // Equal distances rank as the sort of the whole list ranks them.
         return CollectTargetsByDistance(point, radius, count);
@@ -613,9 +705,63 @@ int32 UWeaponComponent::FindNextChainTarget(int32 from, float radius)
     {
         return INDEX_NONE;
     }
-    FNearestWalk Nearest{beamProbe};
-    Nearest.Run(*enemySubsystem, At.face, At.position, radius, [this](int32 Slot) { return WasHit(Slot); });
-    return Nearest.kept > 0 ? Nearest.slots[0] : INDEX_NONE;
+    const auto Skip = [this](int32 Slot) { return WasHit(Slot); };
+    // The nearest and the one after it, so a tie shows: a tie goes to the first the query meets.
+    FNearestWalk Outward(*enemySubsystem, At, radius, 2, UE_DOUBLE_BIG_NUMBER, Skip, beamProbe);
+    if (Outward.RunOutward(MeasureCellDrift(At.face)) && Outward.IsStrictlyOrdered())
+    {
+        return Outward.kept > 0 ? Outward.slots[0] : INDEX_NONE;
+    }
+    FNearestWalk InOrder(*enemySubsystem, At, radius, 1, UE_DOUBLE_BIG_NUMBER, Skip, beamProbe);
+    InOrder.Run();
+    return InOrder.kept > 0 ? InOrder.slots[0] : INDEX_NONE;
+}
+
+double UWeaponComponent::MeasureCellDrift(ECubeSide face)
+{
+    const int32 Face = int32(face);
+    const int32 NumSlots = enemySubsystem->GetEnemySlotCount();
+    const int32 LastId = enemySubsystem->GetLastSpawnedId();
+    FCellDrift& Held = cellDrifts[Face];
+    if (bHoldCellDrift && Held.numSlots == NumSlots && Held.lastSpawnedId == LastId)
+    {
+        return Held.drift;
+    }
+    const FFaceSpatialGrid& Grid = enemySubsystem->grids[Face];
+    const int32* Starts = Grid.cellStarts.GetData();
+    const int32* Sorted = Grid.items.GetData();
+    const FVector2D* Positions = enemySubsystem->positions.GetData();
+    const double Infinity = std::numeric_limits<double>::infinity();
+    double Farthest = 0.0;
+    bool bNumbers = true;
+    for (int32 Row = 0; Row < Grid.cellsPerSide; ++Row)
+    {
+        // The border cells reach past the face.
+        const double Bottom = Row == 0 ? -Infinity : double(Row) * Grid.cellSize - Grid.halfSize;
+        const double Top = Row == Grid.cellsPerSide - 1 ? Infinity : double(Row + 1) * Grid.cellSize - Grid.halfSize;
+        for (int32 Column = 0; Column < Grid.cellsPerSide; ++Column)
+        {
+            const double Left = Column == 0 ? -Infinity : double(Column) * Grid.cellSize - Grid.halfSize;
+            const double Right = Column == Grid.cellsPerSide - 1 ? Infinity : double(Column + 1) * Grid.cellSize - Grid.halfSize;
+            const int32 Cell = Row * Grid.cellsPerSide + Column;
+            for (int32 Item = Starts[Cell]; Item < Starts[Cell + 1]; ++Item)
+            {
+                const int32 Slot = Sorted[Item];
+                if (uint32(Slot) >= uint32(NumSlots))
+                {
+                    continue;
+                }
+                const FVector2D& Position = Positions[Slot];
+                const double OutX = FMath::Max(FMath::Max(Left - Position.X, Position.X - Right), 0.0);
+                const double OutY = FMath::Max(FMath::Max(Bottom - Position.Y, Position.Y - Top), 0.0);
+                const double Out = OutX * OutX + OutY * OutY;
+                bNumbers &= !FMath::IsNaN(Out);
+                Farthest = FMath::Max(Farthest, Out);
+            }
+        }
+    }
+    Held = {bNumbers ? FMath::Sqrt(Farthest) : Infinity, NumSlots, LastId};
+    return Held.drift;
 }
 
 void UWeaponComponent::FireBeam(const UWeaponData& weapon, const FWeaponSlotStats& stats, FVector2D direction, float length,

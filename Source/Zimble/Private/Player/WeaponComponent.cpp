@@ -526,10 +526,13 @@ void UWeaponComponent::TickComponent(float DeltaTime, ELevelTick TickType, FActo
     }
     const float Rate = ConsumeBoostRate(DeltaTime);
     boostRateThisTick = Rate;
+    // No enemy moves while the slots take their turn, so their drift off the grid is measured once.
+    bHoldCellDrift = true;
     for (FWeaponSlot& Slot : weapons)
     {
         TickSlot(Slot, DeltaTime, Rate);
     }
+    bHoldCellDrift = false;
 }
 
 void UWeaponComponent::SuspendDuringRoll(float deltaTime)

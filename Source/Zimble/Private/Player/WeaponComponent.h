@@ -251,6 +251,16 @@ public:
         int32 slot;
     };
     TArray<FTargetKey> sortKeys;
+    // Per face, how far an enemy stands outside its grid cell, and the enemies it was measured on.
+    struct FCellDrift
+    {
+        double drift = 0.0;
+        int32 numSlots = -1;
+        int32 lastSpawnedId = -1;
+    };
+    FCellDrift cellDrifts[NumCubeSides];
+    // Set while the slots tick: the measure is then kept until the enemies change.
+    bool bHoldCellDrift = false;
     // Extra chain jumps for a while, from the hero passive.
     int32 bonusChainJumps = 0;
     UPROPERTY(Transient)
@@ -290,6 +300,8 @@ private:
     void RollStun(const UWeaponData& weapon, int32 index, float duration, bool bShowText);
     void RunChain(const UWeaponData& weapon, int32 start, float damage, int32 jumps, float jumpRadius);
     int32 FindNextChainTarget(int32 from, float radius);
+    // The largest distance from an enemy of the face to its grid cell; infinite for a position not a number.
+    double MeasureCellDrift(ECubeSide face);
     void FireBeam(const UWeaponData& weapon, const FWeaponSlotStats& stats, FVector2D direction, float length, float halfWidth);
     // The beam's hits from one walk over the cells its sample queries cover, in the order those
     // queries meet them (sample, then grid order); the first sample still to query on its own is
