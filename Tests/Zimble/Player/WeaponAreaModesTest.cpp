@@ -616,3 +616,47 @@ TEST_F(WeaponAreaModes, ACrowdIsHitInTheOrderASortOfTheWholeQueryGives)
         EXPECT_EQ(Hits, Expected) << "cones";
     }
 }
+
+TEST_F(WeaponAreaModes, EachTickAChainFindsTheNearestWhereverTheCrowdHasMoved)
+{
+    FRandomStream Stream(9);
+    for (int32 Index = 0; Index < 300; ++Index)
+    {
+        ASSERT_NE(SpawnEnemy(Stream.FRandRange(-600.f, 600.f), Stream.FRandRange(-600.f, 600.f)), 0);
+    }
+    Step();
+    UWeaponData* Chain = MakeWeapon(EWeaponFireMode::ChainLightning);
+    Chain->baseDamage = 1.f;
+    Chain->range = 900.f;
+    Chain->chainJumps = 0;
+    ASSERT_TRUE(Weapons->AddOrLevelUpWeapon(Chain));
+    TArray<int32> Hits;
+    Enemies->OnEnemyHit.AddLambda([&Hits](int32 Slot, float, bool) { Hits.Add(Slot); });
+    const FFacePoint P = Enemies->GetPlayerFacePoint();
+    int32 Farthest = 0;
+    for (int32 Slot = 0; Slot < Enemies->GetEnemySlotCount(); ++Slot)
+    {
+        if (FVector2D::DistSquared(Enemies->positions[Slot], P.position) > FVector2D::DistSquared(Enemies->positions[Farthest], P.position))
+        {
+            Farthest = Slot;
+        }
+    }
+    for (int32 Tick = 0; Tick < 2; ++Tick)
+    {
+        // The second tick comes after the farthest moved onto the hero's feet, its grid cell kept.
+        int32 Nearest = 0;
+        for (int32 Slot = 0; Slot < Enemies->GetEnemySlotCount(); ++Slot)
+        {
+            if (FVector2D::DistSquared(Enemies->positions[Slot], P.position) <
+                FVector2D::DistSquared(Enemies->positions[Nearest], P.position))
+            {
+                Nearest = Slot;
+            }
+        }
+        Hits.Reset();
+        Weapons->weapons[0].cooldownTimer = 0.f;
+        Weapons->TickComponent(1.f / 60.f, LEVELTICK_All, nullptr);
+        EXPECT_EQ(Hits, TArray<int32>({Nearest})) << Tick;
+        Enemies->positions[Farthest] = P.position + FVector2D(4.0, 3.0);
+    }
+}

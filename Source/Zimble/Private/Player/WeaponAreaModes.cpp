@@ -734,17 +734,30 @@ double UWeaponComponent::MeasureCellDrift(ECubeSide face)
     const double Infinity = std::numeric_limits<double>::infinity();
     double Farthest = 0.0;
     bool bNumbers = true;
-    for (int32 Row = 0; Row < Grid.cellsPerSide; ++Row)
+    const double CellSize = Grid.cellSize;
+    const double Low = -double(Grid.halfSize);
+    const int32 Last = Grid.cellsPerSide - 1;
+    for (int32 Row = 0; Row <= Last; ++Row)
     {
-        // The border cells reach past the face.
-        const double Bottom = Row == 0 ? -Infinity : double(Row) * Grid.cellSize - Grid.halfSize;
-        const double Top = Row == Grid.cellsPerSide - 1 ? Infinity : double(Row + 1) * Grid.cellSize - Grid.halfSize;
-        for (int32 Column = 0; Column < Grid.cellsPerSide; ++Column)
+        const int32 RowBase = Row * Grid.cellsPerSide;
+        if (Starts[RowBase] == Starts[RowBase + Last + 1])
         {
-            const double Left = Column == 0 ? -Infinity : double(Column) * Grid.cellSize - Grid.halfSize;
-            const double Right = Column == Grid.cellsPerSide - 1 ? Infinity : double(Column + 1) * Grid.cellSize - Grid.halfSize;
-            const int32 Cell = Row * Grid.cellsPerSide + Column;
-            for (int32 Item = Starts[Cell]; Item < Starts[Cell + 1]; ++Item)
+            continue;
+        }
+        // The border cells reach past the face.
+        const double Bottom = Row == 0 ? -Infinity : Row * CellSize + Low;
+        const double Top = Row == Last ? Infinity : (Row + 1) * CellSize + Low;
+        for (int32 Column = 0; Column <= Last; ++Column)
+        {
+            const int32 First = Starts[RowBase + Column];
+            const int32 End = Starts[RowBase + Column + 1];
+            if (First == End)
+            {
+                continue;
+            }
+            const double Left = Column == 0 ? -Infinity : Column * CellSize + Low;
+            const double Right = Column == Last ? Infinity : (Column + 1) * CellSize + Low;
+            for (int32 Item = First; Item < End; ++Item)
             {
                 const int32 Slot = Sorted[Item];
                 if (uint32(Slot) >= uint32(NumSlots))
@@ -752,6 +765,10 @@ double UWeaponComponent::MeasureCellDrift(ECubeSide face)
                     continue;
                 }
                 const FVector2D& Position = Positions[Slot];
+                if (Position.X >= Left && Position.X <= Right && Position.Y >= Bottom && Position.Y <= Top)
+                {
+                    continue;
+                }
                 const double OutX = FMath::Max(FMath::Max(Left - Position.X, Position.X - Right), 0.0);
                 const double OutY = FMath::Max(FMath::Max(Bottom - Position.Y, Position.Y - Top), 0.0);
                 const double Out = OutX * OutX + OutY * OutY;

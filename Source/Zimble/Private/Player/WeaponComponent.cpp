@@ -526,7 +526,12 @@ void UWeaponComponent::TickComponent(float DeltaTime, ELevelTick TickType, FActo
     }
     const float Rate = ConsumeBoostRate(DeltaTime);
     boostRateThisTick = Rate;
-    // No enemy moves while the slots take their turn, so their drift off the grid is measured once.
+    // No enemy moves while the slots take their turn, so their drift off the grid is measured once
+    // a tick.
+    for (FCellDrift& Drift : cellDrifts)
+    {
+        Drift = FCellDrift();
+    }
     bHoldCellDrift = true;
     for (FWeaponSlot& Slot : weapons)
     {
