@@ -33,6 +33,34 @@ protected:
     }
     bool FireSlot(FWeaponSlot& Slot) { return Weapons->Fire(Slot, Weapons->ComputeSlotStats(Slot)); }
     FVector2D PushOf(int32 Id) const { return Enemies->knockbacks[Enemies->FindEnemyById(Id)]; }
+    // The slots a firing's chains hit from those starts: each jump to the nearest not yet hit that
+    // its radius query meets first.
+    TArray<int32> ChainHits(const TArray<int32>& Starts, int32 Jumps, float JumpRadius) const
+    {
+        TArray<int32> Hits;
+        for (const int32 Start : Starts)
+        {
+            for (int32 Target = Start, Hit = 0; Target != INDEX_NONE && Hit <= Jumps; ++Hit)
+            {
+                Hits.Add(Target);
+                const FVector2D From = Enemies->positions[Target];
+                TArray<int32> Found;
+                Enemies->QueryEnemiesInRadius(uint8(Enemies->faces[Target]), From, JumpRadius, Found);
+                double BestDistance = UE_DOUBLE_BIG_NUMBER;
+                Target = INDEX_NONE;
+                for (const int32 Slot : Found)
+                {
+                    const double Distance = FVector2D::DistSquared(Enemies->positions[Slot], From);
+                    if (Distance < BestDistance && !Hits.Contains(Slot))
+                    {
+                        BestDistance = Distance;
+                        Target = Slot;
+                    }
+                }
+            }
+        }
+        return Hits;
+    }
 };
 
 TEST_F(WeaponAreaModes, EachModeFiresOnlyWithATargetAndHitsAndPushesIt)
@@ -526,30 +554,9 @@ TEST_F(WeaponAreaModes, ACrowdIsHitInTheOrderASortOfTheWholeQueryGives)
         Chain.weapon->chainJumps = 5;
         Chain.weapon->chainRange = 380.f;
         Chain.weapon->projectileCount = 3;
-        TArray<int32> Expected;
         TArray<int32> Starts = Ranked(900.f, 3);
         Starts.SetNum(3);
-        for (const int32 Start : Starts)
-        {
-            for (int32 Target = Start, Hit = 0; Target != INDEX_NONE && Hit <= 5; ++Hit)
-            {
-                Expected.Add(Target);
-                TArray<int32> Found;
-                Enemies->QueryEnemiesInRadius(uint8(P.face), Enemies->positions[Target], 380.f, Found);
-                const FVector2D From = Enemies->positions[Target];
-                double BestDistance = UE_DOUBLE_BIG_NUMBER;
-                Target = INDEX_NONE;
-                for (const int32 Slot : Found)
-                {
-                    const double Distance = FVector2D::DistSquared(Enemies->positions[Slot], From);
-                    if (Distance < BestDistance && !Expected.Contains(Slot))
-                    {
-                        BestDistance = Distance;
-                        Target = Slot;
-                    }
-                }
-            }
-        }
+        TArray<int32> Expected = ChainHits(Starts, 5, 380.f);
         Hits.Reset();
         ASSERT_TRUE(FireSlot(Chain));
         EXPECT_EQ(Hits, Expected) << "jumps";
@@ -627,14 +634,19 @@ TEST_F(WeaponAreaModes, EachTickAChainFindsTheNearestWhereverTheCrowdHasMoved)
     Step();
     UWeaponData* Chain = MakeWeapon(EWeaponFireMode::ChainLightning);
     Chain->baseDamage = 1.f;
-    Chain->range = 900.f;
-    Chain->chainJumps = 0;
+    // The chain runs out past the cells its start query walked.
+    Chain->range = 300.f;
+    Chain->chainJumps = 12;
+    Chain->chainRange = 380.f;
     ASSERT_TRUE(Weapons->AddOrLevelUpWeapon(Chain));
     TArray<int32> Hits;
     Enemies->OnEnemyHit.AddLambda([&Hits](int32 Slot, float, bool) { Hits.Add(Slot); });
     const FFacePoint P = Enemies->GetPlayerFacePoint();
-    int32 Farthest = 0;
-    for (int32 Slot = 0; Slot < Enemies->GetEnemySlotCount(); ++Slot)
+    // The one to move onto the hero's feet: the farthest whose grid cell the start query still walks.
+    TArray<int32> Walked;
+    Enemies->QueryEnemiesInRadius(uint8(P.face), P.position, 300.f, Walked);
+    int32 Farthest = Walked[0];
+    for (const int32 Slot : Walked)
     {
         if (FVector2D::DistSquared(Enemies->positions[Slot], P.position) > FVector2D::DistSquared(Enemies->positions[Farthest], P.position))
         {
@@ -643,9 +655,14 @@ TEST_F(WeaponAreaModes, EachTickAChainFindsTheNearestWhereverTheCrowdHasMoved)
     }
     for (int32 Tick = 0; Tick < 2; ++Tick)
     {
-        // The second tick comes after the farthest moved onto the hero's feet, its grid cell kept.
-        int32 Nearest = 0;
-        for (int32 Slot = 0; Slot < Enemies->GetEnemySlotCount(); ++Slot)
+        // The second tick comes after the crowd moved off its grid cells, the farthest onto the
+        // hero's feet.
+        // The start is the nearest the start query takes, whatever its grid cell.
+        TArray<int32> Found;
+        Enemies->QueryEnemiesInRadius(uint8(P.face), P.position, 300.f, Found);
+        ASSERT_FALSE(Found.IsEmpty());
+        int32 Nearest = Found[0];
+        for (const int32 Slot : Found)
         {
             if (FVector2D::DistSquared(Enemies->positions[Slot], P.position) <
                 FVector2D::DistSquared(Enemies->positions[Nearest], P.position))
@@ -656,7 +673,15 @@ TEST_F(WeaponAreaModes, EachTickAChainFindsTheNearestWhereverTheCrowdHasMoved)
         Hits.Reset();
         Weapons->weapons[0].cooldownTimer = 0.f;
         Weapons->TickComponent(1.f / 60.f, LEVELTICK_All, nullptr);
-        EXPECT_EQ(Hits, TArray<int32>({Nearest})) << Tick;
+        EXPECT_EQ(Hits, ChainHits({Nearest}, 12, 380.f)) << Tick;
+        // Past the cells the start query walks (edges at every 200 units), farther off their own
+        // cells too.
+        for (int32 Slot = 0; Slot < Enemies->GetEnemySlotCount(); ++Slot)
+        {
+            const FVector2D& Position = Enemies->positions[Slot];
+            const bool bOuter = FMath::Abs(Position.X) > 400.0 || FMath::Abs(Position.Y) > 400.0;
+            Enemies->positions[Slot] += bOuter ? FVector2D(-250.0, 250.0) : FVector2D(40.0, 0.0);
+        }
         Enemies->positions[Farthest] = P.position + FVector2D(4.0, 3.0);
     }
 }

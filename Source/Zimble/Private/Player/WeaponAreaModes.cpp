@@ -587,7 +587,7 @@ bool UWeaponComponent::CollectNearestTargets(const FFacePoint& point, float radi
     // One past the count, so an equal distance at the edge shows.
     const auto Everyone = [](int32) { return false; };
     FNearestWalk Nearest(*enemySubsystem, point, radius, count + 1, std::numeric_limits<double>::infinity(), Everyone, beamProbe);
-    if (!Nearest.RunOutward(MeasureCellDrift(point.face)) || !Nearest.IsStrictlyOrdered())
+    if (!Nearest.RunOutward(MeasureFace(point.face).drift) || !Nearest.IsStrictlyOrdered())
     {
         // Equal distances rank as the sort of the whole list ranks them.
         return CollectTargetsByDistance(point, radius, count);
@@ -708,7 +708,7 @@ int32 UWeaponComponent::FindNextChainTarget(int32 from, float radius)
     const auto Skip = [this](int32 Slot) { return WasHit(Slot); };
     // The nearest and the one after it, so a tie shows: a tie goes to the first the query meets.
     FNearestWalk Outward(*enemySubsystem, At, radius, 2, UE_DOUBLE_BIG_NUMBER, Skip, beamProbe);
-    if (Outward.RunOutward(MeasureCellDrift(At.face)) && Outward.IsStrictlyOrdered())
+    if (Outward.RunOutward(MeasureFace(At.face).drift) && Outward.IsStrictlyOrdered())
     {
         return Outward.kept > 0 ? Outward.slots[0] : INDEX_NONE;
     }
@@ -717,15 +717,15 @@ int32 UWeaponComponent::FindNextChainTarget(int32 from, float radius)
     return InOrder.kept > 0 ? InOrder.slots[0] : INDEX_NONE;
 }
 
-double UWeaponComponent::MeasureCellDrift(ECubeSide face)
+const UWeaponComponent::FFaceMeasure& UWeaponComponent::MeasureFace(ECubeSide face)
 {
     const int32 Face = int32(face);
     const int32 NumSlots = enemySubsystem->GetEnemySlotCount();
     const int32 LastId = enemySubsystem->GetLastSpawnedId();
-    FCellDrift& Held = cellDrifts[Face];
-    if (bHoldCellDrift && Held.numSlots == NumSlots && Held.lastSpawnedId == LastId)
+    FFaceMeasure& Held = faceMeasures[Face];
+    if (bHoldFaceMeasures && Held.numSlots == NumSlots && Held.lastSpawnedId == LastId)
     {
-        return Held.drift;
+        return Held;
     }
     const FFaceSpatialGrid& Grid = enemySubsystem->grids[Face];
     const int32* Starts = Grid.cellStarts.GetData();
@@ -777,8 +777,23 @@ double UWeaponComponent::MeasureCellDrift(ECubeSide face)
             }
         }
     }
-    Held = {bNumbers ? FMath::Sqrt(Farthest) : Infinity, NumSlots, LastId};
-    return Held.drift;
+    // The widest kind at the largest scale: no radius the query weighs is wider.
+    float Widest = 0.f;
+    float Largest = 0.f;
+    bool bSizes = true;
+    for (const FEnemyTypeRecord& Record : enemySubsystem->typeRecords)
+    {
+        bSizes &= Record.radius >= 0.f;
+        Widest = FMath::Max(Widest, Record.radius);
+    }
+    for (const float Scale : enemySubsystem->scales)
+    {
+        bSizes &= Scale >= 0.f;
+        Largest = FMath::Max(Largest, Scale);
+    }
+    Held = {bNumbers ? FMath::Sqrt(Farthest) : Infinity, bSizes ? Widest * Largest : std::numeric_limits<float>::infinity(), NumSlots,
+            LastId};
+    return Held;
 }
 
 void UWeaponComponent::FireBeam(const UWeaponData& weapon, const FWeaponSlotStats& stats, FVector2D direction, float length,

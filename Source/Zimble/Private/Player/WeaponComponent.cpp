@@ -526,18 +526,17 @@ void UWeaponComponent::TickComponent(float DeltaTime, ELevelTick TickType, FActo
     }
     const float Rate = ConsumeBoostRate(DeltaTime);
     boostRateThisTick = Rate;
-    // No enemy moves while the slots take their turn, so their drift off the grid is measured once
-    // a tick.
-    for (FCellDrift& Drift : cellDrifts)
+    // No enemy moves while the slots take their turn, so the faces are measured once a tick.
+    for (FFaceMeasure& Measure : faceMeasures)
     {
-        Drift = FCellDrift();
+        Measure = FFaceMeasure();
     }
-    bHoldCellDrift = true;
+    bHoldFaceMeasures = true;
     for (FWeaponSlot& Slot : weapons)
     {
         TickSlot(Slot, DeltaTime, Rate);
     }
-    bHoldCellDrift = false;
+    bHoldFaceMeasures = false;
 }
 
 void UWeaponComponent::SuspendDuringRoll(float deltaTime)

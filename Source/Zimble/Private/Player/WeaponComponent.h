@@ -251,16 +251,18 @@ public:
         int32 slot;
     };
     TArray<FTargetKey> sortKeys;
-    // Per face, how far an enemy stands outside its grid cell, and the enemies it was measured on.
-    struct FCellDrift
+    // Per face, how far an enemy stands outside its grid cell, the widest enemy, and the enemies
+    // they were measured on.
+    struct FFaceMeasure
     {
         double drift = 0.0;
+        float reach = 0.f;
         int32 numSlots = -1;
         int32 lastSpawnedId = -1;
     };
-    FCellDrift cellDrifts[NumCubeSides];
+    FFaceMeasure faceMeasures[NumCubeSides];
     // Set while the slots tick: the measure is then kept until the enemies change.
-    bool bHoldCellDrift = false;
+    bool bHoldFaceMeasures = false;
     // Extra chain jumps for a while, from the hero passive.
     int32 bonusChainJumps = 0;
     UPROPERTY(Transient)
@@ -300,8 +302,9 @@ private:
     void RollStun(const UWeaponData& weapon, int32 index, float duration, bool bShowText);
     void RunChain(const UWeaponData& weapon, int32 start, float damage, int32 jumps, float jumpRadius);
     int32 FindNextChainTarget(int32 from, float radius);
-    // The largest distance from an enemy of the face to its grid cell; infinite for a position not a number.
-    double MeasureCellDrift(ECubeSide face);
+    // The largest distance from an enemy of the face's grid to its cell, and a bound on every
+    // enemy's radius; infinite where a value is not a number.
+    const FFaceMeasure& MeasureFace(ECubeSide face);
     void FireBeam(const UWeaponData& weapon, const FWeaponSlotStats& stats, FVector2D direction, float length, float halfWidth);
     // The beam's hits from one walk over the cells its sample queries cover, in the order those
     // queries meet them (sample, then grid order); the first sample still to query on its own is
