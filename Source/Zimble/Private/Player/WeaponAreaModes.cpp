@@ -452,12 +452,21 @@ bool UWeaponComponent::FireCone(FWeaponSlot& slot, const FWeaponSlotStats& stats
     }
     const UWeaponData* Weapon = slot.weapon;
     SortTargetsByDistance(P.position, 0, scratchTargets.Num());
+    // Each target's direction and nearness once, for the aiming and for every cone.
+    coneAways.Reset();
+    coneFar.Reset();
+    for (const int32 Index : scratchTargets)
+    {
+        const FVector2D Delta = enemySubsystem->positions[Index] - P.position;
+        coneAways.Add(UnitOrZero(Delta));
+        coneFar.Add(Delta.SizeSquared() > ConeCloseSquared);
+    }
     const float HalfAngle = FMath::Max(Weapon->spreadAngle, MinConeAngle) * 0.5f;
     const double Cosine = FMath::Cos(FMath::DegreesToRadians(HalfAngle));
     FDirectionList Cones;
     for (int32 Index = 0; Index < scratchTargets.Num() && Cones.Num() < stats.projectiles; ++Index)
     {
-        const FVector2D Direction = UnitOrZero(enemySubsystem->positions[scratchTargets[Index]] - P.position);
+        const FVector2D Direction = coneAways[Index];
         const bool bCovered = Cones.ContainsByPredicate([&](const FVector2D& Cone) { return (Direction | Cone) >= Cosine; });
         if (!Direction.IsZero() && !bCovered)
         {
@@ -1003,13 +1012,12 @@ void UWeaponComponent::SlapEnemy(const UWeaponData& weapon, const FWeaponSlotSta
 
 int32 UWeaponComponent::HitCone(const UWeaponData& weapon, const FWeaponSlotStats& stats, FVector2D direction, float cosine)
 {
-    const FVector2D P = enemySubsystem->GetPlayerFacePoint().position;
     int32 Hits = 0;
-    for (const int32 Index : scratchTargets)
+    for (int32 Target = 0; Target < scratchTargets.Num(); ++Target)
     {
-        const FVector2D Delta = enemySubsystem->positions[Index] - P;
-        const FVector2D Away = UnitOrZero(Delta);
-        if ((Away | direction) < cosine && Delta.SizeSquared() > ConeCloseSquared)
+        const int32 Index = scratchTargets[Target];
+        const FVector2D Away = coneAways[Target];
+        if ((Away | direction) < cosine && coneFar[Target])
         {
             continue;
         }

@@ -251,6 +251,9 @@ public:
         int32 slot;
     };
     TArray<FTargetKey> sortKeys;
+    // The cone's targets' directions from the hero, and whether each stands past the close reach.
+    TArray<FVector2D> coneAways;
+    TArray<bool> coneFar;
     // Per face, how far an enemy stands outside its grid cell, the widest enemy, and the enemies
     // they were measured on.
     struct FFaceMeasure
@@ -314,6 +317,7 @@ private:
     void HitBeamTarget(const UWeaponData& weapon, const FWeaponSlotStats& stats, int32 index);
     void StrikeAt(const UWeaponData& weapon, const FWeaponSlotStats& stats, const FFacePoint& point, float radius);
     void SlapEnemy(const UWeaponData& weapon, const FWeaponSlotStats& stats, int32 index);
+    // Hits the targets FireCone weighed that lie in the cone or close by.
     int32 HitCone(const UWeaponData& weapon, const FWeaponSlotStats& stats, FVector2D direction, float cosine);
     void PlaceSweepBlade(FWeaponSlot& slot, const FWeaponSlotStats& stats, float angle);
     UStaticMeshComponent* MakeAuraRing(const UWeaponData& weapon);
