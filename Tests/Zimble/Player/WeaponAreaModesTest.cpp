@@ -33,6 +33,26 @@ protected:
     }
     bool FireSlot(FWeaponSlot& Slot) { return Weapons->Fire(Slot, Weapons->ComputeSlotStats(Slot)); }
     FVector2D PushOf(int32 Id) const { return Enemies->knockbacks[Enemies->FindEnemyById(Id)]; }
+    // The slots a beam from the hero along the direction hits: each of its sample queries in
+    // order, each enemy once.
+    TArray<int32> BeamHits(const FWeaponSlotStats& Stats, float Range, float Radius, FVector2D Direction) const
+    {
+        const FFacePoint P = Enemies->GetPlayerFacePoint();
+        const float Reach = Weapons->ClipBeamToFace(P.position, Direction, FMath::Sqrt(FMath::Max(Stats.area, 0.1f)) * Range);
+        const float HalfWidth = FMath::Max(Stats.area * Radius, 10.f);
+        const int32 Samples = FMath::Clamp(FMath::CeilToInt(2.f * Reach / HalfWidth), 1, 48);
+        TArray<int32> Hits;
+        for (int32 Sample = 0; Sample <= Samples; ++Sample)
+        {
+            TArray<int32> Met;
+            Enemies->QueryEnemiesInRadius(uint8(P.face), P.position + Direction * (Reach * Sample / Samples), HalfWidth, Met);
+            for (const int32 Slot : Met)
+            {
+                Hits.AddUnique(Slot);
+            }
+        }
+        return Hits;
+    }
     // The slots a firing's chains hit from those starts: each jump to the nearest not yet hit that
     // its radius query meets first.
     TArray<int32> ChainHits(const TArray<int32>& Starts, int32 Jumps, float JumpRadius) const
@@ -284,18 +304,10 @@ TEST_F(WeaponAreaModes, ABeamHitsWhatItsSampleQueriesMeetInTheirOrder)
 
     const FFacePoint P = Enemies->GetPlayerFacePoint();
     const FVector2D Direction = (Enemies->positions[Enemies->FindEnemyById(Ids[0])] - P.position).GetSafeNormal();
-    const float Reach = Weapons->ClipBeamToFace(P.position, Direction, FMath::Sqrt(FMath::Max(Stats.area, 0.1f)) * 900.f);
-    const float HalfWidth = FMath::Max(Stats.area * 22.f, 10.f);
-    const int32 Samples = FMath::Clamp(FMath::CeilToInt(2.f * Reach / HalfWidth), 1, 48);
     TArray<int32> Expected;
-    for (int32 Sample = 0; Sample <= Samples; ++Sample)
+    for (const int32 Slot : BeamHits(Stats, 900.f, 22.f, Direction))
     {
-        TArray<int32> Met;
-        Enemies->QueryEnemiesInRadius(uint8(P.face), P.position + Direction * (Reach * Sample / Samples), HalfWidth, Met);
-        for (const int32 Slot : Met)
-        {
-            Expected.AddUnique(Enemies->GetEnemyId(Slot));
-        }
+        Expected.Add(Enemies->GetEnemyId(Slot));
     }
     ASSERT_TRUE(Weapons->Fire(Laser, Stats));
     EXPECT_GT(Expected.Num(), 30) << "the beam crosses the crowd";
@@ -569,22 +581,8 @@ TEST_F(WeaponAreaModes, ACrowdIsHitInTheOrderASortOfTheWholeQueryGives)
         const TArray<int32> Aimed = Ranked(900.f, 3);
         for (int32 Beam = 0; Beam < 3; ++Beam)
         {
-            // Each beam's sample queries, in order, each enemy once.
             const FVector2D Direction = (Enemies->positions[Aimed[Beam]] - P.position).GetSafeNormal();
-            const float Reach = Weapons->ClipBeamToFace(P.position, Direction, FMath::Sqrt(FMath::Max(Stats.area, 0.1f)) * 900.f);
-            const float HalfWidth = FMath::Max(Stats.area * Laser.weapon->projectileRadius, 10.f);
-            const int32 Samples = FMath::Clamp(FMath::CeilToInt(2.f * Reach / HalfWidth), 1, 48);
-            TArray<int32> Beamed;
-            for (int32 Sample = 0; Sample <= Samples; ++Sample)
-            {
-                TArray<int32> Met;
-                Enemies->QueryEnemiesInRadius(uint8(P.face), P.position + Direction * (Reach * Sample / Samples), HalfWidth, Met);
-                for (const int32 Slot : Met)
-                {
-                    Beamed.AddUnique(Slot);
-                }
-            }
-            Expected.Append(Beamed);
+            Expected.Append(BeamHits(Stats, 900.f, Laser.weapon->projectileRadius, Direction));
         }
         Hits.Reset();
         ASSERT_TRUE(Weapons->Fire(Laser, Stats));
