@@ -8,6 +8,7 @@
 #include "GameFramework/StaticMeshComponent.h"
 #include "GameFramework/World.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -32,6 +33,54 @@ protected:
     }
     bool FireSlot(FWeaponSlot& Slot) { return Weapons->Fire(Slot, Weapons->ComputeSlotStats(Slot)); }
     FVector2D PushOf(int32 Id) const { return Enemies->knockbacks[Enemies->FindEnemyById(Id)]; }
+    // The slots a beam from the hero along the direction hits: each of its sample queries in
+    // order, each enemy once.
+    TArray<int32> BeamHits(const FWeaponSlotStats& Stats, float Range, float Radius, FVector2D Direction) const
+    {
+        const FFacePoint P = Enemies->GetPlayerFacePoint();
+        const float Reach = Weapons->ClipBeamToFace(P.position, Direction, FMath::Sqrt(FMath::Max(Stats.area, 0.1f)) * Range);
+        const float HalfWidth = FMath::Max(Stats.area * Radius, 10.f);
+        const int32 Samples = FMath::Clamp(FMath::CeilToInt(2.f * Reach / HalfWidth), 1, 48);
+        TArray<int32> Hits;
+        for (int32 Sample = 0; Sample <= Samples; ++Sample)
+        {
+            TArray<int32> Met;
+            Enemies->QueryEnemiesInRadius(uint8(P.face), P.position + Direction * (Reach * Sample / Samples), HalfWidth, Met);
+            for (const int32 Slot : Met)
+            {
+                Hits.AddUnique(Slot);
+            }
+        }
+        return Hits;
+    }
+    // The slots a firing's chains hit from those starts: each jump to the nearest not yet hit that
+    // its radius query meets first.
+    TArray<int32> ChainHits(const TArray<int32>& Starts, int32 Jumps, float JumpRadius) const
+    {
+        TArray<int32> Hits;
+        for (const int32 Start : Starts)
+        {
+            for (int32 Target = Start, Hit = 0; Target != INDEX_NONE && Hit <= Jumps; ++Hit)
+            {
+                Hits.Add(Target);
+                const FVector2D From = Enemies->positions[Target];
+                TArray<int32> Found;
+                Enemies->QueryEnemiesInRadius(uint8(Enemies->faces[Target]), From, JumpRadius, Found);
+                double BestDistance = UE_DOUBLE_BIG_NUMBER;
+                Target = INDEX_NONE;
+                for (const int32 Slot : Found)
+                {
+                    const double Distance = FVector2D::DistSquared(Enemies->positions[Slot], From);
+                    if (Distance < BestDistance && !Hits.Contains(Slot))
+                    {
+                        BestDistance = Distance;
+                        Target = Slot;
+                    }
+                }
+            }
+        }
+        return Hits;
+    }
 };
 
 TEST_F(WeaponAreaModes, EachModeFiresOnlyWithATargetAndHitsAndPushesIt)
@@ -255,18 +304,10 @@ TEST_F(WeaponAreaModes, ABeamHitsWhatItsSampleQueriesMeetInTheirOrder)
 
     const FFacePoint P = Enemies->GetPlayerFacePoint();
     const FVector2D Direction = (Enemies->positions[Enemies->FindEnemyById(Ids[0])] - P.position).GetSafeNormal();
-    const float Reach = Weapons->ClipBeamToFace(P.position, Direction, FMath::Sqrt(FMath::Max(Stats.area, 0.1f)) * 900.f);
-    const float HalfWidth = FMath::Max(Stats.area * 22.f, 10.f);
-    const int32 Samples = FMath::Clamp(FMath::CeilToInt(2.f * Reach / HalfWidth), 1, 48);
     TArray<int32> Expected;
-    for (int32 Sample = 0; Sample <= Samples; ++Sample)
+    for (const int32 Slot : BeamHits(Stats, 900.f, 22.f, Direction))
     {
-        TArray<int32> Met;
-        Enemies->QueryEnemiesInRadius(uint8(P.face), P.position + Direction * (Reach * Sample / Samples), HalfWidth, Met);
-        for (const int32 Slot : Met)
-        {
-            Expected.AddUnique(Enemies->GetEnemyId(Slot));
-        }
+        Expected.Add(Enemies->GetEnemyId(Slot));
     }
     ASSERT_TRUE(Weapons->Fire(Laser, Stats));
     EXPECT_GT(Expected.Num(), 30) << "the beam crosses the crowd";
@@ -440,4 +481,205 @@ TEST_F(WeaponAreaModes, AChainsFirstBoltComesFromTheHerosHand)
     ASSERT_FALSE(Feedback->GetBolts().IsEmpty());
     const FVector HeroFeet = Cube->FacePointToWorld(Enemies->GetPlayerFacePoint());
     EXPECT_NEAR(Feedback->GetBolts()[0].start.Z - HeroFeet.Z, 160.0, 1e-3);
+}
+
+TEST_F(WeaponAreaModes, ACrowdIsHitInTheOrderASortOfTheWholeQueryGives)
+{
+    // The nearest first as the sort of a radius query's whole list ranks them, and each jump to
+    // the nearest its query meets first: the lattice puts many enemies at one distance, the
+    // scatter none.
+    // Hits of 1, so nobody dies of the many firings at one crowd.
+    const auto Weak = [this](EWeaponFireMode Mode)
+    {
+        FWeaponSlot Slot = MakeSlot(Mode);
+        Slot.weapon->baseDamage = 1.f;
+        return Slot;
+    };
+    TArray<int32> Hits;
+    Enemies->OnEnemyHit.AddLambda([&Hits](int32 Slot, float, bool) { Hits.Add(Slot); });
+    const FFacePoint P = Enemies->GetPlayerFacePoint();
+    const auto Ranked = [&](float Radius, int32 Count)
+    {
+        TArray<int32> Found;
+        Enemies->QueryEnemiesInRadius(uint8(P.face), P.position, Radius, Found);
+        std::partial_sort(Found.GetData(), Found.GetData() + FMath::Min(Count, Found.Num()), Found.GetData() + Found.Num(),
+                          [&](int32 A, int32 B) {
+                              return FVector2D::DistSquared(Enemies->positions[A], P.position) <
+                                     FVector2D::DistSquared(Enemies->positions[B], P.position);
+                          });
+        return Found;
+    };
+    enum class ECrowd
+    {
+        Lattice,
+        Scatter,
+        // Scattered, then moved off the cells the grids filed them in (as the enemy tick moves
+        // them after its grid build): one from far off onto the hero's feet.
+        Drifted,
+    };
+    for (const ECrowd Crowd : {ECrowd::Lattice, ECrowd::Scatter, ECrowd::Drifted})
+    {
+        SCOPED_TRACE(int32(Crowd));
+        const bool bLattice = Crowd == ECrowd::Lattice;
+        Enemies->ClearAllEnemies();
+        FRandomStream Stream(5);
+        for (int32 Index = 0; Index < 400; ++Index)
+        {
+            const double X = bLattice ? 50.0 * (Index % 20 - 10) + P.position.X : Stream.FRandRange(-600.f, 600.f);
+            const double Y = bLattice ? 50.0 * (Index / 20 - 10) + P.position.Y + 25.0 : Stream.FRandRange(-600.f, 600.f);
+            ASSERT_NE(SpawnEnemy(X, Y), 0);
+        }
+        Step();
+        if (Crowd == ECrowd::Drifted)
+        {
+            for (int32 Slot = 0; Slot < Enemies->GetEnemySlotCount(); Slot += 3)
+            {
+                Enemies->positions[Slot] += FVector2D(170.0, -90.0);
+            }
+            int32 Farthest = 0;
+            for (int32 Slot = 0; Slot < Enemies->GetEnemySlotCount(); ++Slot)
+            {
+                if (FVector2D::DistSquared(Enemies->positions[Slot], P.position) >
+                    FVector2D::DistSquared(Enemies->positions[Farthest], P.position))
+                {
+                    Farthest = Slot;
+                }
+            }
+            Enemies->positions[Farthest] = P.position + FVector2D(4.0, 3.0);
+        }
+        for (const int32 Chains : {1, 3, 8, 20})
+        {
+            FWeaponSlot Chain = Weak(EWeaponFireMode::ChainLightning);
+            Chain.weapon->range = 900.f;
+            Chain.weapon->chainJumps = 0;
+            Chain.weapon->projectileCount = Chains;
+            TArray<int32> Expected = Ranked(900.f, Chains);
+            Expected.SetNum(FMath::Min(Chains, Expected.Num()));
+            Hits.Reset();
+            ASSERT_TRUE(FireSlot(Chain));
+            EXPECT_EQ(Hits, Expected) << Chains << " chains";
+        }
+
+        // Three chains of five jumps, each jump to the nearest not yet hit as its radius query meets them.
+        FWeaponSlot Chain = Weak(EWeaponFireMode::ChainLightning);
+        Chain.weapon->range = 900.f;
+        Chain.weapon->chainJumps = 5;
+        Chain.weapon->chainRange = 380.f;
+        Chain.weapon->projectileCount = 3;
+        TArray<int32> Starts = Ranked(900.f, 3);
+        Starts.SetNum(3);
+        TArray<int32> Expected = ChainHits(Starts, 5, 380.f);
+        Hits.Reset();
+        ASSERT_TRUE(FireSlot(Chain));
+        EXPECT_EQ(Hits, Expected) << "jumps";
+
+        FWeaponSlot Laser = Weak(EWeaponFireMode::EyeLaser);
+        Laser.weapon->range = 900.f;
+        Laser.weapon->projectileCount = 3;
+        const FWeaponSlotStats Stats = Weapons->ComputeSlotStats(Laser);
+        Expected.Reset();
+        const TArray<int32> Aimed = Ranked(900.f, 3);
+        for (int32 Beam = 0; Beam < 3; ++Beam)
+        {
+            const FVector2D Direction = (Enemies->positions[Aimed[Beam]] - P.position).GetSafeNormal();
+            Expected.Append(BeamHits(Stats, 900.f, Laser.weapon->projectileRadius, Direction));
+        }
+        Hits.Reset();
+        ASSERT_TRUE(Weapons->Fire(Laser, Stats));
+        EXPECT_EQ(Hits, Expected) << "beams";
+
+        FWeaponSlot Cone = Weak(EWeaponFireMode::Cone);
+        Cone.weapon->projectileCount = 3;
+        Cone.weapon->auraRadius = 420.f;
+        Cone.weapon->spreadAngle = 50.f;
+        const TArray<int32> Near = Ranked(420.f, UEnemySubsystem::MaxEnemies);
+        const double Cosine = FMath::Cos(FMath::DegreesToRadians(Cone.weapon->spreadAngle * 0.5f));
+        TArray<FVector2D> Cones;
+        for (const int32 Slot : Near)
+        {
+            const FVector2D Direction = (Enemies->positions[Slot] - P.position).GetSafeNormal();
+            if (Cones.Num() < 3 && !Cones.ContainsByPredicate([&](const FVector2D& Aim) { return (Direction | Aim) >= Cosine; }))
+            {
+                Cones.Add(Direction);
+            }
+        }
+        Expected.Reset();
+        for (const FVector2D& Aim : Cones)
+        {
+            for (const int32 Slot : Near)
+            {
+                const FVector2D Delta = Enemies->positions[Slot] - P.position;
+                if ((Delta.GetSafeNormal() | Aim) >= float(Cosine) || Delta.SizeSquared() <= 3600.0)
+                {
+                    Expected.Add(Slot);
+                }
+            }
+        }
+        Hits.Reset();
+        ASSERT_TRUE(FireSlot(Cone));
+        EXPECT_GT(Expected.Num(), 20);
+        EXPECT_EQ(Hits, Expected) << "cones";
+    }
+}
+
+TEST_F(WeaponAreaModes, EachTickAChainFindsTheNearestWhereverTheCrowdHasMoved)
+{
+    FRandomStream Stream(9);
+    for (int32 Index = 0; Index < 300; ++Index)
+    {
+        ASSERT_NE(SpawnEnemy(Stream.FRandRange(-600.f, 600.f), Stream.FRandRange(-600.f, 600.f)), 0);
+    }
+    Step();
+    UWeaponData* Chain = MakeWeapon(EWeaponFireMode::ChainLightning);
+    Chain->baseDamage = 1.f;
+    // The chain runs out past the cells its start query walked.
+    Chain->range = 300.f;
+    Chain->chainJumps = 12;
+    Chain->chainRange = 380.f;
+    ASSERT_TRUE(Weapons->AddOrLevelUpWeapon(Chain));
+    TArray<int32> Hits;
+    Enemies->OnEnemyHit.AddLambda([&Hits](int32 Slot, float, bool) { Hits.Add(Slot); });
+    const FFacePoint P = Enemies->GetPlayerFacePoint();
+    // The one to move onto the hero's feet: the farthest whose grid cell the start query still walks.
+    TArray<int32> Walked;
+    Enemies->QueryEnemiesInRadius(uint8(P.face), P.position, 300.f, Walked);
+    int32 Farthest = Walked[0];
+    for (const int32 Slot : Walked)
+    {
+        if (FVector2D::DistSquared(Enemies->positions[Slot], P.position) > FVector2D::DistSquared(Enemies->positions[Farthest], P.position))
+        {
+            Farthest = Slot;
+        }
+    }
+    for (int32 Tick = 0; Tick < 2; ++Tick)
+    {
+        // The second tick comes after the crowd moved off its grid cells, the farthest onto the
+        // hero's feet.
+        // The start is the nearest the start query takes, whatever its grid cell.
+        TArray<int32> Found;
+        Enemies->QueryEnemiesInRadius(uint8(P.face), P.position, 300.f, Found);
+        ASSERT_FALSE(Found.IsEmpty());
+        int32 Nearest = Found[0];
+        for (const int32 Slot : Found)
+        {
+            if (FVector2D::DistSquared(Enemies->positions[Slot], P.position) <
+                FVector2D::DistSquared(Enemies->positions[Nearest], P.position))
+            {
+                Nearest = Slot;
+            }
+        }
+        Hits.Reset();
+        Weapons->weapons[0].cooldownTimer = 0.f;
+        Weapons->TickComponent(1.f / 60.f, LEVELTICK_All, nullptr);
+        EXPECT_EQ(Hits, ChainHits({Nearest}, 12, 380.f)) << Tick;
+        // Past the cells the start query walks (edges at every 200 units), farther off their own
+        // cells too.
+        for (int32 Slot = 0; Slot < Enemies->GetEnemySlotCount(); ++Slot)
+        {
+            const FVector2D& Position = Enemies->positions[Slot];
+            const bool bOuter = FMath::Abs(Position.X) > 400.0 || FMath::Abs(Position.Y) > 400.0;
+            Enemies->positions[Slot] += bOuter ? FVector2D(-250.0, 250.0) : FVector2D(40.0, 0.0);
+        }
+        Enemies->positions[Farthest] = P.position + FVector2D(4.0, 3.0);
+    }
 }

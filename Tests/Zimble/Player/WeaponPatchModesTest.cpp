@@ -136,36 +136,46 @@ TEST_F(WeaponPatchModes, AnEnemyOnFivePatchesTakesOneHitPerPulseAndIsFrozenAndSl
 TEST_F(WeaponPatchModes, APulseOverACrowdHitsInTheOrderOfEachPatchsQuery)
 {
     // A spiral crowd under a line of overlapping patches: the hits come patch by patch, each in its
-    // radius query's order, an enemy only at its first patch.
-    for (int32 Index = 0; Index < 150; ++Index)
+    // radius query's order, an enemy only at its first patch; again with some grown past the
+    // largest kind's radius, whom the query weighs at their own size.
+    for (const bool bGrown : {false, true})
     {
-        const double Angle = 2.39996 * Index;
-        ASSERT_NE(SpawnEnemy(45.0 * std::sqrt(Index + 1.0) * std::cos(Angle), 45.0 * std::sqrt(Index + 1.0) * std::sin(Angle)), 0);
-    }
-    Step();
-    FWeaponSlot Slot = MakeSlot(EWeaponFireMode::IceTrail);
-    for (int32 Patch = 0; Patch <= 20; ++Patch)
-    {
-        AddPatches(Slot, {FVector2D(-400.0 + 40.0 * Patch, 30.0)});
-    }
-    TArray<int32> Expected;
-    TArray<int32> Seen;
-    for (const FVector2D& Patch : Slot.trailPoints)
-    {
-        TArray<int32> Found;
-        Enemies->QueryEnemiesInRadius(uint8(ECubeSide::Top), Patch, 70.f, Found);
-        for (const int32 Index : Found)
+        SCOPED_TRACE(bGrown ? "grown" : "plain");
+        Enemies->ClearAllEnemies();
+        for (int32 Index = 0; Index < 150; ++Index)
         {
-            if (!Seen.Contains(Index))
+            const double Angle = 2.39996 * Index;
+            ASSERT_NE(SpawnEnemy(45.0 * std::sqrt(Index + 1.0) * std::cos(Angle), 45.0 * std::sqrt(Index + 1.0) * std::sin(Angle)), 0);
+        }
+        Step();
+        for (int32 Slot = 0; bGrown && Slot < Enemies->GetEnemySlotCount(); Slot += 4)
+        {
+            Enemies->scales[Slot] = 3.f;
+        }
+        FWeaponSlot Slot = MakeSlot(EWeaponFireMode::IceTrail);
+        for (int32 Patch = 0; Patch <= 20; ++Patch)
+        {
+            AddPatches(Slot, {FVector2D(-400.0 + 40.0 * Patch, 30.0)});
+        }
+        TArray<int32> Expected;
+        TArray<int32> Seen;
+        for (const FVector2D& Patch : Slot.trailPoints)
+        {
+            TArray<int32> Found;
+            Enemies->QueryEnemiesInRadius(uint8(ECubeSide::Top), Patch, 70.f, Found);
+            for (const int32 Index : Found)
             {
-                Seen.Add(Index);
-                Expected.Add(Enemies->GetEnemyId(Index));
+                if (!Seen.Contains(Index))
+                {
+                    Seen.Add(Index);
+                    Expected.Add(Enemies->GetEnemyId(Index));
+                }
             }
         }
+        ASSERT_GT(Expected.Num(), 20);
+        Weapons->PulseIceTrail(Slot, Weapons->ComputeSlotStats(Slot));
+        EXPECT_TRUE(Weapons->hitIds == Expected);
     }
-    ASSERT_GT(Expected.Num(), 20);
-    Weapons->PulseIceTrail(Slot, Weapons->ComputeSlotStats(Slot));
-    EXPECT_TRUE(Weapons->hitIds == Expected);
 }
 
 TEST_F(WeaponPatchModes, PatchSlowsHalveForBossesAndKeepTheStrongerAndLongerSlow)

@@ -532,8 +532,9 @@ bool UEnemySubsystem::DamageEnemy(int32 slot, float amount, EDamageSource source
     {
         return false;
     }
-    const FEnemyTypeRecord& Record = typeRecords[typeIndices[slot]];
-    if (Record.ability == EEnemyAbility::Burrow && abilityStates[slot] != AbilityActive)
+    // Every weapon hit comes here: the slot is checked once, and its rows are then read raw.
+    const FEnemyTypeRecord& Record = typeRecords[typeIndices.GetData()[slot]];
+    if (Record.ability == EEnemyAbility::Burrow && abilityStates.GetData()[slot] != AbilityActive)
     {
         return false;
     }
@@ -546,18 +547,20 @@ bool UEnemySubsystem::DamageEnemy(int32 slot, float amount, EDamageSource source
             return false;
         }
     }
-    if (affixes[slot] & AffixArmoured)
+    if (affixes.GetData()[slot] & AffixArmoured)
     {
         amount *= ArmouredFactor;
     }
 
+    const ECubeSide Face = faces.GetData()[slot];
+    const FVector2D Position = positions.GetData()[slot];
     bool bShielded = false;
-    const bool bPlayerHere = bHasPlayer && playerFacePoint.face == faces[slot];
+    const bool bPlayerHere = bHasPlayer && playerFacePoint.face == Face;
     if (Record.bFrontShield && bPlayerHere)
     {
         const double FacingRadians = FMath::DegreesToRadians(double(facings[slot]));
         const FVector2D Facing(FMath::Cos(FacingRadians), FMath::Sin(FacingRadians));
-        const FVector2D ToPlayer = (playerFacePoint.position - positions[slot]).GetSafeNormal();
+        const FVector2D ToPlayer = (playerFacePoint.position - Position).GetSafeNormal();
         if (FVector2D::DotProduct(Facing, ToPlayer) >= FrontShieldDot)
         {
             bShielded = true;
@@ -577,26 +580,28 @@ bool UEnemySubsystem::DamageEnemy(int32 slot, float amount, EDamageSource source
         }
     }
 
-    healths[slot] -= amount;
+    float& Health = healths.GetData()[slot];
+    Health -= amount;
     if (runStats)
     {
         runStats->RecordDamageDealt(amount, source);
     }
-    hitFlashes[slot] = 1.f;
-    pulses[slot] = 1.f;
-    MarkFaceDirty(faces[slot]);
+    hitFlashes.GetData()[slot] = 1.f;
+    pulses.GetData()[slot] = 1.f;
+    MarkFaceDirty(Face);
 
-    if (source == EDamageSource::Weapon && bPlayerHere)
+    // ApplyKnockback's push, which a killing hit no longer gives.
+    if (source == EDamageSource::Weapon && bPlayerHere && Health > 0.f)
     {
-        const FVector2D Away = positions[slot] - playerFacePoint.position;
+        const FVector2D Away = Position - playerFacePoint.position;
         const FVector2D Direction = Away.SizeSquared() < 1e-8 ? FVector2D::ZeroVector : Away.GetSafeNormal();
         const float Weight = FMath::Clamp(40.f / FMath::Max(Record.radius, 1.f), 0.35f, 1.5f);
-        ApplyKnockback(slot, Direction * (HitPush * Weight));
+        knockbacks.GetData()[slot] += Direction * (HitPush * Weight) * (Record.bIsBoss ? BossKnockbackFactor : 1.f);
     }
     PresentHit(slot, Record, amount, bShielded);
 
     bool bKilled = false;
-    if (healths[slot] <= 0.f)
+    if (Health <= 0.f)
     {
         Kill(slot);
         bKilled = true;

@@ -18,6 +18,7 @@
 #include "UObject/UObjectGlobals.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace
 {
@@ -32,6 +33,10 @@ constexpr float HitStun = 0.8f;
 constexpr float MinStrikeRadius = 60.f;
 constexpr float MinBeamHalfWidth = 10.f;
 constexpr int32 MaxBeamSamples = 48;
+// The nearest few kept in one walk; more than that and the query sorts its whole list.
+constexpr int32 MaxNearestKept = 17;
+// Rounding room on the bound of an outward walk.
+constexpr double EdgeSlack = 1e-3;
 constexpr float MinConeAngle = 10.f;
 // Within 60 units every cone reaches, whatever the angle.
 constexpr double ConeCloseSquared = 3600.0;
@@ -57,6 +62,180 @@ FVector2D UnitOrZero(const FVector2D& Delta)
 {
     return Delta.IsNearlyZero(1e-4) ? FVector2D::ZeroVector : Delta.GetSafeNormal();
 }
+
+// The nearest few enemies a radius query round centre takes, ascending: an enemy no nearer than
+// bound (or than the last of keep kept), or one that skip refuses, is never put to the query's
+// test. Run walks the query's cells in its order, so ties keep the first met; RunOutward walks
+// them ring by ring out from the centre's cell and stops where no enemy can come nearer, which
+// gives the same kept list only while no two of them are at one distance. Both return false when
+// a distance was not a number.
+template <class FSkip> struct FNearestWalk
+{
+    FNearestWalk(const UEnemySubsystem& enemies, const FFacePoint& centre, float radius, int32 inKeep, double inBound, FSkip inSkip,
+                 TArray<int32>& probe)
+        : grid(enemies.grids[uint8(centre.face)]), query(enemies, centre.face, radius, centre.position, probe), keep(inKeep),
+          bound(inBound), threshold(inBound), skip(inSkip)
+    {
+        // The cells ForEachInRadius walks for the query.
+        const float Walk = radius + enemies.maxEnemyRadius;
+        firstColumn = grid.CellIndex(centre.position.X - Walk);
+        lastColumn = grid.CellIndex(centre.position.X + Walk);
+        firstRow = grid.CellIndex(centre.position.Y - Walk);
+        lastRow = grid.CellIndex(centre.position.Y + Walk);
+    }
+
+    bool Run()
+    {
+        for (int32 Row = firstRow; grid.cellsPerSide > 0 && Row <= lastRow; ++Row)
+        {
+            VisitCells(Row, firstColumn, lastColumn);
+        }
+        return bNumbers;
+    }
+
+    // drift: how far any enemy of the face stands outside its grid cell.
+    bool RunOutward(double drift)
+    {
+        if (grid.cellsPerSide < 1)
+        {
+            return true;
+        }
+        const FVector2D Centre = query.centre;
+        const int32 Column = grid.CellIndex(Centre.X);
+        const int32 Row = grid.CellIndex(Centre.Y);
+        const int32 Rings = FMath::Max(FMath::Max(Column - firstColumn, lastColumn - Column), FMath::Max(Row - firstRow, lastRow - Row));
+        for (int32 Ring = 0; Ring <= Rings; ++Ring)
+        {
+            if (Ring > 0 && kept >= keep - 1)
+            {
+                // The nearest any enemy of this ring or beyond can stand, against the last needed.
+                double Gap = std::numeric_limits<double>::infinity();
+                if (Column - Ring >= firstColumn)
+                {
+                    Gap = FMath::Min(Gap, Centre.X - CellEdge(Column - Ring + 1));
+                }
+                if (Column + Ring <= lastColumn)
+                {
+                    Gap = FMath::Min(Gap, CellEdge(Column + Ring) - Centre.X);
+                }
+                if (Row - Ring >= firstRow)
+                {
+                    Gap = FMath::Min(Gap, Centre.Y - CellEdge(Row - Ring + 1));
+                }
+                if (Row + Ring <= lastRow)
+                {
+                    Gap = FMath::Min(Gap, CellEdge(Row + Ring) - Centre.Y);
+                }
+                Gap -= drift + EdgeSlack;
+                if (Gap > 0.0 && Gap * Gap > distances[keep - 2])
+                {
+                    break;
+                }
+            }
+            const int32 FromColumn = FMath::Max(firstColumn, Column - Ring);
+            const int32 ToColumn = FMath::Min(lastColumn, Column + Ring);
+            if (Row - Ring >= firstRow)
+            {
+                VisitCells(Row - Ring, FromColumn, ToColumn);
+            }
+            if (Ring > 0 && Row + Ring <= lastRow)
+            {
+                VisitCells(Row + Ring, FromColumn, ToColumn);
+            }
+            for (int32 Side = FMath::Max(firstRow, Row - Ring + 1); Ring > 0 && Side <= FMath::Min(lastRow, Row + Ring - 1); ++Side)
+            {
+                for (const int32 Edge : {Column - Ring, Column + Ring})
+                {
+                    if (Edge >= firstColumn && Edge <= lastColumn)
+                    {
+                        VisitCells(Side, Edge, Edge);
+                    }
+                }
+            }
+        }
+        return bNumbers;
+    }
+
+    // The low edge of a row or column (the high edge of the one before).
+    double CellEdge(int32 index) const { return double(index) * grid.cellSize - grid.halfSize; }
+
+    void VisitCells(int32 row, int32 fromColumn, int32 toColumn)
+    {
+        const int32* Starts = grid.cellStarts.GetData();
+        const int32* Sorted = grid.items.GetData();
+        const uint32 NumSlots = uint32(query.numSlots);
+        const FVector2D* Positions = query.positions;
+        const FVector2D Centre = query.centre;
+        const int32 RowBase = row * grid.cellsPerSide;
+        const int32 End = Starts[RowBase + toColumn + 1];
+        for (int32 Item = Starts[RowBase + fromColumn]; Item < End; ++Item)
+        {
+            const int32 Slot = Sorted[Item];
+            if (uint32(Slot) >= NumSlots)
+            {
+                continue;
+            }
+            const double Distance = FVector2D::DistSquared(Positions[Slot], Centre);
+            if (!(Distance < threshold))
+            {
+                bNumbers &= !FMath::IsNaN(Distance);
+                continue;
+            }
+            if (skip(Slot))
+            {
+                continue;
+            }
+            query.out.Reset();
+            query(Slot);
+            if (!query.out.IsEmpty())
+            {
+                Insert(Slot, Distance);
+            }
+        }
+    }
+
+    void Insert(int32 slot, double distance)
+    {
+        int32 At = FMath::Min(kept, keep - 1);
+        for (; At > 0 && distance < distances[At - 1]; --At)
+        {
+            distances[At] = distances[At - 1];
+            slots[At] = slots[At - 1];
+        }
+        distances[At] = distance;
+        slots[At] = slot;
+        kept = FMath::Min(kept + 1, keep);
+        threshold = kept == keep ? distances[keep - 1] : bound;
+    }
+
+    // True when the kept distances rise strictly.
+    bool IsStrictlyOrdered() const
+    {
+        for (int32 Index = 1; Index < kept; ++Index)
+        {
+            if (!(distances[Index - 1] < distances[Index]))
+            {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    const FFaceSpatialGrid& grid;
+    UEnemySubsystem::Collect query;
+    int32 keep;
+    double bound;
+    double threshold;
+    FSkip skip;
+    int32 firstColumn = 0;
+    int32 lastColumn = -1;
+    int32 firstRow = 0;
+    int32 lastRow = -1;
+    bool bNumbers = true;
+    int32 kept = 0;
+    double distances[MaxNearestKept];
+    int32 slots[MaxNearestKept];
+};
 
 const FText& SlapWord(int32 Pick)
 {
@@ -139,11 +318,10 @@ bool UWeaponComponent::FireChainLightning(FWeaponSlot& slot, const FWeaponSlotSt
         return false;
     }
     const FFacePoint P = enemySubsystem->GetPlayerFacePoint();
-    if (!CollectTargets(P, Weapon->range))
+    if (!CollectNearestTargets(P, Weapon->range, stats.projectiles))
     {
         return false;
     }
-    SortTargetsByDistance(P.position, 0, stats.projectiles);
     // The jumps query again, so the start targets are copied out first.
     FTargetList Starts;
     Starts.Append(scratchTargets.GetData(), FMath::Min(stats.projectiles, scratchTargets.Num()));
@@ -202,11 +380,17 @@ bool UWeaponComponent::FireEyeLaser(FWeaponSlot& slot, const FWeaponSlotStats& s
     }
     const FFacePoint P = enemySubsystem->GetPlayerFacePoint();
     const float Length = FMath::Sqrt(FMath::Max(stats.area, 0.1f)) * Weapon->range;
-    if (!CollectTargets(P, Length))
+    if (!CollectNearestTargets(P, Length, stats.projectiles))
     {
         return false;
     }
-    SortTargetsByDistance(P.position, 0, stats.projectiles);
+    const TArray<FVector2D>& Positions = enemySubsystem->positions;
+    if (scratchTargets.ContainsByPredicate([&](int32 Index) { return UnitOrZero(Positions[Index] - P.position).IsZero(); }))
+    {
+        // The walk below goes on past the nearest few, so it needs the whole reach.
+        CollectTargets(P, Length);
+        SortTargetsByDistance(P.position, 0, stats.projectiles);
+    }
     // Every beam samples with fresh queries, so the directions are taken first.
     FDirectionList Directions;
     for (int32 Index = 0; Index < scratchTargets.Num() && Directions.Num() < stats.projectiles; ++Index)
@@ -268,12 +452,21 @@ bool UWeaponComponent::FireCone(FWeaponSlot& slot, const FWeaponSlotStats& stats
     }
     const UWeaponData* Weapon = slot.weapon;
     SortTargetsByDistance(P.position, 0, scratchTargets.Num());
+    // Each target's direction and nearness once, for the aiming and for every cone.
+    coneAways.Reset();
+    coneFar.Reset();
+    for (const int32 Index : scratchTargets)
+    {
+        const FVector2D Delta = enemySubsystem->positions[Index] - P.position;
+        coneAways.Add(UnitOrZero(Delta));
+        coneFar.Add(Delta.SizeSquared() > ConeCloseSquared);
+    }
     const float HalfAngle = FMath::Max(Weapon->spreadAngle, MinConeAngle) * 0.5f;
     const double Cosine = FMath::Cos(FMath::DegreesToRadians(HalfAngle));
     FDirectionList Cones;
     for (int32 Index = 0; Index < scratchTargets.Num() && Cones.Num() < stats.projectiles; ++Index)
     {
-        const FVector2D Direction = UnitOrZero(enemySubsystem->positions[scratchTargets[Index]] - P.position);
+        const FVector2D Direction = coneAways[Index];
         const bool bCovered = Cones.ContainsByPredicate([&](const FVector2D& Cone) { return (Direction | Cone) >= Cosine; });
         if (!Direction.IsZero() && !bCovered)
         {
@@ -394,16 +587,80 @@ bool UWeaponComponent::CollectTargets(const FFacePoint& point, float radius)
     return !scratchTargets.IsEmpty();
 }
 
+bool UWeaponComponent::CollectNearestTargets(const FFacePoint& point, float radius, int32 count)
+{
+    if (!enemySubsystem || uint8(point.face) >= NumCubeSides || count < 1 || count >= MaxNearestKept)
+    {
+        return CollectTargetsByDistance(point, radius, count);
+    }
+    // One past the count, so an equal distance at the edge shows.
+    const auto Everyone = [](int32) { return false; };
+    FNearestWalk Nearest(*enemySubsystem, point, radius, count + 1, std::numeric_limits<double>::infinity(), Everyone, beamProbe);
+    if (!Nearest.RunOutward(MeasureFace(point.face).drift) || !Nearest.IsStrictlyOrdered())
+    {
+        // Equal distances rank as the sort of the whole list ranks them.
+        return CollectTargetsByDistance(point, radius, count);
+    }
+    scratchTargets.Reset();
+    scratchTargets.Append(Nearest.slots, FMath::Min(Nearest.kept, count));
+    return Nearest.kept > 0;
+}
+
+bool UWeaponComponent::CollectTargetsByDistance(const FFacePoint& point, float radius, int32 count)
+{
+    if (!CollectTargets(point, radius))
+    {
+        return false;
+    }
+    SortTargetsByDistance(point.position, 0, count);
+    return true;
+}
+
 void UWeaponComponent::SortTargetsByDistance(FVector2D from, int32 start, int32 count)
 {
+    const int32 First = FMath::Clamp(start, 0, scratchTargets.Num());
+    const int32 Num = scratchTargets.Num() - First;
+    const int32 Middle = FMath::Clamp(count, 0, Num);
+    // Each distance once: the sort compares the same values in the same steps as on the slots.
     const TArray<FVector2D>& Positions = enemySubsystem->positions;
-    int32* First = scratchTargets.GetData() + FMath::Clamp(start, 0, scratchTargets.Num());
-    int32* Last = scratchTargets.GetData() + scratchTargets.Num();
-    int32* Middle = First + FMath::Clamp(count, 0, int32(Last - First));
-    // Most modes only walk the nearest few of a large crowd.
-    std::partial_sort(First, Middle, Last,
-                      [&Positions, from](int32 A, int32 B)
-                      { return FVector2D::DistSquared(Positions[A], from) < FVector2D::DistSquared(Positions[B], from); });
+    sortKeys.Reset();
+    bool bNumbers = true;
+    for (int32 Index = First; Index < scratchTargets.Num(); ++Index)
+    {
+        sortKeys.Add({FVector2D::DistSquared(Positions[scratchTargets[Index]], from), scratchTargets[Index]});
+        bNumbers &= !FMath::IsNaN(sortKeys.Last().distanceSquared);
+    }
+    FTargetKey* Keys = sortKeys.GetData();
+    const auto Nearer = [](const FTargetKey& A, const FTargetKey& B) { return A.distanceSquared < B.distanceSquared; };
+    bool bSorted = false;
+    if (Middle == Num && Num > 1 && bNumbers)
+    {
+        // A whole sort: distinct distances have one order, so the quicker sort may run unless two
+        // are equal.
+        std::sort(Keys, Keys + Num, Nearer);
+        bSorted = true;
+        for (int32 Index = 1; Index < Num && bSorted; ++Index)
+        {
+            bSorted = Keys[Index - 1].distanceSquared < Keys[Index].distanceSquared;
+        }
+        if (!bSorted)
+        {
+            sortKeys.Reset();
+            for (int32 Index = First; Index < scratchTargets.Num(); ++Index)
+            {
+                sortKeys.Add({FVector2D::DistSquared(Positions[scratchTargets[Index]], from), scratchTargets[Index]});
+            }
+        }
+    }
+    if (!bSorted)
+    {
+        // Most modes only walk the nearest few of a large crowd.
+        std::partial_sort(Keys, Keys + Middle, Keys + Num, Nearer);
+    }
+    for (int32 Index = 0; Index < Num; ++Index)
+    {
+        scratchTargets[First + Index] = Keys[Index].slot;
+    }
 }
 
 void UWeaponComponent::ShuffleTargets()
@@ -453,37 +710,99 @@ void UWeaponComponent::RunChain(const UWeaponData& weapon, int32 start, float da
 int32 UWeaponComponent::FindNextChainTarget(int32 from, float radius)
 {
     const FFacePoint At = enemySubsystem->GetEnemyFacePoint(from);
-    const uint8 Face = uint8(At.face);
-    int32 Best = INDEX_NONE;
-    if (Face >= NumCubeSides)
+    if (uint8(At.face) >= NumCubeSides)
     {
-        return Best;
+        return INDEX_NONE;
     }
-    // The radius query's walk, weighing each enemy as it is met: one no nearer than the best so
-    // far, or already hit, is never put to the query's test.
-    double BestDistance = UE_DOUBLE_BIG_NUMBER;
-    UEnemySubsystem::Collect Query{*enemySubsystem, At.face, radius, At.position, beamProbe};
-    enemySubsystem->grids[Face].ForEachInRadius(At.position, radius + enemySubsystem->maxEnemyRadius,
-                                                [&](int32 Slot)
-                                                {
-                                                    if (Slot < 0 || Slot >= Query.numSlots)
-                                                    {
-                                                        return;
-                                                    }
-                                                    const double Distance = FVector2D::DistSquared(Query.positions[Slot], At.position);
-                                                    if (!(Distance < BestDistance) || WasHit(Slot))
-                                                    {
-                                                        return;
-                                                    }
-                                                    beamProbe.Reset();
-                                                    Query(Slot);
-                                                    if (!beamProbe.IsEmpty())
-                                                    {
-                                                        BestDistance = Distance;
-                                                        Best = Slot;
-                                                    }
-                                                });
-    return Best;
+    const auto Skip = [this](int32 Slot) { return WasHit(Slot); };
+    // The nearest and the one after it, so a tie shows: a tie goes to the first the query meets.
+    FNearestWalk Outward(*enemySubsystem, At, radius, 2, UE_DOUBLE_BIG_NUMBER, Skip, beamProbe);
+    if (Outward.RunOutward(MeasureFace(At.face).drift) && Outward.IsStrictlyOrdered())
+    {
+        return Outward.kept > 0 ? Outward.slots[0] : INDEX_NONE;
+    }
+    FNearestWalk InOrder(*enemySubsystem, At, radius, 1, UE_DOUBLE_BIG_NUMBER, Skip, beamProbe);
+    InOrder.Run();
+    return InOrder.kept > 0 ? InOrder.slots[0] : INDEX_NONE;
+}
+
+const UWeaponComponent::FFaceMeasure& UWeaponComponent::MeasureFace(ECubeSide face)
+{
+    const int32 Face = int32(face);
+    const int32 NumSlots = enemySubsystem->GetEnemySlotCount();
+    const int32 LastId = enemySubsystem->GetLastSpawnedId();
+    FFaceMeasure& Held = faceMeasures[Face];
+    if (bHoldFaceMeasures && Held.numSlots == NumSlots && Held.lastSpawnedId == LastId)
+    {
+        return Held;
+    }
+    const FFaceSpatialGrid& Grid = enemySubsystem->grids[Face];
+    const int32* Starts = Grid.cellStarts.GetData();
+    const int32* Sorted = Grid.items.GetData();
+    const FVector2D* Positions = enemySubsystem->positions.GetData();
+    const double Infinity = std::numeric_limits<double>::infinity();
+    double Farthest = 0.0;
+    bool bNumbers = true;
+    const double CellSize = Grid.cellSize;
+    const double Low = -double(Grid.halfSize);
+    const int32 Last = Grid.cellsPerSide - 1;
+    for (int32 Row = 0; Row <= Last; ++Row)
+    {
+        const int32 RowBase = Row * Grid.cellsPerSide;
+        if (Starts[RowBase] == Starts[RowBase + Last + 1])
+        {
+            continue;
+        }
+        // The border cells reach past the face.
+        const double Bottom = Row == 0 ? -Infinity : Row * CellSize + Low;
+        const double Top = Row == Last ? Infinity : (Row + 1) * CellSize + Low;
+        for (int32 Column = 0; Column <= Last; ++Column)
+        {
+            const int32 First = Starts[RowBase + Column];
+            const int32 End = Starts[RowBase + Column + 1];
+            if (First == End)
+            {
+                continue;
+            }
+            const double Left = Column == 0 ? -Infinity : Column * CellSize + Low;
+            const double Right = Column == Last ? Infinity : (Column + 1) * CellSize + Low;
+            for (int32 Item = First; Item < End; ++Item)
+            {
+                const int32 Slot = Sorted[Item];
+                if (uint32(Slot) >= uint32(NumSlots))
+                {
+                    continue;
+                }
+                const FVector2D& Position = Positions[Slot];
+                if (Position.X >= Left && Position.X <= Right && Position.Y >= Bottom && Position.Y <= Top)
+                {
+                    continue;
+                }
+                const double OutX = FMath::Max(FMath::Max(Left - Position.X, Position.X - Right), 0.0);
+                const double OutY = FMath::Max(FMath::Max(Bottom - Position.Y, Position.Y - Top), 0.0);
+                const double Out = OutX * OutX + OutY * OutY;
+                bNumbers &= !FMath::IsNaN(Out);
+                Farthest = FMath::Max(Farthest, Out);
+            }
+        }
+    }
+    // The widest kind at the largest scale: no radius the query weighs is wider.
+    float Widest = 0.f;
+    float Largest = 0.f;
+    bool bSizes = true;
+    for (const FEnemyTypeRecord& Record : enemySubsystem->typeRecords)
+    {
+        bSizes &= Record.radius >= 0.f;
+        Widest = FMath::Max(Widest, Record.radius);
+    }
+    for (const float Scale : enemySubsystem->scales)
+    {
+        bSizes &= Scale >= 0.f;
+        Largest = FMath::Max(Largest, Scale);
+    }
+    Held = {bNumbers ? FMath::Sqrt(Farthest) : Infinity, bSizes ? Widest * Largest : std::numeric_limits<float>::infinity(), NumSlots,
+            LastId};
+    return Held;
 }
 
 void UWeaponComponent::FireBeam(const UWeaponData& weapon, const FWeaponSlotStats& stats, FVector2D direction, float length,
@@ -693,13 +1012,12 @@ void UWeaponComponent::SlapEnemy(const UWeaponData& weapon, const FWeaponSlotSta
 
 int32 UWeaponComponent::HitCone(const UWeaponData& weapon, const FWeaponSlotStats& stats, FVector2D direction, float cosine)
 {
-    const FVector2D P = enemySubsystem->GetPlayerFacePoint().position;
     int32 Hits = 0;
-    for (const int32 Index : scratchTargets)
+    for (int32 Target = 0; Target < scratchTargets.Num(); ++Target)
     {
-        const FVector2D Delta = enemySubsystem->positions[Index] - P;
-        const FVector2D Away = UnitOrZero(Delta);
-        if ((Away | direction) < cosine && Delta.SizeSquared() > ConeCloseSquared)
+        const int32 Index = scratchTargets[Target];
+        const FVector2D Away = coneAways[Target];
+        if ((Away | direction) < cosine && coneFar[Target])
         {
             continue;
         }

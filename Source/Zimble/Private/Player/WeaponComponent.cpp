@@ -526,10 +526,17 @@ void UWeaponComponent::TickComponent(float DeltaTime, ELevelTick TickType, FActo
     }
     const float Rate = ConsumeBoostRate(DeltaTime);
     boostRateThisTick = Rate;
+    // No enemy moves while the slots take their turn, so the faces are measured once a tick.
+    for (FFaceMeasure& Measure : faceMeasures)
+    {
+        Measure = FFaceMeasure();
+    }
+    bHoldFaceMeasures = true;
     for (FWeaponSlot& Slot : weapons)
     {
         TickSlot(Slot, DeltaTime, Rate);
     }
+    bHoldFaceMeasures = false;
 }
 
 void UWeaponComponent::SuspendDuringRoll(float deltaTime)

@@ -244,6 +244,28 @@ public:
     TArray<int64> beamKeys;
     TArray<int32> beamSlots;
     TArray<int32> beamProbe;
+    // SortTargetsByDistance's distances, each with its slot.
+    struct FTargetKey
+    {
+        double distanceSquared;
+        int32 slot;
+    };
+    TArray<FTargetKey> sortKeys;
+    // The cone's targets' directions from the hero, and whether each stands past the close reach.
+    TArray<FVector2D> coneAways;
+    TArray<bool> coneFar;
+    // Per face, how far an enemy stands outside its grid cell, the widest enemy, and the enemies
+    // they were measured on.
+    struct FFaceMeasure
+    {
+        double drift = 0.0;
+        float reach = 0.f;
+        int32 numSlots = -1;
+        int32 lastSpawnedId = -1;
+    };
+    FFaceMeasure faceMeasures[NumCubeSides];
+    // Set while the slots tick: the measure is then kept until the enemies change.
+    bool bHoldFaceMeasures = false;
     // Extra chain jumps for a while, from the hero passive.
     int32 bonusChainJumps = 0;
     UPROPERTY(Transient)
@@ -271,6 +293,11 @@ private:
     // The hero's point and the aura reach, with the enemies inside it gathered; false without any.
     bool CollectInAuraReach(const FWeaponSlot& slot, const FWeaponSlotStats& stats, FFacePoint& outHero, float& outReach);
     bool CollectTargets(const FFacePoint& point, float radius);
+    // Fills scratchTargets with the nearest count of the enemies within radius of the point,
+    // nearest first, as CollectTargetsByDistance ranks them; false when none is there.
+    bool CollectNearestTargets(const FFacePoint& point, float radius, int32 count);
+    // CollectTargets, then the nearest count first.
+    bool CollectTargetsByDistance(const FFacePoint& point, float radius, int32 count);
     // Puts the nearest count of scratchTargets from start on, nearest first, at start.
     void SortTargetsByDistance(FVector2D from, int32 start, int32 count);
     void ShuffleTargets();
@@ -278,6 +305,9 @@ private:
     void RollStun(const UWeaponData& weapon, int32 index, float duration, bool bShowText);
     void RunChain(const UWeaponData& weapon, int32 start, float damage, int32 jumps, float jumpRadius);
     int32 FindNextChainTarget(int32 from, float radius);
+    // The largest distance from an enemy of the face's grid to its cell, and a bound on every
+    // enemy's radius; infinite where a value is not a number.
+    const FFaceMeasure& MeasureFace(ECubeSide face);
     void FireBeam(const UWeaponData& weapon, const FWeaponSlotStats& stats, FVector2D direction, float length, float halfWidth);
     // The beam's hits from one walk over the cells its sample queries cover, in the order those
     // queries meet them (sample, then grid order); the first sample still to query on its own is
@@ -287,6 +317,7 @@ private:
     void HitBeamTarget(const UWeaponData& weapon, const FWeaponSlotStats& stats, int32 index);
     void StrikeAt(const UWeaponData& weapon, const FWeaponSlotStats& stats, const FFacePoint& point, float radius);
     void SlapEnemy(const UWeaponData& weapon, const FWeaponSlotStats& stats, int32 index);
+    // Hits the targets FireCone weighed that lie in the cone or close by.
     int32 HitCone(const UWeaponData& weapon, const FWeaponSlotStats& stats, FVector2D direction, float cosine);
     void PlaceSweepBlade(FWeaponSlot& slot, const FWeaponSlotStats& stats, float angle);
     UStaticMeshComponent* MakeAuraRing(const UWeaponData& weapon);

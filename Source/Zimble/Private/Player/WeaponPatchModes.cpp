@@ -89,6 +89,10 @@ void UWeaponComponent::PulseIceTrail(FWeaponSlot& slot, const FWeaponSlotStats& 
     const bool bSlows = Weapon->slowFactor < 1.f && Weapon->slowDuration > 0.f;
     BeginHits();
     const uint8 Face = uint8(slot.trailFace);
+    // An enemy beyond the widest enemy's reach fails the query's own test: it is dropped first.
+    const bool bMeasured = Face < NumCubeSides && Radius >= 0.f && !slot.trailPoints.IsEmpty();
+    const double Reach = bMeasured ? double(MeasureFace(slot.trailFace).reach + Radius) : UE_DOUBLE_BIG_NUMBER;
+    const double ReachSquared = Reach * Reach;
     for (const FVector2D& Patch : slot.trailPoints)
     {
         // The radius query, less the enemies an earlier patch of this pulse already hit: most of
@@ -100,7 +104,9 @@ void UWeaponComponent::PulseIceTrail(FWeaponSlot& slot, const FWeaponSlotStats& 
             enemySubsystem->grids[Face].ForEachInRadius(Patch, Radius + enemySubsystem->maxEnemyRadius,
                                                         [&](int32 Slot)
                                                         {
-                                                            if (!WasHit(Slot))
+                                                            if (uint32(Slot) < uint32(Query.numSlots) &&
+                                                                !(FVector2D::DistSquared(Query.positions[Slot], Patch) > ReachSquared) &&
+                                                                !WasHit(Slot))
                                                             {
                                                                 Query(Slot);
                                                             }
