@@ -27,7 +27,7 @@ std::vector<FConstructContext*>& ConstructStack()
 
 static FNameKey KeyOf(const UObject* Outer, FName Name)
 {
-    return FNameKey{Outer, Name.GetComparisonIndex()};
+    return FNameKey{Outer, Name};
 }
 
 void AddToNameHash(UObject* Object)
@@ -355,7 +355,7 @@ void UObject::MarkAsGarbage()
     auto It = ChildrenOf.find(this);
     if (It != ChildrenOf.end())
     {
-        const std::vector<UObject*> Children = It->second;
+        const std::vector<UObject*> Children(It->second.begin(), It->second.end());
         for (UObject* Child : Children)
         {
             Child->MarkAsGarbage();
@@ -463,7 +463,7 @@ void GetObjectsWithOuter(const UObject* Outer, TArray<UObject*>& Results, bool b
     {
         return;
     }
-    const std::vector<UObject*> Children = It->second;
+    const std::vector<UObject*> Children(It->second.begin(), It->second.end());
     for (UObject* Child : Children)
     {
         if (Child->IsGarbage())

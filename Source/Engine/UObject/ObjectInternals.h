@@ -8,6 +8,7 @@
 #include "UObject/Package.h"
 #include "UObject/UObjectGlobals.h"
 
+#include <new>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -49,26 +50,76 @@ struct FObjectItem
 struct FNameKey
 {
     const UObject* Outer = nullptr;
-    uint32 NameIndex = 0;
-    bool operator==(const FNameKey& Other) const { return Outer == Other.Outer && NameIndex == Other.NameIndex; }
+    FName Name;
+    bool operator==(const FNameKey& Other) const { return Outer == Other.Outer && Name == Other.Name; }
 };
 
 struct FNameKeyHash
 {
     size_t operator()(const FNameKey& Key) const
     {
-        return std::hash<const void*>()(Key.Outer) ^ (size_t(Key.NameIndex) * 0x9E3779B97F4A7C15ull);
+        return std::hash<const void*>()(Key.Outer) ^ (size_t(GetTypeHash(Key.Name)) * 0x9E3779B97F4A7C15ull);
     }
 };
+
+// Single allocations (hash nodes, one-object lists) go back on a free list when released, so
+// making and freeing objects at a steady count allocates nothing. Game thread only, as the
+// registry itself.
+template <class T> struct TRecyclingAllocator
+{
+    using value_type = T;
+    TRecyclingAllocator() = default;
+    template <class U> TRecyclingAllocator(const TRecyclingAllocator<U>&) {}
+
+    T* allocate(size_t Count)
+    {
+        void*& Head = FreeList();
+        if (Count == 1 && Head)
+        {
+            void* Node = Head;
+            Head = *static_cast<void**>(Node);
+            return static_cast<T*>(Node);
+        }
+        return static_cast<T*>(::operator new(Count * sizeof(T), std::align_val_t(alignof(T))));
+    }
+
+    void deallocate(T* Memory, size_t Count)
+    {
+        if constexpr (sizeof(T) >= sizeof(void*))
+        {
+            if (Count == 1)
+            {
+                void*& Head = FreeList();
+                *reinterpret_cast<void**>(Memory) = Head;
+                Head = Memory;
+                return;
+            }
+        }
+        ::operator delete(Memory, std::align_val_t(alignof(T)));
+    }
+
+    static void*& FreeList()
+    {
+        static void* Head = nullptr;
+        return Head;
+    }
+
+    template <class U> bool operator==(const TRecyclingAllocator<U>&) const { return true; }
+};
+
+using FObjectList = std::vector<UObject*, TRecyclingAllocator<UObject*>>;
+template <class K, class V, class H = std::hash<K>>
+using TRecyclingMap = std::unordered_map<K, V, H, std::equal_to<K>, TRecyclingAllocator<std::pair<const K, V>>>;
 
 struct FObjectRegistry
 {
     std::vector<FObjectItem> Items;
     std::vector<int32> FreeIndices;
     int32 NextSerial = 1;
-    std::unordered_map<FNameKey, std::vector<UObject*>, FNameKeyHash> ByName;
-    std::unordered_map<const UObject*, std::vector<UObject*>> ChildrenOf;
-    std::unordered_set<const UObject*> LiveAddresses;
+    TRecyclingMap<FNameKey, FObjectList, FNameKeyHash> ByName;
+    TRecyclingMap<const UObject*, FObjectList> ChildrenOf;
+    std::unordered_set<const UObject*, std::hash<const UObject*>, std::equal_to<const UObject*>, TRecyclingAllocator<const UObject*>>
+        LiveAddresses;
     std::unordered_map<const UObject*, UClass* (*)()> IntrinsicGetters;
 
     std::unordered_map<const void*, FFieldGetter> TagGetters;

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace
 {
 std::string Utf8(const FString& S)
@@ -183,6 +186,32 @@ TEST_F(ObjectModel, UnnamedObjectsAreNumberedPerClassSkippingTakenNames)
     };
     EXPECT_EQ(Names, (std::vector<std::string>{"BP_CountA_C_0", "BP_CountB_C_0", "BP_CountA_C_2"}));
     EXPECT_EQ(Utf8(NewObject<UObjTestOtherThing>(Package)->GetName()).rfind("ObjTestOtherThing_", 0), 0u);
+}
+
+TEST_F(ObjectModel, UnnamedObjectsNeverTakeTheNameOfAFreedOne)
+{
+    std::vector<FName> Names;
+    TArray<UObject*> Freed;
+    for (int32 Index = 0; Index < 3; ++Index)
+    {
+        UObject* Thing = NewObject<UObjTestThing>(Package);
+        Names.push_back(Thing->GetFName());
+        Freed.Add(Thing);
+    }
+    for (UObject* Thing : Freed)
+    {
+        Thing->MarkAsGarbage();
+    }
+    ZE::PurgeGarbage();
+    for (int32 Index = 0; Index < 3; ++Index)
+    {
+        UObject* Thing = NewObject<UObjTestThing>(Package);
+        const FString Name = Thing->GetName();
+        EXPECT_EQ(std::count(Names.begin(), Names.end(), Thing->GetFName()), 0) << Utf8(Name);
+        EXPECT_EQ(StaticFindObject(nullptr, Package, *Name), Thing) << "found by its text";
+        EXPECT_EQ(FName(*Name), Thing->GetFName());
+        Names.push_back(Thing->GetFName());
+    }
 }
 
 TEST_F(ObjectModel, PathNamesFollowTheOuterChain)
