@@ -19,6 +19,8 @@ namespace
 {
 constexpr int32 MaxEndedVoices = 1024;
 constexpr int32 MaxStartRecords = 4096;
+// Room for the most voices a busy fight keeps alive at once, so starting one never grows the list.
+constexpr int32 ReservedActiveVoices = 256;
 constexpr float MinPitch = 0.125f;
 constexpr float MaxPitch = 4.f;
 
@@ -243,6 +245,7 @@ void FAudioDevice::ReserveRecords()
 {
     StartHistory.Reserve(MaxStartRecords + MaxStartRecords / 8 + 1);
     EndedVoices.Reserve(MaxEndedVoices + MaxEndedVoices / 8 + 1);
+    ActiveVoices.Reserve(ReservedActiveVoices);
 }
 
 FAudioVoice& FAudioDevice::StartVoice(FAudioVoice&& NewVoice)

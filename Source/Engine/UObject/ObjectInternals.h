@@ -62,9 +62,9 @@ struct FNameKeyHash
     }
 };
 
-// Single allocations (hash nodes, one-object lists) go back on a free list when released, so
-// making and freeing objects at a steady count allocates nothing. Game thread only, as the
-// registry itself.
+// Single allocations (hash nodes, one-object lists) come from slabs and go back on a free list
+// when released, so making and freeing objects at a steady count allocates nothing, and a new
+// peak rarely does. Game thread only, as the registry itself.
 template <class T> struct TRecyclingAllocator
 {
     using value_type = T;
@@ -73,12 +73,19 @@ template <class T> struct TRecyclingAllocator
 
     T* allocate(size_t Count)
     {
-        void*& Head = FreeList();
-        if (Count == 1 && Head)
+        if constexpr (sizeof(T) >= sizeof(void*))
         {
-            void* Node = Head;
-            Head = *static_cast<void**>(Node);
-            return static_cast<T*>(Node);
+            if (Count == 1)
+            {
+                void*& Head = FreeList();
+                if (!Head)
+                {
+                    AddSlab();
+                }
+                void* Node = Head;
+                Head = *static_cast<void**>(Node);
+                return static_cast<T*>(Node);
+            }
         }
         return static_cast<T*>(::operator new(Count * sizeof(T), std::align_val_t(alignof(T))));
     }
@@ -87,6 +94,7 @@ template <class T> struct TRecyclingAllocator
     {
         if constexpr (sizeof(T) >= sizeof(void*))
         {
+            // Slab nodes never go back to the heap one by one.
             if (Count == 1)
             {
                 void*& Head = FreeList();
@@ -102,6 +110,18 @@ template <class T> struct TRecyclingAllocator
     {
         static void* Head = nullptr;
         return Head;
+    }
+
+    static void AddSlab()
+    {
+        constexpr size_t NodesPerSlab = 64;
+        T* Slab = static_cast<T*>(::operator new(NodesPerSlab * sizeof(T), std::align_val_t(alignof(T))));
+        void*& Head = FreeList();
+        for (size_t Node = NodesPerSlab; Node-- > 0;)
+        {
+            *reinterpret_cast<void**>(Slab + Node) = Head;
+            Head = Slab + Node;
+        }
     }
 
     template <class U> bool operator==(const TRecyclingAllocator<U>&) const { return true; }
