@@ -31,6 +31,11 @@ FKeptPaths& Kept()
 FKeptPathName FKeptPathName::Of(const UObject& Object)
 {
     const FObjectHandle Handle = MakeObjectHandle(&Object);
+    if (Handle.IsNull())
+    {
+        // Not in the object array: kept by its text alone, looked up anew each time.
+        return Keep(Object.GetPathName(), nullptr);
+    }
     const uint64 Key = (uint64(uint32(Handle.Index)) << 32) | uint32(Handle.Serial);
     FKeptPaths& Paths = Kept();
     {
@@ -40,14 +45,22 @@ FKeptPathName FKeptPathName::Of(const UObject& Object)
             return FKeptPathName(Found->second);
         }
     }
-    FString Path = Object.GetPathName();
+    return Keep(Object.GetPathName(), &Key);
+}
+
+FKeptPathName FKeptPathName::Keep(FString&& Path, const uint64* ObjectKey)
+{
+    FKeptPaths& Paths = Kept();
     std::lock_guard<std::mutex> Lock(Paths.Mutex);
     std::unique_ptr<FString>& Text = Paths.ByText[std::u16string(*Path)];
     if (!Text)
     {
         Text = std::make_unique<FString>(MoveTemp(Path));
     }
-    Paths.ByObject[Key] = Text.get();
+    if (ObjectKey)
+    {
+        Paths.ByObject[*ObjectKey] = Text.get();
+    }
     return FKeptPathName(Text.get());
 }
 

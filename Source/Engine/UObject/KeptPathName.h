@@ -2,6 +2,7 @@
 // a pointer, not the text, and still reads it after the object is gone.
 #pragma once
 
+#include "Core/CoreTypes.h"
 #include "Core/String.h"
 
 #include <utility>
@@ -25,6 +26,8 @@ public:
 
 private:
     explicit FKeptPathName(const FString* InPath) : Path(InPath) {}
+    // The one kept copy of Path, remembered for the object under ObjectKey when there is one.
+    static FKeptPathName Keep(FString&& Path, const uint64* ObjectKey);
 
     const FString* Path = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "UObject/Casts.h"
 #include "UObject/GarbageCollection.h"
+#include "UObject/KeptPathName.h"
 #include "UObject/Package.h"
 #include "UObject/StrongObjectPtr.h"
 #include "UObject/UObjectIterator.h"
@@ -212,6 +213,22 @@ TEST_F(ObjectModel, UnnamedObjectsNeverTakeTheNameOfAFreedOne)
         EXPECT_EQ(FName(*Name), Thing->GetFName());
         Names.push_back(Thing->GetFName());
     }
+}
+
+TEST_F(ObjectModel, AKeptPathNameOutlivesItsObjectAndNeverAnswersForTheNextInItsSlot)
+{
+    UObject* Thing = NewObject<UObjTestThing>(Package, FName(TEXT("KeptThing")));
+    const int32 Slot = Thing->GetUniqueID();
+    const ZE::FKeptPathName Kept = ZE::FKeptPathName::Of(*Thing);
+    const FString Path = Thing->GetPathName();
+    Thing->MarkAsGarbage();
+    ZE::PurgeGarbage();
+    EXPECT_EQ(Kept.ToString(), Path);
+
+    UObject* Next = NewObject<UObjTestThing>(Package, FName(TEXT("NextThing")));
+    ASSERT_EQ(Next->GetUniqueID(), Slot);
+    EXPECT_EQ(ZE::FKeptPathName::Of(*Next).ToString(), Next->GetPathName());
+    EXPECT_TRUE(ZE::FKeptPathName::Of(*Next).Equals(Next->GetPathName()));
 }
 
 TEST_F(ObjectModel, PathNamesFollowTheOuterChain)
