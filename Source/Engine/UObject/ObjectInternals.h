@@ -45,6 +45,13 @@ struct FObjectItem
     int32 Serial = 0;
     int32 StrongRefs = 0;
     bool bRooted = false;
+    // The object's children and its place among its outer's, in the order they were added, as
+    // slots: linking and unlinking allocate nothing.
+    bool bInOuterList = false;
+    int32 FirstChild = INDEX_NONE;
+    int32 LastChild = INDEX_NONE;
+    int32 PrevSibling = INDEX_NONE;
+    int32 NextSibling = INDEX_NONE;
 };
 
 struct FNameKey
@@ -137,7 +144,9 @@ struct FObjectRegistry
     std::vector<int32> FreeIndices;
     int32 NextSerial = 1;
     TRecyclingMap<FNameKey, FObjectList, FNameKeyHash> ByName;
-    TRecyclingMap<const UObject*, FObjectList> ChildrenOf;
+    // The children of no outer (packages).
+    int32 FirstRoot = INDEX_NONE;
+    int32 LastRoot = INDEX_NONE;
     std::unordered_set<const UObject*, std::hash<const UObject*>, std::equal_to<const UObject*>, TRecyclingAllocator<const UObject*>>
         LiveAddresses;
     std::unordered_map<const UObject*, UClass* (*)()> IntrinsicGetters;
@@ -152,6 +161,10 @@ struct FObjectRegistry
 };
 
 FObjectRegistry& Registry();
+
+// Calls Visit for each registered child of Outer (null: the objects without one), oldest first.
+// Visit may add objects; it must not free any.
+template <class F> void ForEachChild(const UObject* Outer, F&& Visit);
 std::vector<FConstructContext*>& ConstructStack();
 
 // Object array bookkeeping, called from UObject's constructor and the purge.
@@ -161,6 +174,27 @@ void AddToNameHash(UObject* Object);
 void RemoveFromNameHash(UObject* Object);
 int32 GetObjectIndex(const UObject* Object);
 FObjectItem* GetItem(const UObject* Object);
+
+template <class F> void ForEachChild(const UObject* Outer, F&& Visit)
+{
+    FObjectRegistry& R = Registry();
+    int32 Child = R.FirstRoot;
+    if (Outer)
+    {
+        const FObjectItem* Item = GetItem(Outer);
+        if (!Item)
+        {
+            return;
+        }
+        Child = Item->FirstChild;
+    }
+    while (Child != INDEX_NONE)
+    {
+        UObject* Object = R.Items[size_t(Child)].Object;
+        Child = R.Items[size_t(Child)].NextSibling;
+        Visit(Object);
+    }
+}
 
 // Runs the constructor for Context and the post-construction steps.
 UObject* ConstructWithContext(FConstructContext& Context);

@@ -392,13 +392,8 @@ struct FInstancer : FReferenceVisitor
 
     void MatchDefaultSubobjects(UObject* Src, UObject* Dst)
     {
-        auto& ChildrenOf = Registry().ChildrenOf;
-        auto It = ChildrenOf.find(Src);
-        if (It == ChildrenOf.end())
-        {
-            return;
-        }
-        const std::vector<UObject*> Children(It->second.begin(), It->second.end());
+        std::vector<UObject*> Children;
+        ForEachChild(Src, [&Children](UObject* Child) { Children.push_back(Child); });
         for (UObject* Child : Children)
         {
             if (Child->IsGarbage() || !Child->HasAnyFlags(RF_DefaultSubObject))

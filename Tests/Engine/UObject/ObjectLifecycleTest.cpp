@@ -291,6 +291,38 @@ TEST_F(ObjectModel, GarbageIsInvalidAtOnceAndItsSlotNeverRevivesOldHandles)
     EXPECT_FALSE(Weak == TWeakObjectPtr<UObjTestThing>(Next));
 }
 
+TEST_F(ObjectModel, ObjectsWithAnOuterKeepTheirOrderAsOthersComeAndGo)
+{
+    UObject* Other = NewObject<UObjTestThing>(Package, FName(TEXT("OtherOuter")));
+    std::vector<UObject*> Things;
+    for (const TCHAR* Name : {TEXT("A"), TEXT("B"), TEXT("C"), TEXT("D")})
+    {
+        Things.push_back(NewObject<UObjTestThing>(Other, FName(Name)));
+    }
+    auto Children = [Other]
+    {
+        TArray<UObject*> Found;
+        GetObjectsWithOuter(Other, Found, false);
+        return std::vector<UObject*>(Found.begin(), Found.end());
+    };
+    Things[1]->MarkAsGarbage();
+    ZE::PurgeGarbage();
+    EXPECT_EQ(Children(), (std::vector<UObject*>{Things[0], Things[2], Things[3]}));
+
+    ASSERT_TRUE(Things[0]->Rename(nullptr, Package));
+    UObject* Late = NewObject<UObjTestThing>(Other, FName(TEXT("E")));
+    EXPECT_EQ(Children(), (std::vector<UObject*>{Things[2], Things[3], Late}));
+    ASSERT_TRUE(Things[0]->Rename(nullptr, Other));
+    EXPECT_EQ(Children(), (std::vector<UObject*>{Things[2], Things[3], Late, Things[0]})) << "a moved object goes last";
+
+    Other->MarkAsGarbage();
+    EXPECT_TRUE(Late->IsGarbage()) << "children go with their outer";
+    ZE::PurgeGarbage();
+    TArray<UObject*> Left;
+    GetObjectsWithOuter(Package, Left, true);
+    EXPECT_TRUE(Left.IsEmpty());
+}
+
 TEST_F(ObjectModel, SubobjectsDieWithTheirOuter)
 {
     auto* Owner = NewObject<UObjTestOwner>(Package);
