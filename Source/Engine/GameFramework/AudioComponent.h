@@ -104,7 +104,7 @@ public:
 
     // Freed components' storage is kept for the next ones, so a steady stream of one-shot sounds
     // allocates nothing. Each is still constructed anew: a reused block is a fresh component.
-    // Game thread or not, the pool is locked.
+    // The pool is locked, so any thread may make or free one.
     static void* operator new(size_t Size);
     static void operator delete(void* Memory, size_t Size);
     // How many freed blocks wait for reuse.
