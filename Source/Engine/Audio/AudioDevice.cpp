@@ -19,6 +19,8 @@ namespace
 {
 constexpr int32 MaxEndedVoices = 1024;
 constexpr int32 MaxStartRecords = 4096;
+// Room for the most voices a busy fight keeps alive at once, so starting one never grows the list.
+constexpr int32 ReservedActiveVoices = 256;
 constexpr float MinPitch = 0.125f;
 constexpr float MaxPitch = 4.f;
 
@@ -239,8 +241,16 @@ bool FAudioDevice::ZE_IsComponentPlaying(const UAudioComponent& Component) const
     return VoiceId != 0 && ActiveVoices.ContainsByPredicate([VoiceId](const FAudioVoice& Voice) { return Voice.Id == VoiceId; });
 }
 
+void FAudioDevice::ReserveRecords()
+{
+    StartHistory.Reserve(MaxStartRecords + MaxStartRecords / 8 + 1);
+    EndedVoices.Reserve(MaxEndedVoices + MaxEndedVoices / 8 + 1);
+    ActiveVoices.Reserve(ReservedActiveVoices);
+}
+
 FAudioVoice& FAudioDevice::StartVoice(FAudioVoice&& NewVoice)
 {
+    ReserveRecords();
     NewVoice.Id = NextVoiceId++;
     NewVoice.StartTime = FPlatformTime::Seconds();
     NewVoice.StartFrame = GFrameCounter;
@@ -305,7 +315,7 @@ uint64 FAudioDevice::ZE_PlayComponent(UAudioComponent& Component, float StartTim
     FAudioVoice Voice;
     Voice.Component = &Component;
     Voice.Sound = Sound;
-    Voice.SoundPath = Sound->GetPathName();
+    Voice.SoundPath = FKeptPathName::Of(*Sound);
     Voice.World = Component.GetWorld();
     Voice.bPersistent = Component.GetWorld() == nullptr || Component.bIgnoreForFlushing;
     Voice.StartPosition = FMath::Max(StartTime, 0.f);
@@ -339,7 +349,7 @@ uint64 FAudioDevice::ZE_PlayFireAndForget(UWorld* World, USoundBase* Sound, cons
     }
     FAudioVoice Voice;
     Voice.Sound = Sound;
-    Voice.SoundPath = Sound->GetPathName();
+    Voice.SoundPath = FKeptPathName::Of(*Sound);
     Voice.SoundClass = Sound->GetSoundClass();
     Voice.World = World;
     Voice.bUISound = Play.bUISound;
@@ -563,9 +573,9 @@ void FAudioDevice::ZE_Update(float DeltaSeconds)
 
     // Components stopped or ended since the last update; a handler that starts or stops sounds
     // queues them for the next one.
-    TArray<TWeakObjectPtr<UAudioComponent>> Finished = MoveTemp(PendingFinished);
+    Swap(FinishingNow, PendingFinished);
     PendingFinished.Reset();
-    for (const TWeakObjectPtr<UAudioComponent>& Weak : Finished)
+    for (const TWeakObjectPtr<UAudioComponent>& Weak : FinishingNow)
     {
         UAudioComponent* Component = Weak.Get();
         // Played again before this update: a restart, not an end.
@@ -583,6 +593,7 @@ void FAudioDevice::ZE_Update(float DeltaSeconds)
             Component->DestroyComponent();
         }
     }
+    FinishingNow.Reset();
 }
 
 void FAudioDevice::ZE_StopWorldVoices(const UWorld* World)

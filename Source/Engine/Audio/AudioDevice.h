@@ -13,6 +13,7 @@
 #include "Core/String.h"
 #include "Core/Vector.h"
 #include "GameFramework/AudioComponent.h"
+#include "UObject/KeptPathName.h"
 #include "UObject/WeakObjectPtr.h"
 
 class UAudioComponent;
@@ -48,7 +49,7 @@ struct FAudioVoice
     // Null for fire-and-forget plays.
     TWeakObjectPtr<UAudioComponent> Component;
     TWeakObjectPtr<USoundBase> Sound;
-    FString SoundPath;
+    FKeptPathName SoundPath;
     TWeakObjectPtr<USoundClass> SoundClass;
     // The world it plays in; null for a voice without one (persistent 2-D sounds).
     TWeakObjectPtr<UWorld> World;
@@ -103,7 +104,7 @@ struct FSoundStartRecord
 {
     uint64 VoiceId = 0;
     TWeakObjectPtr<USoundBase> Sound;
-    FString SoundPath;
+    FKeptPathName SoundPath;
     TWeakObjectPtr<USoundClass> SoundClass;
     TWeakObjectPtr<UAudioComponent> Component;
     bool bUISound = false;
@@ -214,6 +215,8 @@ public:
 
 private:
     ZE::FAudioVoice* FindActive(uint64 VoiceId);
+    // The records' full size up front, so a long run never grows them.
+    void ReserveRecords();
     ZE::FAudioVoice& StartVoice(ZE::FAudioVoice&& Voice);
     void EndVoice(int32 ActiveIndex, ZE::EAudioVoiceState EndState, bool bNotify);
     void RefreshVoice(ZE::FAudioVoice& Voice);
@@ -225,6 +228,8 @@ private:
     TArray<ZE::FAudioVoice> EndedVoices;
     TArray<ZE::FSoundStartRecord> StartHistory;
     TArray<TWeakObjectPtr<UAudioComponent>> PendingFinished;
+    // The update's copy of PendingFinished, kept for its capacity.
+    TArray<TWeakObjectPtr<UAudioComponent>> FinishingNow;
     TArray<TWeakObjectPtr<UAudioComponent>> PersistentComponents;
     TWeakObjectPtr<USoundMix> BaseSoundMix;
     TArray<ZE::FPushedSoundMix> PushedMixes;

@@ -6,6 +6,8 @@
 #include "Audio/SoundClass.h"
 #include "UObject/Class.h"
 
+#include <mutex>
+
 ZE_ENUM(EAudioFaderCurve, Linear, Logarithmic, SCurve, Sin, Count)
 
 ZE_BEGIN_REFLECT_IN_PACKAGE(UAudioComponent, "/Script/Engine", nullptr, CLASS_None)
@@ -26,6 +28,83 @@ ZE_PROPERTY(PitchMultiplier)
 ZE_END_REFLECT()
 
 UAudioComponent::UAudioComponent() = default;
+
+namespace
+{
+// Blocks are carved a slab at a time, so even a fight that plays more sounds at once than ever
+// before rarely reaches the heap.
+constexpr int32 BlocksPerSlab = 64;
+
+struct FAudioComponentStorage
+{
+    std::mutex Mutex;
+    void* FreeList = nullptr;
+    int32 Count = 0;
+
+    void Push(void* Block)
+    {
+        *static_cast<void**>(Block) = FreeList;
+        FreeList = Block;
+        ++Count;
+    }
+};
+
+FAudioComponentStorage& Storage()
+{
+    // Never destroyed: components freed at exit still come back here.
+    static FAudioComponentStorage* const Instance = new FAudioComponentStorage();
+    return *Instance;
+}
+} // namespace
+
+void* UAudioComponent::operator new(size_t Size)
+{
+    static_assert(alignof(UAudioComponent) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__, "slab blocks are only default-aligned");
+    // Subclasses are another size: only whole audio components are pooled.
+    if (Size != sizeof(UAudioComponent))
+    {
+        return ::operator new(Size);
+    }
+    FAudioComponentStorage& Pool = Storage();
+    std::lock_guard<std::mutex> Lock(Pool.Mutex);
+    if (!Pool.FreeList)
+    {
+        char* Slab = static_cast<char*>(::operator new(Size* BlocksPerSlab));
+        for (int32 Block = BlocksPerSlab - 1; Block >= 0; --Block)
+        {
+            Pool.Push(Slab + Size * size_t(Block));
+        }
+    }
+    void* Block = Pool.FreeList;
+    Pool.FreeList = *static_cast<void**>(Block);
+    --Pool.Count;
+    return Block;
+}
+
+void UAudioComponent::operator delete(void* Memory, size_t Size)
+{
+    if (!Memory)
+    {
+        return;
+    }
+    if (Size != sizeof(UAudioComponent))
+    {
+        ::operator delete(Memory);
+        return;
+    }
+    // Slab blocks never go back to the heap one by one; the pool is as large as the most
+    // components alive at once.
+    FAudioComponentStorage& Pool = Storage();
+    std::lock_guard<std::mutex> Lock(Pool.Mutex);
+    Pool.Push(Memory);
+}
+
+int32 UAudioComponent::ZE_GetPooledStorageCount()
+{
+    FAudioComponentStorage& Pool = Storage();
+    std::lock_guard<std::mutex> Lock(Pool.Mutex);
+    return Pool.Count;
+}
 
 void UAudioComponent::SetSound(USoundBase* NewSound)
 {

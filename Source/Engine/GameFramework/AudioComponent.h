@@ -102,6 +102,14 @@ public:
     // UActorComponent / UObject
     void BeginDestroy() override;
 
+    // Freed components' storage is kept for the next ones, so a steady stream of one-shot sounds
+    // allocates nothing. Each is still constructed anew: a reused block is a fresh component.
+    // The pool is locked, so any thread may make or free one.
+    static void* operator new(size_t Size);
+    static void operator delete(void* Memory, size_t Size);
+    // How many freed blocks wait for reuse.
+    static int32 ZE_GetPooledStorageCount();
+
 protected:
     void OnComponentDestroyed(bool bDestroyingHierarchy) override;
     void EndPlay(const EEndPlayReason::Type EndPlayReason) override;

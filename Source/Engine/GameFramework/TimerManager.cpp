@@ -348,9 +348,10 @@ void FTimerManager::Tick(float DeltaTime)
             DueScratch.Add(Data);
         }
     }
-    std::stable_sort(DueScratch.GetData(), DueScratch.GetData() + DueScratch.Num(),
-                     [](const FTimerData* A, const FTimerData* B)
-                     { return A->ExpireTime < B->ExpireTime || (A->ExpireTime == B->ExpireTime && A->Id < B->Id); });
+    // Ids are unique, so the order is total and an unstable sort (no scratch buffer) is enough.
+    std::sort(DueScratch.GetData(), DueScratch.GetData() + DueScratch.Num(),
+              [](const FTimerData* A, const FTimerData* B)
+              { return A->ExpireTime < B->ExpireTime || (A->ExpireTime == B->ExpireTime && A->Id < B->Id); });
 
     // Callbacks may clear (and free) other due timers, so go by id from here on.
     DueIds.Reset();

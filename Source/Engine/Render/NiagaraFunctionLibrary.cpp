@@ -141,7 +141,7 @@ void FinishSpawn(UNiagaraComponent* Component, const FSpawnArgs& Args, bool bReu
 
     FNiagaraSpawnRecord Record;
     Record.System = Args.System;
-    Record.SystemPath = Args.System->GetPathName();
+    Record.SystemPath = FKeptPathName::Of(*Args.System);
     Record.Component = Component;
     Record.AttachParent = Parent;
     Record.AttachPointName = AttachPointName;

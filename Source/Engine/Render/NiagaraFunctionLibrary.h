@@ -15,6 +15,7 @@
 #include "GameFramework/EngineTypes.h"
 #include "GameFramework/NiagaraComponent.h"
 #include "Render/NiagaraSystem.h"
+#include "UObject/KeptPathName.h"
 #include "UObject/ObjectMacros.h"
 #include "UObject/WeakObjectPtr.h"
 
@@ -27,7 +28,7 @@ struct FNiagaraSpawnRecord
 {
     TWeakObjectPtr<UNiagaraSystem> System;
     // The system's path, kept when the asset is gone.
-    FString SystemPath;
+    ZE::FKeptPathName SystemPath;
     TWeakObjectPtr<UNiagaraComponent> Component;
     // Null for a spawn at a location.
     TWeakObjectPtr<USceneComponent> AttachParent;

@@ -27,33 +27,121 @@ std::vector<FConstructContext*>& ConstructStack()
 
 static FNameKey KeyOf(const UObject* Outer, FName Name)
 {
-    return FNameKey{Outer, Name.GetComparisonIndex()};
+    return FNameKey{Outer, Name};
+}
+
+// The first and last child slots of Outer's list; false when Outer is not in the object array.
+static bool ChildListOf(const UObject* Outer, int32*& OutFirst, int32*& OutLast)
+{
+    FObjectRegistry& R = Registry();
+    if (!Outer)
+    {
+        OutFirst = &R.FirstRoot;
+        OutLast = &R.LastRoot;
+        return true;
+    }
+    FObjectItem* Item = GetItem(Outer);
+    if (!Item)
+    {
+        return false;
+    }
+    OutFirst = &Item->FirstChild;
+    OutLast = &Item->LastChild;
+    return true;
+}
+
+static void LinkToOuter(UObject* Object)
+{
+    FObjectRegistry& R = Registry();
+    const int32 Index = ZE_FObjectInternals::GetIndex(Object);
+    int32* First = nullptr;
+    int32* Last = nullptr;
+    if (!ChildListOf(Object->GetOuter(), First, Last))
+    {
+        return;
+    }
+    FObjectItem& Item = R.Items[size_t(Index)];
+    Item.PrevSibling = *Last;
+    Item.NextSibling = INDEX_NONE;
+    if (*Last != INDEX_NONE)
+    {
+        R.Items[size_t(*Last)].NextSibling = Index;
+    }
+    else
+    {
+        *First = Index;
+    }
+    *Last = Index;
+    Item.bInOuterList = true;
+}
+
+static void UnlinkFromOuter(UObject* Object)
+{
+    FObjectRegistry& R = Registry();
+    FObjectItem& Item = R.Items[size_t(ZE_FObjectInternals::GetIndex(Object))];
+    int32* First = nullptr;
+    int32* Last = nullptr;
+    if (!Item.bInOuterList || !ChildListOf(Object->GetOuter(), First, Last))
+    {
+        return;
+    }
+    if (Item.PrevSibling != INDEX_NONE)
+    {
+        R.Items[size_t(Item.PrevSibling)].NextSibling = Item.NextSibling;
+    }
+    else
+    {
+        *First = Item.NextSibling;
+    }
+    if (Item.NextSibling != INDEX_NONE)
+    {
+        R.Items[size_t(Item.NextSibling)].PrevSibling = Item.PrevSibling;
+    }
+    else
+    {
+        *Last = Item.PrevSibling;
+    }
+    Item.PrevSibling = INDEX_NONE;
+    Item.NextSibling = INDEX_NONE;
+    Item.bInOuterList = false;
+}
+
+// An outer leaving the array first (a purge frees in slot order) leaves its children unlinked.
+static void DetachChildren(FObjectItem& Item)
+{
+    FObjectRegistry& R = Registry();
+    for (int32 Child = Item.FirstChild; Child != INDEX_NONE;)
+    {
+        FObjectItem& ChildItem = R.Items[size_t(Child)];
+        Child = ChildItem.NextSibling;
+        ChildItem.PrevSibling = INDEX_NONE;
+        ChildItem.NextSibling = INDEX_NONE;
+        ChildItem.bInOuterList = false;
+    }
+    Item.FirstChild = INDEX_NONE;
+    Item.LastChild = INDEX_NONE;
 }
 
 void AddToNameHash(UObject* Object)
 {
     Registry().ByName[KeyOf(Object->GetOuter(), Object->GetFName())].push_back(Object);
-    Registry().ChildrenOf[Object->GetOuter()].push_back(Object);
+    LinkToOuter(Object);
 }
 
 void RemoveFromNameHash(UObject* Object)
 {
     FObjectRegistry& R = Registry();
-    auto Erase = [Object](auto& Map, const auto& Key)
+    const auto It = R.ByName.find(KeyOf(Object->GetOuter(), Object->GetFName()));
+    if (It != R.ByName.end())
     {
-        auto It = Map.find(Key);
-        if (It != Map.end())
+        auto& List = It->second;
+        List.erase(std::remove(List.begin(), List.end(), Object), List.end());
+        if (List.empty())
         {
-            auto& List = It->second;
-            List.erase(std::remove(List.begin(), List.end(), Object), List.end());
-            if (List.empty())
-            {
-                Map.erase(It);
-            }
+            R.ByName.erase(It);
         }
-    };
-    Erase(R.ByName, KeyOf(Object->GetOuter(), Object->GetFName()));
-    Erase(R.ChildrenOf, static_cast<const UObject*>(Object->GetOuter()));
+    }
+    UnlinkFromOuter(Object);
 }
 
 void RegisterObject(UObject* Object, const FConstructContext& Context)
@@ -88,11 +176,11 @@ void UnregisterObject(UObject* Object)
 {
     FObjectRegistry& R = Registry();
     RemoveFromNameHash(Object);
-    R.ChildrenOf.erase(Object);
     R.IntrinsicGetters.erase(Object);
     R.LiveAddresses.erase(Object);
     const int32 Index = ZE_FObjectInternals::GetIndex(Object);
     FObjectItem& Item = R.Items[Index];
+    DetachChildren(Item);
     Item.Object = nullptr;
     Item.StrongRefs = 0;
     Item.bRooted = false;
@@ -350,17 +438,7 @@ void UObject::MarkAsGarbage()
     }
     SetFlags(RF_MirroredGarbage);
     ZE::Private::Registry().bGarbagePending = true;
-    // Copy: a child's MarkAsGarbage never changes this list, but stay safe against overrides.
-    auto& ChildrenOf = ZE::Private::Registry().ChildrenOf;
-    auto It = ChildrenOf.find(this);
-    if (It != ChildrenOf.end())
-    {
-        const std::vector<UObject*> Children = It->second;
-        for (UObject* Child : Children)
-        {
-            Child->MarkAsGarbage();
-        }
-    }
+    ZE::Private::ForEachChild(this, [](UObject* Child) { Child->MarkAsGarbage(); });
 }
 
 void UObject::ClearGarbage()
@@ -457,26 +535,20 @@ void GetObjectsOfClass(const UClass* ClassToLookFor, TArray<UObject*>& Results, 
 
 void GetObjectsWithOuter(const UObject* Outer, TArray<UObject*>& Results, bool bIncludeNestedObjects, EObjectFlags ExclusionFlags)
 {
-    auto& ChildrenOf = ZE::Private::Registry().ChildrenOf;
-    auto It = ChildrenOf.find(Outer);
-    if (It == ChildrenOf.end())
-    {
-        return;
-    }
-    const std::vector<UObject*> Children = It->second;
-    for (UObject* Child : Children)
-    {
-        if (Child->IsGarbage())
-        {
-            continue;
-        }
-        if (!Child->HasAnyFlags(ExclusionFlags))
-        {
-            Results.Add(Child);
-        }
-        if (bIncludeNestedObjects)
-        {
-            GetObjectsWithOuter(Child, Results, true, ExclusionFlags);
-        }
-    }
+    ZE::Private::ForEachChild(Outer,
+                              [&](UObject* Child)
+                              {
+                                  if (Child->IsGarbage())
+                                  {
+                                      return;
+                                  }
+                                  if (!Child->HasAnyFlags(ExclusionFlags))
+                                  {
+                                      Results.Add(Child);
+                                  }
+                                  if (bIncludeNestedObjects)
+                                  {
+                                      GetObjectsWithOuter(Child, Results, true, ExclusionFlags);
+                                  }
+                              });
 }

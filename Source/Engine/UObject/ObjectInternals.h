@@ -8,6 +8,7 @@
 #include "UObject/Package.h"
 #include "UObject/UObjectGlobals.h"
 
+#include <new>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -44,31 +45,110 @@ struct FObjectItem
     int32 Serial = 0;
     int32 StrongRefs = 0;
     bool bRooted = false;
+    // The object's children and its place among its outer's, in the order they were added, as
+    // slots: linking and unlinking allocate nothing.
+    bool bInOuterList = false;
+    int32 FirstChild = INDEX_NONE;
+    int32 LastChild = INDEX_NONE;
+    int32 PrevSibling = INDEX_NONE;
+    int32 NextSibling = INDEX_NONE;
 };
 
 struct FNameKey
 {
     const UObject* Outer = nullptr;
-    uint32 NameIndex = 0;
-    bool operator==(const FNameKey& Other) const { return Outer == Other.Outer && NameIndex == Other.NameIndex; }
+    FName Name;
+    bool operator==(const FNameKey& Other) const { return Outer == Other.Outer && Name == Other.Name; }
 };
 
 struct FNameKeyHash
 {
     size_t operator()(const FNameKey& Key) const
     {
-        return std::hash<const void*>()(Key.Outer) ^ (size_t(Key.NameIndex) * 0x9E3779B97F4A7C15ull);
+        return std::hash<const void*>()(Key.Outer) ^ (size_t(GetTypeHash(Key.Name)) * 0x9E3779B97F4A7C15ull);
     }
 };
+
+// Single allocations (hash nodes, one-object lists) come from slabs and go back on a free list
+// when released, so making and freeing objects at a steady count allocates nothing, and a new
+// peak rarely does. Game thread only, as the registry itself.
+template <class T> struct TRecyclingAllocator
+{
+    using value_type = T;
+    TRecyclingAllocator() = default;
+    template <class U> TRecyclingAllocator(const TRecyclingAllocator<U>&) {}
+
+    T* allocate(size_t Count)
+    {
+        if constexpr (sizeof(T) >= sizeof(void*))
+        {
+            if (Count == 1)
+            {
+                void*& Head = FreeList();
+                if (!Head)
+                {
+                    AddSlab();
+                }
+                void* Node = Head;
+                Head = *static_cast<void**>(Node);
+                return static_cast<T*>(Node);
+            }
+        }
+        return static_cast<T*>(::operator new(Count * sizeof(T), std::align_val_t(alignof(T))));
+    }
+
+    void deallocate(T* Memory, size_t Count)
+    {
+        if constexpr (sizeof(T) >= sizeof(void*))
+        {
+            // Slab nodes never go back to the heap one by one.
+            if (Count == 1)
+            {
+                void*& Head = FreeList();
+                *reinterpret_cast<void**>(Memory) = Head;
+                Head = Memory;
+                return;
+            }
+        }
+        ::operator delete(Memory, std::align_val_t(alignof(T)));
+    }
+
+    static void*& FreeList()
+    {
+        static void* Head = nullptr;
+        return Head;
+    }
+
+    static void AddSlab()
+    {
+        constexpr size_t NodesPerSlab = 64;
+        T* Slab = static_cast<T*>(::operator new(NodesPerSlab * sizeof(T), std::align_val_t(alignof(T))));
+        void*& Head = FreeList();
+        for (size_t Node = NodesPerSlab; Node-- > 0;)
+        {
+            *reinterpret_cast<void**>(Slab + Node) = Head;
+            Head = Slab + Node;
+        }
+    }
+
+    template <class U> bool operator==(const TRecyclingAllocator<U>&) const { return true; }
+};
+
+using FObjectList = std::vector<UObject*, TRecyclingAllocator<UObject*>>;
+template <class K, class V, class H = std::hash<K>>
+using TRecyclingMap = std::unordered_map<K, V, H, std::equal_to<K>, TRecyclingAllocator<std::pair<const K, V>>>;
 
 struct FObjectRegistry
 {
     std::vector<FObjectItem> Items;
     std::vector<int32> FreeIndices;
     int32 NextSerial = 1;
-    std::unordered_map<FNameKey, std::vector<UObject*>, FNameKeyHash> ByName;
-    std::unordered_map<const UObject*, std::vector<UObject*>> ChildrenOf;
-    std::unordered_set<const UObject*> LiveAddresses;
+    TRecyclingMap<FNameKey, FObjectList, FNameKeyHash> ByName;
+    // The children of no outer (packages).
+    int32 FirstRoot = INDEX_NONE;
+    int32 LastRoot = INDEX_NONE;
+    std::unordered_set<const UObject*, std::hash<const UObject*>, std::equal_to<const UObject*>, TRecyclingAllocator<const UObject*>>
+        LiveAddresses;
     std::unordered_map<const UObject*, UClass* (*)()> IntrinsicGetters;
 
     std::unordered_map<const void*, FFieldGetter> TagGetters;
@@ -81,6 +161,10 @@ struct FObjectRegistry
 };
 
 FObjectRegistry& Registry();
+
+// Calls Visit for each registered child of Outer (null: the objects without one), oldest first.
+// Visit may add objects; it must not free any.
+template <class F> void ForEachChild(const UObject* Outer, F&& Visit);
 std::vector<FConstructContext*>& ConstructStack();
 
 // Object array bookkeeping, called from UObject's constructor and the purge.
@@ -90,6 +174,27 @@ void AddToNameHash(UObject* Object);
 void RemoveFromNameHash(UObject* Object);
 int32 GetObjectIndex(const UObject* Object);
 FObjectItem* GetItem(const UObject* Object);
+
+template <class F> void ForEachChild(const UObject* Outer, F&& Visit)
+{
+    FObjectRegistry& R = Registry();
+    int32 Child = R.FirstRoot;
+    if (Outer)
+    {
+        const FObjectItem* Item = GetItem(Outer);
+        if (!Item)
+        {
+            return;
+        }
+        Child = Item->FirstChild;
+    }
+    while (Child != INDEX_NONE)
+    {
+        UObject* Object = R.Items[size_t(Child)].Object;
+        Child = R.Items[size_t(Child)].NextSibling;
+        Visit(Object);
+    }
+}
 
 // Runs the constructor for Context and the post-construction steps.
 UObject* ConstructWithContext(FConstructContext& Context);

@@ -1527,10 +1527,20 @@ void FMapProperty::ZE_VisitReferences(void* Value, ZE::FReferenceVisitor& Visito
     const bool bValues = ValueProp->ZE_ContainsObjectReference();
     if (bValues)
     {
-        for (const auto& Pair : Helper.GetPairPtrs())
+        // Walked in place: the purge visits every map each time, and must not allocate.
+        struct FValueVisit
         {
-            ValueProp->ZE_VisitReferences(Pair.Value, Visitor);
-        }
+            const FProperty* Property;
+            ZE::FReferenceVisitor* Visitor;
+        } Context{ValueProp, &Visitor};
+        MapOps->ForEachPair(
+            Value,
+            [](void*, void* PairValue, void* VisitContext)
+            {
+                const FValueVisit& Visit = *static_cast<const FValueVisit*>(VisitContext);
+                Visit.Property->ZE_VisitReferences(PairValue, *Visit.Visitor);
+            },
+            &Context);
     }
     if (!bKeys)
     {

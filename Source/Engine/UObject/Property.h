@@ -606,6 +606,8 @@ struct FMapOps
 {
     int32 (*Num)(const void* Map) = nullptr;
     void (*GetPairs)(const void* Map, TArray<TPair<void*, void*>>& Out) = nullptr;
+    // Each pair in order, without gathering them into a list first.
+    void (*ForEachPair)(void* Map, void (*Visit)(void* Key, void* Value, void* Context), void* Context) = nullptr;
     void* (*FindOrAdd)(void* Map, const void* Key) = nullptr;
     void* (*Find)(const void* Map, const void* Key) = nullptr;
     void (*Add)(void* Map, const void* Key, const void* Value) = nullptr;

@@ -236,6 +236,13 @@ template <class M, class K, class V> const FMapOps* MapOpsOf()
                 Out.Add(TPair<void*, void*>(static_cast<void*>(const_cast<K*>(&Pair.Key)), static_cast<void*>(&Pair.Value)));
             }
         };
+        O.ForEachPair = [](void* Map, void (*Visit)(void* Key, void* Value, void* Context), void* Context)
+        {
+            for (auto& Pair : *static_cast<M*>(Map))
+            {
+                Visit(const_cast<K*>(&Pair.Key), &Pair.Value, Context);
+            }
+        };
         O.FindOrAdd = [](void* Map, const void* Key) -> void* { return &static_cast<M*>(Map)->FindOrAdd(*static_cast<const K*>(Key)); };
         O.Find = [](const void* Map, const void* Key) -> void*
         { return const_cast<V*>(static_cast<const M*>(Map)->Find(*static_cast<const K*>(Key))); };

@@ -232,10 +232,11 @@ UObject* ZE::Private::CreateDefaultSubobjectImpl(UObject* Outer, FName Name, UCl
 FName MakeUniqueObjectName(UObject* Outer, const UClass* Class, FName BaseName)
 {
     UClass* MutableClass = const_cast<UClass*>(Class);
-    const FString Base = BaseName.IsNone() ? Class->GetName() : BaseName.ToString();
+    // Numbered beside the interned base: a new name interns no new string.
+    const FName Base = BaseName.IsNone() ? Class->GetFName() : BaseName;
     for (;;)
     {
-        const FName Candidate(Base + TEXT("_") + FString::FromInt(MutableClass->ZE_NameCounter++));
+        const FName Candidate(Base, MutableClass->ZE_NameCounter++ + 1);
         if (IsNameFree(Outer, Candidate))
         {
             return Candidate;
@@ -292,7 +293,7 @@ UPackage* ZE::Private::GetScriptPackage(const char* Path)
 UObject* StaticFindObjectFast(UClass* Class, UObject* InOuter, FName InName, bool ExactClass)
 {
     FObjectRegistry& R = Registry();
-    auto It = R.ByName.find(FNameKey{InOuter, InName.GetComparisonIndex()});
+    auto It = R.ByName.find(FNameKey{InOuter, InName});
     if (It == R.ByName.end())
     {
         return nullptr;
@@ -391,13 +392,8 @@ struct FInstancer : FReferenceVisitor
 
     void MatchDefaultSubobjects(UObject* Src, UObject* Dst)
     {
-        auto& ChildrenOf = Registry().ChildrenOf;
-        auto It = ChildrenOf.find(Src);
-        if (It == ChildrenOf.end())
-        {
-            return;
-        }
-        const std::vector<UObject*> Children = It->second;
+        std::vector<UObject*> Children;
+        ForEachChild(Src, [&Children](UObject* Child) { Children.push_back(Child); });
         for (UObject* Child : Children)
         {
             if (Child->IsGarbage() || !Child->HasAnyFlags(RF_DefaultSubObject))

@@ -335,3 +335,56 @@ TEST_F(Audio, FilterAndVolumeChangesReachTheLiveVoice)
     EXPECT_FLOAT_EQ(VoiceOf(Component).Volume, 0.25f);
 }
 } // namespace
+
+TEST_F(Audio, AFreedComponentsStorageComesBackAsAFreshComponent)
+{
+    USceneComponent* Parent = NewObject<USceneComponent>(World);
+    Parent->RegisterComponentWithWorld(World);
+    USoundAttenuation* Attenuation = MakeAsset<USoundAttenuation>();
+    UAudioComponent* Old =
+        UGameplayStatics::SpawnSoundAttached(MakeSound(0.25f), Parent, NAME_None, FVector(1, 2, 3), FRotator::ZeroRotator,
+                                             EAttachLocation::KeepRelativeOffset, true, 0.3f, 2.f, 0.f, Attenuation);
+    ASSERT_NE(Old, nullptr);
+    Old->SoundClassOverride = MakeClass(0.5f);
+    Old->SetLowPassFilterEnabled(true);
+    Old->SetLowPassFilterFrequency(800.f);
+    Old->bIsUISound = true;
+    FFinishedCounts OldCounts(Old);
+    const UAudioComponent* OldAddress = Old;
+    const FName OldName = Old->GetFName();
+    const TWeakObjectPtr<UAudioComponent> WeakOld = Old;
+    Engine().StepFrame();
+    ASSERT_FALSE(WeakOld.IsValid()) << "auto-destroyed and freed";
+    ASSERT_GE(UAudioComponent::ZE_GetPooledStorageCount(), 1);
+
+    USoundWave* NewSound = MakeSound(0.25f);
+    UAudioComponent* Fresh = UGameplayStatics::CreateSound2D(World, NewSound);
+    ASSERT_EQ(Fresh, OldAddress) << "the freed block is the one reused";
+    EXPECT_FALSE(WeakOld.IsValid()) << "an old handle never reaches the new component";
+    EXPECT_NE(Fresh->GetFName(), OldName);
+    EXPECT_EQ(StaticFindObject(nullptr, World, *OldName.ToString()), nullptr);
+    EXPECT_EQ(Fresh->Sound, NewSound);
+    EXPECT_EQ(Fresh->SoundClassOverride, nullptr);
+    EXPECT_EQ(Fresh->AttenuationSettings, nullptr);
+    EXPECT_EQ(Fresh->GetAttachParent(), nullptr);
+    EXPECT_TRUE(Parent->GetAttachChildren().IsEmpty());
+    EXPECT_FLOAT_EQ(Fresh->VolumeMultiplier, 1.f);
+    EXPECT_FLOAT_EQ(Fresh->PitchMultiplier, 1.f);
+    EXPECT_FALSE(Fresh->bEnableLowPassFilter);
+    EXPECT_FLOAT_EQ(Fresh->LowPassFilterFrequency, MAX_FILTER_FREQUENCY);
+    EXPECT_FALSE(Fresh->OnAudioFinished.IsBound());
+    EXPECT_FALSE(Fresh->OnAudioFinishedNative.IsBound());
+    EXPECT_EQ(Fresh->ZE_GetVoiceId(), 0u);
+    EXPECT_FALSE(Fresh->IsPlaying());
+
+    Fresh->Play();
+    Engine().StepFrames(2);
+    EXPECT_EQ(OldCounts.Native, 1) << "the old component's handlers stay with it";
+    EXPECT_EQ(OldCounts.Dynamic(), 1);
+    const ZE::FAudioVoice* Voice = Device().ZE_FindVoice(Device().ZE_GetStartHistory().Last().VoiceId);
+    ASSERT_NE(Voice, nullptr);
+    EXPECT_EQ(Voice->Sound.Get(), NewSound);
+    EXPECT_FLOAT_EQ(Voice->Pitch, 1.f);
+    EXPECT_FALSE(Voice->bLowPassFilterEnabled);
+    EXPECT_TRUE(Voice->SoundPath.Equals(NewSound->GetPathName()));
+}

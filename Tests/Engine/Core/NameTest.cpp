@@ -64,3 +64,34 @@ TEST(Name, WorksAsAMapKey)
     EXPECT_EQ(Map.Num(), 1);
     EXPECT_EQ(Map.FindRef(FName(u"health")), 4);
 }
+
+TEST(Name, NumberedNamesEqualTheSameTextMadeWhole)
+{
+    const FName Base(u"NameTest_Numbered");
+    const FName Made(Base, 6);
+    EXPECT_EQ(ZE::ToUtf8(Made.ToString()), "NameTest_Numbered_5");
+    EXPECT_EQ(Made.GetNumber(), 6);
+    EXPECT_EQ(std::u16string(Made.ZE_GetPlainChars()), u"NameTest_Numbered");
+    EXPECT_EQ(FName(u"nametest_numbered_5"), Made);
+    EXPECT_EQ(GetTypeHash(FName(u"NameTest_Numbered_5")), GetTypeHash(Made));
+    EXPECT_EQ(FName(u"NameTest_Numbered_7", FNAME_Find), FName(Base, 8));
+    EXPECT_NE(Made, Base);
+    EXPECT_NE(Made, FName(Base, 7));
+    EXPECT_EQ(FName(Base, 0), Base);
+    EXPECT_TRUE(FName(FName(), 3).IsNone());
+    EXPECT_EQ(ZE::ToUtf8(FName(Made, 3).ToString()), "NameTest_Numbered_5_2");
+
+    // A text interned whole before any number of its base stays that one name.
+    const FName Whole(u"NameTest_WholeFirst_3");
+    const FName Again(FName(u"NameTest_WholeFirst"), 4);
+    EXPECT_EQ(Again, Whole);
+    EXPECT_EQ(Again.GetNumber(), 0);
+
+    // Suffixes the engine never writes stay part of the whole text.
+    for (const char16_t* Text : {u"NameTest_Numbered_05", u"NameTest_Numbered_", u"NameTest_Numbered_-1", u"NameTest_Numbered_99999999999"})
+    {
+        const FName Name(Text);
+        EXPECT_EQ(Name.GetNumber(), 0) << ZE::ToUtf8(FString(Text));
+        EXPECT_EQ(Name.ToString(), FString(Text));
+    }
+}

@@ -2,11 +2,15 @@
 
 #include "UObject/Casts.h"
 #include "UObject/GarbageCollection.h"
+#include "UObject/KeptPathName.h"
 #include "UObject/Package.h"
 #include "UObject/StrongObjectPtr.h"
 #include "UObject/UObjectIterator.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace
 {
@@ -185,6 +189,48 @@ TEST_F(ObjectModel, UnnamedObjectsAreNumberedPerClassSkippingTakenNames)
     EXPECT_EQ(Utf8(NewObject<UObjTestOtherThing>(Package)->GetName()).rfind("ObjTestOtherThing_", 0), 0u);
 }
 
+TEST_F(ObjectModel, UnnamedObjectsNeverTakeTheNameOfAFreedOne)
+{
+    std::vector<FName> Names;
+    TArray<UObject*> Freed;
+    for (int32 Index = 0; Index < 3; ++Index)
+    {
+        UObject* Thing = NewObject<UObjTestThing>(Package);
+        Names.push_back(Thing->GetFName());
+        Freed.Add(Thing);
+    }
+    for (UObject* Thing : Freed)
+    {
+        Thing->MarkAsGarbage();
+    }
+    ZE::PurgeGarbage();
+    for (int32 Index = 0; Index < 3; ++Index)
+    {
+        UObject* Thing = NewObject<UObjTestThing>(Package);
+        const FString Name = Thing->GetName();
+        EXPECT_EQ(std::count(Names.begin(), Names.end(), Thing->GetFName()), 0) << Utf8(Name);
+        EXPECT_EQ(StaticFindObject(nullptr, Package, *Name), Thing) << "found by its text";
+        EXPECT_EQ(FName(*Name), Thing->GetFName());
+        Names.push_back(Thing->GetFName());
+    }
+}
+
+TEST_F(ObjectModel, AKeptPathNameOutlivesItsObjectAndNeverAnswersForTheNextInItsSlot)
+{
+    UObject* Thing = NewObject<UObjTestThing>(Package, FName(TEXT("KeptThing")));
+    const int32 Slot = Thing->GetUniqueID();
+    const ZE::FKeptPathName Kept = ZE::FKeptPathName::Of(*Thing);
+    const FString Path = Thing->GetPathName();
+    Thing->MarkAsGarbage();
+    ZE::PurgeGarbage();
+    EXPECT_EQ(Kept.ToString(), Path);
+
+    UObject* Next = NewObject<UObjTestThing>(Package, FName(TEXT("NextThing")));
+    ASSERT_EQ(Next->GetUniqueID(), Slot);
+    EXPECT_EQ(ZE::FKeptPathName::Of(*Next).ToString(), Next->GetPathName());
+    EXPECT_TRUE(ZE::FKeptPathName::Of(*Next).Equals(Next->GetPathName()));
+}
+
 TEST_F(ObjectModel, PathNamesFollowTheOuterChain)
 {
     UPackage* AssetPackage = CreatePackage(TEXT("/Game/ObjTest/DA_Owner"));
@@ -243,6 +289,38 @@ TEST_F(ObjectModel, GarbageIsInvalidAtOnceAndItsSlotNeverRevivesOldHandles)
     EXPECT_EQ(Weak.Get(), nullptr);
     EXPECT_EQ(ZE::ResolveObjectHandle(Handle), nullptr);
     EXPECT_FALSE(Weak == TWeakObjectPtr<UObjTestThing>(Next));
+}
+
+TEST_F(ObjectModel, ObjectsWithAnOuterKeepTheirOrderAsOthersComeAndGo)
+{
+    UObject* Other = NewObject<UObjTestThing>(Package, FName(TEXT("OtherOuter")));
+    std::vector<UObject*> Things;
+    for (const TCHAR* Name : {TEXT("A"), TEXT("B"), TEXT("C"), TEXT("D")})
+    {
+        Things.push_back(NewObject<UObjTestThing>(Other, FName(Name)));
+    }
+    auto Children = [Other]
+    {
+        TArray<UObject*> Found;
+        GetObjectsWithOuter(Other, Found, false);
+        return std::vector<UObject*>(Found.begin(), Found.end());
+    };
+    Things[1]->MarkAsGarbage();
+    ZE::PurgeGarbage();
+    EXPECT_EQ(Children(), (std::vector<UObject*>{Things[0], Things[2], Things[3]}));
+
+    ASSERT_TRUE(Things[0]->Rename(nullptr, Package));
+    UObject* Late = NewObject<UObjTestThing>(Other, FName(TEXT("E")));
+    EXPECT_EQ(Children(), (std::vector<UObject*>{Things[2], Things[3], Late}));
+    ASSERT_TRUE(Things[0]->Rename(nullptr, Other));
+    EXPECT_EQ(Children(), (std::vector<UObject*>{Things[2], Things[3], Late, Things[0]})) << "a moved object goes last";
+
+    Other->MarkAsGarbage();
+    EXPECT_TRUE(Late->IsGarbage()) << "children go with their outer";
+    ZE::PurgeGarbage();
+    TArray<UObject*> Left;
+    GetObjectsWithOuter(Package, Left, true);
+    EXPECT_TRUE(Left.IsEmpty());
 }
 
 TEST_F(ObjectModel, SubobjectsDieWithTheirOuter)

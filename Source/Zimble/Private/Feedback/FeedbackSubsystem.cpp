@@ -76,9 +76,9 @@ constexpr double CaptionMergeDistanceSquared = 360000.0;
 // A wide variance must not stop or reverse the voice.
 constexpr float MinPitch = 0.05f;
 
-bool StartsWithIgnoringCase(const FString& Text, const TCHAR* Prefix)
+bool StartsWithIgnoringCase(const TCHAR* Text, const TCHAR* Prefix)
 {
-    return Text.StartsWith(Prefix, ESearchCase::IgnoreCase);
+    return FCString::Strnicmp(Text, Prefix, std::char_traits<TCHAR>::length(Prefix)) == 0;
 }
 
 template <typename T> T* LoadSoftNow(const TSoftObjectPtr<T>& Soft)
@@ -128,7 +128,8 @@ EZMSoundCategory UFeedbackSubsystem::ResolveCategory(EZMSoundCategory category, 
     {
         return category;
     }
-    const FString Name = cue.ToString();
+    // The interned text, not a copy: a number part never holds the prefix's dot.
+    const TCHAR* Name = cue.ZE_GetPlainChars();
     if (StartsWithIgnoringCase(Name, TEXT("Music.")))
     {
         return EZMSoundCategory::Music;
