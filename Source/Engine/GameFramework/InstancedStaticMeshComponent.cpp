@@ -67,6 +67,7 @@ void UInstancedStaticMeshComponent::ZE_ResetFrameStats()
 
 FInstancedStaticMeshInstanceData* UInstancedStaticMeshComponent::ZE_RewriteAllInstances(int32 Num)
 {
+    bHasWrittenBounds = false;
     const int32 Wanted = FMath::Max(Num, 0);
     const int32 Current = PerInstanceSMData.Num();
     if (Current < Wanted)
@@ -168,6 +169,109 @@ struct FInstanceRotation
     }
     double M[3][3];
 };
+
+// The union of the mesh's box at every instance, in component space: each box turned by its
+// instance's rotation matrix (no transform products), then a sphere about the union's centre.
+// Boxes may be added in runs, so a copy can feed them while they are in cache.
+class FInstanceBoundsUnion
+{
+public:
+    explicit FInstanceBoundsUnion(const FBoxSphereBounds& MeshBounds)
+        : MeshOrigin(MeshBounds.Origin), MeshSphereRadius(MeshBounds.SphereRadius), bCentredMesh(MeshBounds.Origin == FVector::ZeroVector),
+          HalfX(std::fabs(MeshBounds.BoxExtent.X)), HalfY(std::fabs(MeshBounds.BoxExtent.Y)), HalfZ(std::fabs(MeshBounds.BoxExtent.Z))
+    {
+    }
+
+    void AddBoxes(const FInstancedStaticMeshInstanceData* Instances, int32 Count)
+    {
+        // Plain comparisons and std::fabs: the signs vary per instance, so branches would mispredict.
+        double MinX = Min[0], MinY = Min[1], MinZ = Min[2];
+        double MaxX = Max[0], MaxY = Max[1], MaxZ = Max[2];
+        double Radius = MaxInstanceRadius;
+        for (int32 I = 0; I < Count; ++I)
+        {
+            const FTransform& Transform = Instances[I].Transform;
+            const FQuat Q = Transform.GetRotation();
+            const FVector Scale = Transform.GetScale3D();
+            const double SX = std::fabs(Scale.X), SY = std::fabs(Scale.Y), SZ = std::fabs(Scale.Z);
+            const double HX = SX * HalfX, HY = SY * HalfY, HZ = SZ * HalfZ;
+            double CentreX, CentreY, CentreZ, ReachX, ReachY, ReachZ;
+            if (bCentredMesh && Q.X == 0.0 && Q.Y == 0.0)
+            {
+                // A turn about Z alone (most crowds): the matrix's other terms are zeros and a one,
+                // which add nothing to the sums below, so the reach is the same to the bit.
+                const double Z2 = Q.Z + Q.Z;
+                const double Cos = std::fabs(1.0 - Q.Z * Z2);
+                const double Sin = std::fabs(Q.W * Z2);
+                const FVector At = Transform.GetTranslation();
+                CentreX = At.X;
+                CentreY = At.Y;
+                CentreZ = At.Z;
+                ReachX = Cos * HX + Sin * HY;
+                ReachY = Sin * HX + Cos * HY;
+                ReachZ = HZ;
+            }
+            else
+            {
+                const FInstanceRotation Rotation(Q);
+                const FVector At =
+                    bCentredMesh ? Transform.GetTranslation() : Transform.GetTranslation() + Rotation.Rotate(Scale * MeshOrigin);
+                CentreX = At.X;
+                CentreY = At.Y;
+                CentreZ = At.Z;
+                const double(&M)[3][3] = Rotation.M;
+                ReachX = std::fabs(M[0][0]) * HX + std::fabs(M[0][1]) * HY + std::fabs(M[0][2]) * HZ;
+                ReachY = std::fabs(M[1][0]) * HX + std::fabs(M[1][1]) * HY + std::fabs(M[1][2]) * HZ;
+                ReachZ = std::fabs(M[2][0]) * HX + std::fabs(M[2][1]) * HY + std::fabs(M[2][2]) * HZ;
+            }
+            const double LowX = CentreX - ReachX, LowY = CentreY - ReachY, LowZ = CentreZ - ReachZ;
+            const double HighX = CentreX + ReachX, HighY = CentreY + ReachY, HighZ = CentreZ + ReachZ;
+            MinX = LowX < MinX ? LowX : MinX;
+            MinY = LowY < MinY ? LowY : MinY;
+            MinZ = LowZ < MinZ ? LowZ : MinZ;
+            MaxX = HighX > MaxX ? HighX : MaxX;
+            MaxY = HighY > MaxY ? HighY : MaxY;
+            MaxZ = HighZ > MaxZ ? HighZ : MaxZ;
+            const double ScaleMax = SX > SY ? (SX > SZ ? SX : SZ) : (SY > SZ ? SY : SZ);
+            const double InstanceRadius = MeshSphereRadius * ScaleMax;
+            Radius = InstanceRadius > Radius ? InstanceRadius : Radius;
+        }
+        Min[0] = MinX;
+        Min[1] = MinY;
+        Min[2] = MinZ;
+        Max[0] = MaxX;
+        Max[1] = MaxY;
+        Max[2] = MaxZ;
+        MaxInstanceRadius = Radius;
+    }
+
+    // Every instance again, after all the boxes: the sphere about the box's centre through the
+    // farthest instance centre, widened by the largest instance sphere, holds every instance's.
+    FBoxSphereBounds Finish(const FInstancedStaticMeshInstanceData* Instances, int32 Count) const
+    {
+        const FVector Origin((Min[0] + Max[0]) * 0.5, (Min[1] + Max[1]) * 0.5, (Min[2] + Max[2]) * 0.5);
+        const FVector Extent((Max[0] - Min[0]) * 0.5, (Max[1] - Min[1]) * 0.5, (Max[2] - Min[2]) * 0.5);
+        double FarthestSquared = 0.0;
+        for (int32 I = 0; I < Count; ++I)
+        {
+            const FTransform& Transform = Instances[I].Transform;
+            const FVector Centre = bCentredMesh ? Transform.GetTranslation() : Transform.TransformPosition(MeshOrigin);
+            const double DistanceSquared = (Centre - Origin).SizeSquared();
+            FarthestSquared = DistanceSquared > FarthestSquared ? DistanceSquared : FarthestSquared;
+        }
+        const double Radius = std::sqrt(FarthestSquared) + MaxInstanceRadius;
+        return FBoxSphereBounds(Origin, Extent, FMath::Min(Radius, Extent.Size()));
+    }
+
+private:
+    FVector MeshOrigin;
+    double MeshSphereRadius;
+    bool bCentredMesh;
+    double HalfX, HalfY, HalfZ;
+    double Min[3] = {UE_BIG_NUMBER, UE_BIG_NUMBER, UE_BIG_NUMBER};
+    double Max[3] = {-UE_BIG_NUMBER, -UE_BIG_NUMBER, -UE_BIG_NUMBER};
+    double MaxInstanceRadius = 0.0;
+};
 } // namespace
 
 FTransform UInstancedStaticMeshComponent::ToComponentSpace(const FTransform& Transform, bool bWorldSpace) const
@@ -177,6 +281,7 @@ FTransform UInstancedStaticMeshComponent::ToComponentSpace(const FTransform& Tra
 
 int32 UInstancedStaticMeshComponent::AddInstance(const FTransform& InstanceTransform, bool bWorldSpace)
 {
+    bHasWrittenBounds = false;
     const int32 Index = PerInstanceSMData.Num();
     PerInstanceSMData.AddDefaulted_GetRef().Transform = ToComponentSpace(InstanceTransform, bWorldSpace);
     if (NumCustomDataFloats > 0)
@@ -190,6 +295,7 @@ int32 UInstancedStaticMeshComponent::AddInstance(const FTransform& InstanceTrans
 TArray<int32> UInstancedStaticMeshComponent::AddInstances(const TArray<FTransform>& InstanceTransforms, bool bShouldReturnIndices,
                                                           bool bWorldSpace, bool /*bUpdateNavigation*/)
 {
+    bHasWrittenBounds = false;
     const int32 Count = InstanceTransforms.Num();
     // AddDefaulted grows with slack, so a list that creeps up by one a frame settles without
     // reallocating each time.
@@ -217,6 +323,7 @@ TArray<int32> UInstancedStaticMeshComponent::AddInstances(const TArray<FTransfor
 
 void UInstancedStaticMeshComponent::RemoveInstanceAt(int32 InstanceIndex)
 {
+    bHasWrittenBounds = false;
     PerInstanceSMData.RemoveAt(InstanceIndex);
     if (NumCustomDataFloats > 0)
     {
@@ -274,6 +381,7 @@ bool UInstancedStaticMeshComponent::UpdateInstanceTransform(int32 InstanceIndex,
     {
         return false;
     }
+    bHasWrittenBounds = false;
     PerInstanceSMData[InstanceIndex].Transform = ToComponentSpace(NewInstanceTransform, bWorldSpace);
     if (bMarkRenderStateDirty)
     {
@@ -291,9 +399,17 @@ bool UInstancedStaticMeshComponent::BatchUpdateInstancesTransforms(int32 StartIn
     {
         return false;
     }
+    ++StatsForThisFrame().BatchUpdates;
+    if (bMarkRenderStateDirty && StartInstanceIndex == 0 && Num == PerInstanceSMData.Num())
+    {
+        MarkRenderStateDirty();
+        CopyWholeListWithBounds(NewInstancesTransforms.GetData(), bWorldSpace);
+        bHasWrittenBounds = StaticMesh != nullptr;
+        return true;
+    }
+    bHasWrittenBounds = false;
     CopyInstanceTransforms(PerInstanceSMData.GetData() + StartInstanceIndex, NewInstancesTransforms.GetData(), Num, bWorldSpace,
                            GetComponentTransform());
-    ++StatsForThisFrame().BatchUpdates;
     if (bMarkRenderStateDirty)
     {
         MarkRenderStateDirty();
@@ -309,6 +425,7 @@ bool UInstancedStaticMeshComponent::BatchUpdateInstancesTransform(int32 StartIns
     {
         return false;
     }
+    bHasWrittenBounds = false;
     const FTransform Local = ToComponentSpace(NewInstancesTransform, bWorldSpace);
     for (int32 I = 0; I < NumInstances; ++I)
     {
@@ -335,6 +452,7 @@ bool UInstancedStaticMeshComponent::GetInstanceTransform(int32 InstanceIndex, FT
 
 void UInstancedStaticMeshComponent::ClearInstances()
 {
+    bHasWrittenBounds = false;
     const int32 Removed = PerInstanceSMData.Num();
     PerInstanceSMData.Reset();
     PerInstanceSMCustomData.Reset();
@@ -387,6 +505,8 @@ bool UInstancedStaticMeshComponent::SetCustomData(int32 InstanceIndex, const TAr
 void UInstancedStaticMeshComponent::MarkRenderStateDirty()
 {
     ++StatsForThisFrame().RenderStateMarks;
+    // Instances written in place come with a mark.
+    bHasWrittenBounds = false;
     // A crowd is rewritten several times a frame; its bounds are needed once.
     MarkBoundsStale();
 }
@@ -403,56 +523,35 @@ FBoxSphereBounds UInstancedStaticMeshComponent::CalcBounds(const FTransform& Loc
     {
         return Super::CalcBounds(LocalToWorld);
     }
-    // The union is taken in component space, each instance's box turned by its rotation matrix
-    // (no transform products), then moved to world space once. A component turned by other than
-    // quarter turns gets a box a little larger than the union of world-space boxes, never smaller.
     const FBoxSphereBounds MeshBounds = StaticMesh->GetBounds();
-    const FVector MeshOrigin = MeshBounds.Origin;
-    const FVector MeshExtent = MeshBounds.BoxExtent;
-    const bool bCentredMesh = MeshOrigin == FVector::ZeroVector;
+    if (bHasWrittenBounds && WrittenMeshBounds == MeshBounds)
+    {
+        return WrittenLocalBounds.TransformBy(LocalToWorld);
+    }
+    FInstanceBoundsUnion Union(MeshBounds);
+    Union.AddBoxes(PerInstanceSMData.GetData(), PerInstanceSMData.Num());
+    return Union.Finish(PerInstanceSMData.GetData(), PerInstanceSMData.Num()).TransformBy(LocalToWorld);
+}
+
+void UInstancedStaticMeshComponent::CopyWholeListWithBounds(const FTransform* Transforms, bool bWorldSpace)
+{
     const int32 Count = PerInstanceSMData.Num();
-    const FInstancedStaticMeshInstanceData* Instances = PerInstanceSMData.GetData();
-
-    // std::fabs and plain comparisons: the signs vary per instance, so branches would mispredict.
-    double Min[3] = {UE_BIG_NUMBER, UE_BIG_NUMBER, UE_BIG_NUMBER};
-    double Max[3] = {-UE_BIG_NUMBER, -UE_BIG_NUMBER, -UE_BIG_NUMBER};
-    double MaxInstanceRadius = 0.0;
-    const double MeshHalf[3] = {std::fabs(MeshExtent.X), std::fabs(MeshExtent.Y), std::fabs(MeshExtent.Z)};
-    for (int32 I = 0; I < Count; ++I)
+    FInstancedStaticMeshInstanceData* Instances = PerInstanceSMData.GetData();
+    if (!StaticMesh)
     {
-        const FTransform& Transform = Instances[I].Transform;
-        const FInstanceRotation Rotation(Transform.GetRotation());
-        const FVector Scale = Transform.GetScale3D();
-        const FVector Centre = bCentredMesh ? Transform.GetTranslation() : Transform.GetTranslation() + Rotation.Rotate(Scale * MeshOrigin);
-        const double SX = std::fabs(Scale.X), SY = std::fabs(Scale.Y), SZ = std::fabs(Scale.Z);
-        const double Half[3] = {SX * MeshHalf[0], SY * MeshHalf[1], SZ * MeshHalf[2]};
-        const double At[3] = {Centre.X, Centre.Y, Centre.Z};
-        for (int32 Axis = 0; Axis < 3; ++Axis)
-        {
-            const double* Row = Rotation.M[Axis];
-            const double Reach = std::fabs(Row[0]) * Half[0] + std::fabs(Row[1]) * Half[1] + std::fabs(Row[2]) * Half[2];
-            const double Low = At[Axis] - Reach;
-            const double High = At[Axis] + Reach;
-            Min[Axis] = Low < Min[Axis] ? Low : Min[Axis];
-            Max[Axis] = High > Max[Axis] ? High : Max[Axis];
-        }
-        const double ScaleMax = SX > SY ? (SX > SZ ? SX : SZ) : (SY > SZ ? SY : SZ);
-        const double InstanceRadius = MeshBounds.SphereRadius * ScaleMax;
-        MaxInstanceRadius = InstanceRadius > MaxInstanceRadius ? InstanceRadius : MaxInstanceRadius;
+        CopyInstanceTransforms(Instances, Transforms, Count, bWorldSpace, GetComponentTransform());
+        return;
     }
-    const FVector Origin((Min[0] + Max[0]) * 0.5, (Min[1] + Max[1]) * 0.5, (Min[2] + Max[2]) * 0.5);
-    const FVector Extent((Max[0] - Min[0]) * 0.5, (Max[1] - Min[1]) * 0.5, (Max[2] - Min[2]) * 0.5);
-
-    // A sphere about the box's centre through the farthest instance centre, widened by the
-    // largest instance sphere: it holds every instance's sphere.
-    double FarthestSquared = 0.0;
-    for (int32 I = 0; I < Count; ++I)
+    // In runs that stay in the first-level cache between the copy and the boxes.
+    constexpr int32 RunLength = 256;
+    const FBoxSphereBounds MeshBounds = StaticMesh->GetBounds();
+    FInstanceBoundsUnion Union(MeshBounds);
+    for (int32 First = 0; First < Count; First += RunLength)
     {
-        const FTransform& Transform = Instances[I].Transform;
-        const FVector Centre = bCentredMesh ? Transform.GetTranslation() : Transform.TransformPosition(MeshOrigin);
-        const double DistanceSquared = (Centre - Origin).SizeSquared();
-        FarthestSquared = DistanceSquared > FarthestSquared ? DistanceSquared : FarthestSquared;
+        const int32 Run = FMath::Min(RunLength, Count - First);
+        CopyInstanceTransforms(Instances + First, Transforms + First, Run, bWorldSpace, GetComponentTransform());
+        Union.AddBoxes(Instances + First, Run);
     }
-    const double Radius = std::sqrt(FarthestSquared) + MaxInstanceRadius;
-    return FBoxSphereBounds(Origin, Extent, FMath::Min(Radius, Extent.Size())).TransformBy(LocalToWorld);
+    WrittenLocalBounds = Union.Finish(Instances, Count);
+    WrittenMeshBounds = MeshBounds;
 }

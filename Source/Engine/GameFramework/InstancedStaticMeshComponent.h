@@ -68,7 +68,10 @@ public:
     virtual bool SetCustomData(int32 InstanceIndex, const TArray<float>& InCustomData, bool bMarkRenderStateDirty = false);
 
     // Counted per frame. The bounds are only marked stale: they are recomputed at the end of the
-    // frame, or sooner through UpdateBoundsIfStale.
+    // frame, or sooner through UpdateBoundsIfStale. A batch that rewrites the whole list and marks
+    // the render state works out its component-space bounds as it copies, while the instances are
+    // in cache, and the end of the frame only moves them to world space; any other change, or a
+    // mark alone, drops them.
     void MarkRenderStateDirty();
     void SetCullDistances(int32 StartCullDistance, int32 EndCullDistance);
 
@@ -99,9 +102,14 @@ private:
     ZE::FInstancedMeshFrameStats& StatsForThisFrame();
     FTransform ToComponentSpace(const FTransform& Transform, bool bWorldSpace) const;
     void RemoveInstanceAt(int32 InstanceIndex);
+    void CopyWholeListWithBounds(const FTransform* Transforms, bool bWorldSpace);
 
     ZE::FInstancedMeshFrameStats CurrentStats;
     ZE::FInstancedMeshFrameStats PreviousStats;
+    // Component space, valid while bHasWrittenBounds, for the mesh bounds they were taken with.
+    FBoxSphereBounds WrittenLocalBounds;
+    FBoxSphereBounds WrittenMeshBounds;
+    bool bHasWrittenBounds = false;
 };
 
 // The engine's clustered variant; headless it behaves as its parent.

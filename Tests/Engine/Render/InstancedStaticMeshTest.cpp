@@ -287,6 +287,51 @@ TEST_F(InstancedStaticMesh, BoundsUnderAnObliqueComponentStillCoverEveryInstance
     EXPECT_TRUE(Box.IsInsideOrOn(Expected.Min) && Box.IsInsideOrOn(Expected.Max));
 }
 
+// Bounds taken by a whole batch as it copies must be the bounds of the instances as they are at
+// the frame's end, whatever came after the batch.
+TEST_F(InstancedStaticMesh, BoundsTakenDuringAWholeBatchMatchTheInstancesAtTheFrameEnd)
+{
+    // Turns about Z alone (the cheap path), turned and tilted ones, mirrored and squashed scales.
+    const TArray<FTransform> Crowd = {
+        FTransform(FRotator(0.0, 37.0, 0.0), FVector(300.0, -40.0, 25.0), FVector(1.5)),
+        FTransform(FQuat(0.0, 0.0, -0.6, 0.8), FVector(-120.0, 80.0, 0.0), FVector(-2.0, 1.0, 0.5)),
+        FTransform(FRotator(10.0, 35.0, -60.0), FVector(40.0, 700.0, -30.0), FVector(1.0, 0.25, 3.0)),
+        At(-500.0, 0.0, 90.0),
+    };
+    UInstancedStaticMeshComponent* Fresh = AddComponent<UInstancedStaticMeshComponent>(Owner, TEXT("Fresh"));
+    Fresh->SetStaticMesh(Mesh->GetStaticMesh());
+    auto ExpectSameBounds = [this, Fresh](const char* Step)
+    {
+        Fresh->PerInstanceSMData = Mesh->PerInstanceSMData;
+        Fresh->MarkRenderStateDirty();
+        Engine().StepFrame();
+        EXPECT_EQ(Mesh->Bounds, Fresh->Bounds) << Step;
+        EXPECT_TRUE(Mesh->Bounds.GetBox().ExpandBy(1e-6).IsInsideOrOn(ReferenceBox(*Mesh).Min)) << Step;
+        EXPECT_TRUE(Mesh->Bounds.GetBox().ExpandBy(1e-6).IsInsideOrOn(ReferenceBox(*Mesh).Max)) << Step;
+    };
+    Mesh->AddInstances({At(0.0), At(0.0), At(0.0), At(0.0)}, false);
+    ASSERT_TRUE(Mesh->BatchUpdateInstancesTransforms(0, Crowd, false, true));
+    ExpectSameBounds("whole batch");
+
+    ASSERT_TRUE(Mesh->BatchUpdateInstancesTransforms(0, Crowd, false, true));
+    Mesh->UpdateInstanceTransform(3, At(900.0), false, false);
+    ExpectSameBounds("one instance moved after the batch, unmarked");
+
+    ASSERT_TRUE(Mesh->BatchUpdateInstancesTransforms(0, Crowd, false, true));
+    Mesh->ZE_RewriteAllInstances(2)[1].Transform = At(0.0, -800.0);
+    Mesh->MarkRenderStateDirty();
+    ExpectSameBounds("rewritten in place after the batch");
+
+    Mesh->AddInstances({At(0.0), At(0.0)}, false);
+    ASSERT_TRUE(Mesh->BatchUpdateInstancesTransforms(0, Crowd, false, true));
+    Mesh->SetStaticMesh(ZE::FEngineAssets::GetBasicShape(ZE::EMeshShape::Sphere));
+    Fresh->SetStaticMesh(Mesh->GetStaticMesh());
+    ExpectSameBounds("another mesh after the batch");
+
+    ASSERT_TRUE(Mesh->BatchUpdateInstancesTransforms(0, Crowd, true, true));
+    ExpectSameBounds("a batch from world space");
+}
+
 TEST_F(InstancedStaticMesh, AComponentFreedWithStaleBoundsIsSkippedAtTheFrameEnd)
 {
     Mesh->AddInstances({At(0.0)}, false);

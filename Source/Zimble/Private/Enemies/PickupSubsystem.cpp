@@ -473,16 +473,21 @@ UPickupSubsystem::FCollectedSums UPickupSubsystem::AttractAndCollect(float Delta
     const double RadiusSquared = Radius * Radius;
     const double CollectDistance = double(enemySubsystem->GetPlayerRadius() + CollectMargin);
     const FFacePoint Player = enemySubsystem->GetPlayerFacePoint();
-    // Backward, so a swap-removal only moves rows already visited.
+    // Backward, so a swap-removal only moves rows already visited. Removal never shrinks the rows,
+    // so these stay valid across it.
+    const ECubeSide* Faces = pickupFaces.GetData();
+    const float* VerticalSpeeds = pickupVerticalSpeeds.GetData();
+    FVector2D* Positions = pickupPositions.GetData();
+    float* MagnetSpeeds = pickupMagnetSpeeds.GetData();
     for (int32 Index = pickupKinds.Num() - 1; Index >= 0; --Index)
     {
-        if (pickupFaces[Index] != Player.face || pickupVerticalSpeeds[Index] > 0.f)
+        if (Faces[Index] != Player.face || VerticalSpeeds[Index] > 0.f)
         {
             continue;
         }
-        const FVector2D Offset = Player.position - pickupPositions[Index];
+        const FVector2D Offset = Player.position - Positions[Index];
         const double DistanceSquared = Offset.SizeSquared();
-        float& MagnetSpeed = pickupMagnetSpeeds[Index];
+        float& MagnetSpeed = MagnetSpeeds[Index];
         if (MagnetSpeed == 0.f)
         {
             if (DistanceSquared > RadiusSquared)
@@ -502,7 +507,7 @@ UPickupSubsystem::FCollectedSums UPickupSubsystem::AttractAndCollect(float Delta
                 MagnetSpeed = UE_SMALL_NUMBER;
             }
             const double Step = FMath::Min(double(MagnetSpeed) * DeltaTime, Distance);
-            pickupPositions[Index] += Offset * (Step / Distance);
+            Positions[Index] += Offset * (Step / Distance);
             continue;
         }
         int32& Sum = pickupKinds[Index] == KindSweet ? Sums.experience : pickupKinds[Index] == KindCoin ? Sums.coins : Sums.cake;

@@ -77,13 +77,12 @@ void SyncInstances(UInstancedStaticMeshComponent& component, const TArray<FTrans
     {
         return;
     }
-    const bool bWithData = floatsPerInstance > 0 && customFloats.Num() == NumWanted * floatsPerInstance;
-    // The render state (and its bounds over every instance) is marked dirty once, after the data.
-    component.BatchUpdateInstancesTransforms(0, transforms, bWorldSpace, !bWithData, false);
-    if (bWithData)
+    if (floatsPerInstance > 0 && customFloats.Num() == NumWanted * floatsPerInstance)
     {
         component.PerInstanceSMCustomData.SetNumUninitialized(customFloats.Num());
         std::memcpy(component.PerInstanceSMCustomData.GetData(), customFloats.GetData(), sizeof(float) * size_t(customFloats.Num()));
-        component.MarkRenderStateDirty();
     }
+    // The render state is marked dirty once, by the batch, which then takes the bounds over every
+    // instance as it copies them.
+    component.BatchUpdateInstancesTransforms(0, transforms, bWorldSpace, true, false);
 }
