@@ -205,6 +205,39 @@ TEST_F(ProjectileMotion, EachShotIsDrawnOnItsFaceFacingItsFlightOrSpinning)
     EXPECT_EQ(TopComponent->GetInstanceCount(), 3);
 }
 
+TEST_F(ProjectileMotion, AShotFacingItsFlightTurnsAsTheRotatorOfItsHeadingWould)
+{
+    // The half turns both ways, headings a hair off them, and every quadrant.
+    const FVector2D Directions[] = {
+        FVector2D(1, 0),      FVector2D(0, 1),  FVector2D(-1, 0), FVector2D(-1, -0.0), FVector2D(-1, 1e-9),
+        FVector2D(-1, -1e-9), FVector2D(1, -1), FVector2D(-3, 4), FVector2D(-0.2, -5), FVector2D(0, -1),
+    };
+    const int32 Count = int32(UE_ARRAY_COUNT(Directions));
+    for (int32 Index = 0; Index < Count; ++Index)
+    {
+        FProjectileParams Params = Shot(-1800.0 + 400.0 * Index, 1800.0);
+        Params.direction = Directions[Index];
+        Params.speed = 10.f;
+        Params.pierce = 1000;
+        ASSERT_EQ(Fire(Params), Index);
+    }
+    Step();
+
+    const TArray<FTransform>& Drawn = Projectiles->renderer.GetBucket(Projectiles->visuals[0], ECubeSide::Top);
+    ASSERT_EQ(Drawn.Num(), Count);
+    for (int32 Index = 0; Index < Drawn.Num(); ++Index)
+    {
+        const FVector2D Velocity = Projectiles->velocities[Index];
+        const FQuat Expected = FRotator(0.0, FMath::RadiansToDegrees(FMath::Atan2(Velocity.Y, Velocity.X)), 0.0).Quaternion();
+        const FQuat Actual = Drawn[Index].GetRotation();
+        SCOPED_TRACE(Index);
+        EXPECT_NEAR(Actual.X, Expected.X, 1e-12);
+        EXPECT_NEAR(Actual.Y, Expected.Y, 1e-12);
+        EXPECT_NEAR(Actual.Z, Expected.Z, 1e-12);
+        EXPECT_NEAR(Actual.W, Expected.W, 1e-12);
+    }
+}
+
 TEST_F(ProjectileMotion, TrailsFollowTopFaceShotsAndFadeBackToThePoolWhenTheyEnd)
 {
     UNiagaraSystem* Trail = MakeEffect();

@@ -11,6 +11,8 @@
 #include "Render/NiagaraFunctionLibrary.h"
 #include "Shared/DamageSource.h"
 
+#include <cmath>
+
 ZE_BEGIN_REFLECT(UProjectileSubsystem, nullptr, CLASS_None)
 ZE_PROPERTY(trails)
 ZE_PROPERTY(impactSystems)
@@ -66,6 +68,24 @@ const TArray<bool> AllFaces;
 double YawDegrees(const FVector2D& direction)
 {
     return FMath::RadiansToDegrees(FMath::Atan2(direction.Y, direction.X));
+}
+
+// What FRotator(0, YawDegrees(direction), 0) turns to, without the angle and its sine and cosine:
+// the half-angle vector of (x, y) is (|v| + x, y), or (|y|, ±(|v| - x)) where x < 0 would cancel.
+// The same quaternion up to rounding, signs of zero and the half turn included; a vector too
+// short to have a heading takes the rotator's own path.
+FQuat HeadingRotation(const FVector2D& direction)
+{
+    const double SizeSquared = direction.SizeSquared();
+    if (!(SizeSquared > MinDirectionSquared && SizeSquared < UE_DOUBLE_BIG_NUMBER))
+    {
+        return FRotator(0.0, YawDegrees(direction), 0.0).Quaternion();
+    }
+    const double Size = FMath::Sqrt(SizeSquared);
+    const FVector2D Half = direction.X >= 0.0 ? FVector2D(Size + direction.X, direction.Y)
+                                              : FVector2D(FMath::Abs(direction.Y), std::copysign(Size - direction.X, direction.Y));
+    const double HalfSize = Half.Size();
+    return FQuat(0.0, 0.0, Half.Y / HalfSize, Half.X / HalfSize);
 }
 
 // The engine's safe normal keeps exact unit vectors; this is the plain one with the same cut-off.
@@ -314,7 +334,7 @@ void UProjectileSubsystem::MoveProjectiles(float deltaTime)
         }
         lifeLeft[Index] -= deltaTime;
         behaviours[Index].age += deltaTime;
-        if (!StepReturn(Index, deltaTime, bHasPlayer, PlayerPoint))
+        if (behaviours[Index].returnState != ReturnNone && !StepReturn(Index, deltaTime, bHasPlayer, PlayerPoint))
         {
             continue;
         }
@@ -396,11 +416,18 @@ void UProjectileSubsystem::DrawProjectiles()
     for (int32 Index = 0; Index < positions.Num(); ++Index)
     {
         const FProjectileBehaviour& Behaviour = behaviours[Index];
+        const FVector2D& Position = positions[Index];
+        const FVector Location(Position.X, Position.Y, currentHeights[Index]);
+        const FVector Scale(meshScales[Index]);
+        TArray<FTransform>& Bucket = renderer.GetBucket(visuals[Index], faces[Index]);
+        if (Behaviour.lobPeak <= 0.f && Behaviour.spinSpeed == 0.f)
+        {
+            Bucket.Add(FTransform(HeadingRotation(velocities[Index]), Location, Scale));
+            continue;
+        }
         const double Pitch = Behaviour.lobPeak > 0.f ? (1.0 - lifeLeft[Index] / Behaviour.totalLifetime) * LobSpinDegrees : 0.0;
         const double Yaw = Behaviour.spinSpeed != 0.f ? double(Behaviour.spinSpeed) * Behaviour.age : YawDegrees(velocities[Index]);
-        const FVector2D& Position = positions[Index];
-        renderer.GetBucket(visuals[Index], faces[Index])
-            .Add(FTransform(FRotator(Pitch, Yaw, 0.0), FVector(Position.X, Position.Y, currentHeights[Index]), FVector(meshScales[Index])));
+        Bucket.Add(FTransform(FRotator(Pitch, Yaw, 0.0), Location, Scale));
     }
     renderer.Flush(cubeWorld, AllFaces, cubeWorld->GetHiddenFace());
 }

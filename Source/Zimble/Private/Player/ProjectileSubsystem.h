@@ -138,7 +138,7 @@ private:
     void DrawProjectiles();
 
     // ---- One row ----
-    // False when the row is done for this tick (marked for removal).
+    // A boomerang's drag and homing; false when the row is done for this tick (marked for removal).
     bool StepReturn(int32 index, float deltaTime, bool bHasPlayer, const FFacePoint& playerPoint);
     void ResolveHits(int32 index, bool bHasPlayer, const FFacePoint& playerPoint);
     // True when the projectile is spent.
