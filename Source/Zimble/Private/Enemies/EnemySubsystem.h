@@ -464,6 +464,8 @@ private:
 
     // Drawing.
     FTransform PoseOf(int32 slot, const FEnemyTypeRecord& record, float dropHeight, float& outWindup) const;
+    // False when every source of the glow is off, so it is black; a living slot only.
+    bool HasGlow(int32 slot) const;
 
     // Spawning.
     void AppendSlot(const FFacePoint& point);
