@@ -427,8 +427,8 @@ float UEnemySubsystem::SpeedOf(int32 slot, const FEnemyTypeRecord& record) const
     return Speed * record.moveSpeed;
 }
 
-bool UEnemySubsystem::FindTarget(ECubeSide face, const FVector2D& position, FVector2D& outPoint, float& outDistance,
-                                 FVector2D& outDirection) const
+FORCEINLINE bool UEnemySubsystem::FindTarget(ECubeSide face, const FVector2D& position, FVector2D& outPoint, float& outDistance,
+                                             FVector2D& outDirection) const
 {
     const FFaceTargets& Targets = faceTargets[int32(face)];
     outDistance = 0.f;
@@ -457,8 +457,8 @@ bool UEnemySubsystem::FindTarget(ECubeSide face, const FVector2D& position, FVec
     return true;
 }
 
-FVector2D UEnemySubsystem::ChaseVelocity(int32 slot, const FEnemyTypeRecord& record, const FAbilityStep& context,
-                                         const FVector2D& targetPoint, float speed)
+FORCEINLINE FVector2D UEnemySubsystem::ChaseVelocity(int32 slot, const FEnemyTypeRecord& record, const FAbilityStep& context,
+                                                     const FVector2D& targetPoint, float speed)
 {
     const FVector2D Position = positions[slot];
     const FVector2D Toward = context.direction;
@@ -568,7 +568,7 @@ void UEnemySubsystem::RunSummons(int32 slot, const FEnemyTypeRecord& record, con
     bSuppressRolls = bWasSuppressed;
 }
 
-FVector2D UEnemySubsystem::SeparationOf(int32 slot, ECubeSide face, const FEnemyTypeRecord& record) const
+FORCEINLINE FVector2D UEnemySubsystem::SeparationOf(int32 slot, ECubeSide face, const FEnemyTypeRecord& record) const
 {
     const FVector2D Own = positions[slot];
     const float OwnRadius = record.radius;
@@ -598,7 +598,7 @@ FVector2D UEnemySubsystem::SeparationOf(int32 slot, ECubeSide face, const FEnemy
     return Push;
 }
 
-void UEnemySubsystem::WrapAcrossEdge(int32 slot, ECubeSide face, FVector2D newPosition, bool bRushing)
+void UEnemySubsystem::WrapAcrossEdge(int32 slot, ECubeSide face, const FVector2D& newPosition, bool bRushing)
 {
     const float Half = cubeWorld->GetHalfSize();
     if (FMath::Abs(newPosition.X) <= Half && FMath::Abs(newPosition.Y) <= Half)
