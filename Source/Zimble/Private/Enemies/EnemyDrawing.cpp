@@ -25,23 +25,26 @@ const FLinearColor HasteGlow(0.25f, 0.2f, 0.05f, 0.25f);
 const FLinearColor BurnGlow(1.f, 0.35f, 0.05f, 1.f);
 const FLinearColor SlowGlow(0.1575f, 0.3375f, 0.45f, 0.45f);
 
-// Sine and cosine of half an angle in degrees, as FRotator::Quaternion takes them. An angle of
-// zero (either sign) is its own sine, and below 360 the remainder is the angle itself, so most
-// poses, which neither pitch nor roll, pay for the yaw alone.
-void HalfAngleSinCos(double Degrees, double& OutSin, double& OutCos)
+// Sine and cosine of half an angle in degrees, in float: a pose is drawn in float, and this runs
+// for every drawn enemy. An angle of zero (either sign) is its own sine, so most poses, which
+// neither pitch nor roll, pay for the yaw alone.
+void HalfAngleSinCos(float Degrees, double& OutSin, double& OutCos)
 {
-    if (Degrees == 0.0)
+    if (Degrees == 0.f)
     {
         OutSin = Degrees;
         OutCos = 1.0;
         return;
     }
-    const double Turn = FMath::Abs(Degrees) < 360.0 ? Degrees : FMath::Fmod(Degrees, 360.0);
-    FMath::SinCos(&OutSin, &OutCos, Turn * (UE_DOUBLE_PI / 360.0));
+    const float Turn = FMath::Abs(Degrees) < 360.f ? Degrees : FMath::Fmod(Degrees, 360.f);
+    float Sin, Cos;
+    FMath::SinCos(&Sin, &Cos, Turn * (UE_PI / 360.f));
+    OutSin = Sin;
+    OutCos = Cos;
 }
 
-// FRotator(Pitch, Yaw, Roll).Quaternion(), term for term.
-FQuat PoseRotation(double Pitch, double Yaw, double Roll)
+// FRotator(Pitch, Yaw, Roll).Quaternion()'s formula.
+FQuat PoseRotation(float Pitch, float Yaw, float Roll)
 {
     double SP, CP, SY, CY, SR, CR;
     HalfAngleSinCos(Pitch, SP, CP);
