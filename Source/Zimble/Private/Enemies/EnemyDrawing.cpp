@@ -103,7 +103,7 @@ void UEnemySubsystem::UpdateRendering(float deltaTime)
     }
 }
 
-FTransform UEnemySubsystem::PoseOf(int32 slot, const FEnemyTypeRecord& record, float dropHeight, float& outWindup) const
+FORCEINLINE FTransform UEnemySubsystem::PoseOf(int32 slot, const FEnemyTypeRecord& record, float dropHeight, float& outWindup) const
 {
     const float Size = scales[slot] * record.meshScale;
     const float Age = ages[slot];
@@ -193,7 +193,7 @@ FTransform UEnemySubsystem::PoseOf(int32 slot, const FEnemyTypeRecord& record, f
     return FTransform(PoseRotation(Pitch, Yaw, Roll), FVector(Position.X, Position.Y, Height), FVector(Wide, Wide, Tall));
 }
 
-bool UEnemySubsystem::HasGlow(int32 slot) const
+FORCEINLINE bool UEnemySubsystem::HasGlow(int32 slot) const
 {
     return affixes[slot] != 0 || tiers[slot] > 0 || hasteTimers[slot] > 0.f || burnTimers[slot] > 0.f || slowTimers[slot] > 0.f;
 }
