@@ -373,7 +373,7 @@ void UEnemySubsystem::BounceOffProp(int32 slot, const FEnemyTypeRecord& record, 
     pulses[slot] = 1.f;
 }
 
-bool UEnemySubsystem::AdvanceArrival(int32 slot, float step)
+FORCEINLINE bool UEnemySubsystem::AdvanceArrival(int32 slot, float step)
 {
     if (appearTimers[slot] <= 0.f)
     {
@@ -400,7 +400,7 @@ bool UEnemySubsystem::AdvanceArrival(int32 slot, float step)
     return true;
 }
 
-float UEnemySubsystem::SpeedOf(int32 slot, const FEnemyTypeRecord& record) const
+FORCEINLINE float UEnemySubsystem::SpeedOf(int32 slot, const FEnemyTypeRecord& record) const
 {
     float Speed = speedMultiplier;
     if (hasteTimers[slot] > 0.f)
@@ -525,7 +525,8 @@ void UEnemySubsystem::UpdateRangedAttack(int32 slot, const FEnemyTypeRecord& rec
     attackTimers[slot] = context.interval * record.attackInterval;
 }
 
-void UEnemySubsystem::TurnToward(int32 slot, const FEnemyTypeRecord& record, const FVector2D& direction, float step, FVector2D& velocity)
+FORCEINLINE void UEnemySubsystem::TurnToward(int32 slot, const FEnemyTypeRecord& record, const FVector2D& direction, float step,
+                                             FVector2D& velocity)
 {
     if (direction.IsZero())
     {
@@ -598,7 +599,7 @@ FORCEINLINE FVector2D UEnemySubsystem::SeparationOf(int32 slot, ECubeSide face, 
     return Push;
 }
 
-void UEnemySubsystem::WrapAcrossEdge(int32 slot, ECubeSide face, const FVector2D& newPosition, bool bRushing)
+FORCEINLINE void UEnemySubsystem::WrapAcrossEdge(int32 slot, ECubeSide face, const FVector2D& newPosition, bool bRushing)
 {
     const float Half = cubeWorld->GetHalfSize();
     if (FMath::Abs(newPosition.X) <= Half && FMath::Abs(newPosition.Y) <= Half)
