@@ -154,7 +154,7 @@ void UEnemySubsystem::UpdateStatusTimers(float deltaTime)
     }
 }
 
-bool UEnemySubsystem::TickStatus(int32 slot, float deltaTime)
+FORCEINLINE bool UEnemySubsystem::TickStatus(int32 slot, float deltaTime)
 {
     ages[slot] += deltaTime;
     hasteTimers[slot] = FMath::Max(hasteTimers[slot] - deltaTime, 0.f);
