@@ -140,3 +140,44 @@ TEST_F(EnemyDrawing, TheGlowAddsItsSourcesInOrder)
         EXPECT_NEAR(Glow.B, Case.Expected.B, 1e-3);
     }
 }
+
+TEST_F(EnemyDrawing, AnEnemyIsDrawnTurnedAsItFacesAndPitchedAsItCharges)
+{
+    RemovePlayer();
+    UEnemyTypeData* Walker = MakeType();
+    UEnemyTypeData* Charger = MakeType();
+    Charger->ability = EEnemyAbility::Charge;
+    struct FCase
+    {
+        float facing;
+        bool bCharging;
+        double pitch;
+    };
+    // Both windings, the half turn, zero and beyond a whole turn.
+    const FCase Cases[] = {{-179.9f, false, 0.0}, {-90.f, false, 0.0}, {-0.5f, false, 0.0},  {0.f, false, 0.0},   {45.f, false, 0.0},
+                           {180.f, false, 0.0},   {270.f, false, 0.0}, {359.5f, false, 0.0}, {725.f, false, 0.0}, {-60.f, true, -18.0}};
+    for (int32 Index = 0; Index < int32(UE_ARRAY_COUNT(Cases)); ++Index)
+    {
+        const int32 Slot = SpawnArrived(Cases[Index].bCharging ? Charger : Walker, FVector2D(300.0 * Index - 1500.0, 0));
+        Enemies->facings[Slot] = Cases[Index].facing;
+        if (Cases[Index].bCharging)
+        {
+            Enemies->abilityStates[Slot] = EnemyRules::AbilityActive;
+        }
+    }
+    Tick();
+
+    for (int32 Index = 0; Index < int32(UE_ARRAY_COUNT(Cases)); ++Index)
+    {
+        const FCase& Case = Cases[Index];
+        SCOPED_TRACE(Case.facing);
+        const UInstancedStaticMeshComponent* Component = TopComponent(Case.bCharging ? Charger : Walker);
+        ASSERT_NE(Component, nullptr);
+        // Instances of one kind follow slot order.
+        const int32 Instance = Case.bCharging ? 0 : Index;
+        const FQuat Drawn = InstanceOf(*Component, Instance).GetRotation();
+        EXPECT_NEAR(Drawn.SizeSquared(), 1.0, 1e-6) << "a rotation, not a scale";
+        const FQuat Expected = FRotator(Case.pitch, Case.facing, 0.0).Quaternion();
+        EXPECT_LT(Drawn.GetNormalized().AngularDistance(Expected), 1e-5);
+    }
+}

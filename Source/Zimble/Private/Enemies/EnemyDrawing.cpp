@@ -24,6 +24,34 @@ const FLinearColor EliteGlow(1.f, 0.7f, 0.12f, 1.f);
 const FLinearColor HasteGlow(0.25f, 0.2f, 0.05f, 0.25f);
 const FLinearColor BurnGlow(1.f, 0.35f, 0.05f, 1.f);
 const FLinearColor SlowGlow(0.1575f, 0.3375f, 0.45f, 0.45f);
+
+// Sine and cosine of half an angle in degrees, in float: a pose is drawn in float, and this runs
+// for every drawn enemy. An angle of zero (either sign) is its own sine, so most poses, which
+// neither pitch nor roll, pay for the yaw alone.
+void HalfAngleSinCos(float Degrees, double& OutSin, double& OutCos)
+{
+    if (Degrees == 0.f)
+    {
+        OutSin = Degrees;
+        OutCos = 1.0;
+        return;
+    }
+    const float Turn = FMath::Abs(Degrees) < 360.f ? Degrees : FMath::Fmod(Degrees, 360.f);
+    float Sin, Cos;
+    FMath::SinCos(&Sin, &Cos, Turn * (UE_PI / 360.f));
+    OutSin = Sin;
+    OutCos = Cos;
+}
+
+// FRotator(Pitch, Yaw, Roll).Quaternion()'s formula.
+FQuat PoseRotation(float Pitch, float Yaw, float Roll)
+{
+    double SP, CP, SY, CY, SR, CR;
+    HalfAngleSinCos(Pitch, SP, CP);
+    HalfAngleSinCos(Yaw, SY, CY);
+    HalfAngleSinCos(Roll, SR, CR);
+    return FQuat(CR * SP * SY - SR * CP * CY, -CR * SP * CY - SR * CP * SY, CR * CP * SY - SR * SP * CY, CR * CP * CY + SR * SP * SY);
+}
 } // namespace
 
 void UEnemySubsystem::UpdateRendering(float deltaTime)
@@ -59,12 +87,14 @@ void UEnemySubsystem::UpdateRendering(float deltaTime)
         float Windup = 0.f;
         renderer.GetBucket(Record.visualIndex, Face).Add(PoseOf(Slot, Record, DropHeight, Windup));
         const float Flicker = Windup > 0.f ? (FMath::Sin(ages[Slot] * 30.f) + 1.f) * 0.175f : 0.f;
-        const FLinearColor Glow = GetGlowColor(Slot);
+        const FLinearColor Glow = HasGlow(Slot) ? GetGlowColor(Slot) : FLinearColor(0.f, 0.f, 0.f, 1.f);
         TArray<float>& Data = renderer.GetData(Record.visualIndex, Face);
-        Data.Add(FMath::Max(hitFlashes[Slot], Flicker));
-        Data.Add(Glow.R);
-        Data.Add(Glow.G);
-        Data.Add(Glow.B);
+        const int32 First = Data.AddUninitialized(4);
+        float* Floats = Data.GetData() + First;
+        Floats[0] = FMath::Max(hitFlashes[Slot], Flicker);
+        Floats[1] = Glow.R;
+        Floats[2] = Glow.G;
+        Floats[3] = Glow.B;
     }
     renderer.Flush(cubeWorld, faceDirty, cubeWorld->GetHiddenFace());
     for (bool& bDirty : faceDirty)
@@ -73,7 +103,7 @@ void UEnemySubsystem::UpdateRendering(float deltaTime)
     }
 }
 
-FTransform UEnemySubsystem::PoseOf(int32 slot, const FEnemyTypeRecord& record, float dropHeight, float& outWindup) const
+FORCEINLINE FTransform UEnemySubsystem::PoseOf(int32 slot, const FEnemyTypeRecord& record, float dropHeight, float& outWindup) const
 {
     const float Size = scales[slot] * record.meshScale;
     const float Age = ages[slot];
@@ -99,7 +129,7 @@ FTransform UEnemySubsystem::PoseOf(int32 slot, const FEnemyTypeRecord& record, f
             Height += (1.f - Fall * Fall) * dropHeight;
         }
     }
-    const float Squash = FMath::Sin(pulses[slot] * PI) * SquashDepth;
+    const float Squash = pulses[slot] > 0.f ? FMath::Sin(pulses[slot] * PI) * SquashDepth : 0.f;
     float Wide = (1.f + Squash) * Size * Visible;
     float Tall = (1.f - Squash) * Size * Visible;
     outWindup = (State == AbilityWindup && record.abilityWindup > 0.f) ? FMath::Clamp(1.f - Timer / record.abilityWindup, 0.f, 1.f) : 0.f;
@@ -160,7 +190,12 @@ FTransform UEnemySubsystem::PoseOf(int32 slot, const FEnemyTypeRecord& record, f
         break;
     }
     const FVector2D& Position = positions[slot];
-    return FTransform(FRotator(Pitch, Yaw, Roll), FVector(Position.X, Position.Y, Height), FVector(Wide, Wide, Tall));
+    return FTransform(PoseRotation(Pitch, Yaw, Roll), FVector(Position.X, Position.Y, Height), FVector(Wide, Wide, Tall));
+}
+
+FORCEINLINE bool UEnemySubsystem::HasGlow(int32 slot) const
+{
+    return affixes[slot] != 0 || tiers[slot] > 0 || hasteTimers[slot] > 0.f || burnTimers[slot] > 0.f || slowTimers[slot] > 0.f;
 }
 
 FLinearColor UEnemySubsystem::GetGlowColor(int32 slot) const

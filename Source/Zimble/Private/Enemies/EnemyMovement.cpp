@@ -154,7 +154,7 @@ void UEnemySubsystem::UpdateStatusTimers(float deltaTime)
     }
 }
 
-bool UEnemySubsystem::TickStatus(int32 slot, float deltaTime)
+FORCEINLINE bool UEnemySubsystem::TickStatus(int32 slot, float deltaTime)
 {
     ages[slot] += deltaTime;
     hasteTimers[slot] = FMath::Max(hasteTimers[slot] - deltaTime, 0.f);
@@ -373,7 +373,7 @@ void UEnemySubsystem::BounceOffProp(int32 slot, const FEnemyTypeRecord& record, 
     pulses[slot] = 1.f;
 }
 
-bool UEnemySubsystem::AdvanceArrival(int32 slot, float step)
+FORCEINLINE bool UEnemySubsystem::AdvanceArrival(int32 slot, float step)
 {
     if (appearTimers[slot] <= 0.f)
     {
@@ -400,7 +400,7 @@ bool UEnemySubsystem::AdvanceArrival(int32 slot, float step)
     return true;
 }
 
-float UEnemySubsystem::SpeedOf(int32 slot, const FEnemyTypeRecord& record) const
+FORCEINLINE float UEnemySubsystem::SpeedOf(int32 slot, const FEnemyTypeRecord& record) const
 {
     float Speed = speedMultiplier;
     if (hasteTimers[slot] > 0.f)
@@ -427,8 +427,8 @@ float UEnemySubsystem::SpeedOf(int32 slot, const FEnemyTypeRecord& record) const
     return Speed * record.moveSpeed;
 }
 
-bool UEnemySubsystem::FindTarget(ECubeSide face, const FVector2D& position, FVector2D& outPoint, float& outDistance,
-                                 FVector2D& outDirection) const
+FORCEINLINE bool UEnemySubsystem::FindTarget(ECubeSide face, const FVector2D& position, FVector2D& outPoint, float& outDistance,
+                                             FVector2D& outDirection) const
 {
     const FFaceTargets& Targets = faceTargets[int32(face)];
     outDistance = 0.f;
@@ -457,8 +457,8 @@ bool UEnemySubsystem::FindTarget(ECubeSide face, const FVector2D& position, FVec
     return true;
 }
 
-FVector2D UEnemySubsystem::ChaseVelocity(int32 slot, const FEnemyTypeRecord& record, const FAbilityStep& context,
-                                         const FVector2D& targetPoint, float speed)
+FORCEINLINE FVector2D UEnemySubsystem::ChaseVelocity(int32 slot, const FEnemyTypeRecord& record, const FAbilityStep& context,
+                                                     const FVector2D& targetPoint, float speed)
 {
     const FVector2D Position = positions[slot];
     const FVector2D Toward = context.direction;
@@ -525,7 +525,8 @@ void UEnemySubsystem::UpdateRangedAttack(int32 slot, const FEnemyTypeRecord& rec
     attackTimers[slot] = context.interval * record.attackInterval;
 }
 
-void UEnemySubsystem::TurnToward(int32 slot, const FEnemyTypeRecord& record, const FVector2D& direction, float step, FVector2D& velocity)
+FORCEINLINE void UEnemySubsystem::TurnToward(int32 slot, const FEnemyTypeRecord& record, const FVector2D& direction, float step,
+                                             FVector2D& velocity)
 {
     if (direction.IsZero())
     {
@@ -568,7 +569,7 @@ void UEnemySubsystem::RunSummons(int32 slot, const FEnemyTypeRecord& record, con
     bSuppressRolls = bWasSuppressed;
 }
 
-FVector2D UEnemySubsystem::SeparationOf(int32 slot, ECubeSide face, const FEnemyTypeRecord& record) const
+FORCEINLINE FVector2D UEnemySubsystem::SeparationOf(int32 slot, ECubeSide face, const FEnemyTypeRecord& record) const
 {
     const FVector2D Own = positions[slot];
     const float OwnRadius = record.radius;
@@ -598,7 +599,7 @@ FVector2D UEnemySubsystem::SeparationOf(int32 slot, ECubeSide face, const FEnemy
     return Push;
 }
 
-void UEnemySubsystem::WrapAcrossEdge(int32 slot, ECubeSide face, FVector2D newPosition, bool bRushing)
+FORCEINLINE void UEnemySubsystem::WrapAcrossEdge(int32 slot, ECubeSide face, const FVector2D& newPosition, bool bRushing)
 {
     const float Half = cubeWorld->GetHalfSize();
     if (FMath::Abs(newPosition.X) <= Half && FMath::Abs(newPosition.Y) <= Half)

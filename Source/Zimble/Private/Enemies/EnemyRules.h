@@ -40,9 +40,10 @@ inline float HeadingOf(const FVector2D& Direction)
 // Turned counter-clockwise by that many degrees.
 inline FVector2D Rotated(const FVector2D& Vector, double Degrees)
 {
+    // No turn is common (a turn already made): a zero is its own sine.
     const double Radians = FMath::DegreesToRadians(Degrees);
-    const double Sin = FMath::Sin(Radians);
-    const double Cos = FMath::Cos(Radians);
+    const double Sin = Radians == 0.0 ? Radians : FMath::Sin(Radians);
+    const double Cos = Radians == 0.0 ? 1.0 : FMath::Cos(Radians);
     return FVector2D(Vector.X * Cos - Vector.Y * Sin, Vector.X * Sin + Vector.Y * Cos);
 }
 } // namespace EnemyRules

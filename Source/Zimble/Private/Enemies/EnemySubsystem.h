@@ -442,7 +442,7 @@ private:
     // A spin pushed out of a prop turns off it like a ball off a wall.
     void BounceOffProp(int32 slot, const FEnemyTypeRecord& record, const FVector2D& push);
     // Moves the enemy to newPosition, onto the neighbouring face when it walked off its own.
-    void WrapAcrossEdge(int32 slot, ECubeSide face, FVector2D newPosition, bool bRushing);
+    void WrapAcrossEdge(int32 slot, ECubeSide face, const FVector2D& newPosition, bool bRushing);
 
     // Abilities: true when the ability drives the enemy this step (velocity: the ability's).
     bool UpdateAbility(const FAbilityStep& context, FVector2D& outVelocity);
@@ -464,6 +464,8 @@ private:
 
     // Drawing.
     FTransform PoseOf(int32 slot, const FEnemyTypeRecord& record, float dropHeight, float& outWindup) const;
+    // False when every source of the glow is off, so it is black; a living slot only.
+    bool HasGlow(int32 slot) const;
 
     // Spawning.
     void AppendSlot(const FFacePoint& point);
