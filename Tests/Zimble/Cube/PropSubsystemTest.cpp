@@ -108,13 +108,8 @@ TEST_F(PropSubsystem, AvoidanceWalksOnlyTheCellsAheadYetSteersExactlyAsTheWholeS
     // size on and off the face, headings unit, nearly unit and not unit at all.
     const int32 Kinds[] = {AddKind(30.f, true), AddKind(90.f, true), AddKind(-40.f, true), AddKind(200.f, false)};
     FRandomStream Stream(11);
-    for (int32 Index = 0; Index < 600; ++Index)
-    {
-        const ECubeSide Face = Index % 4 == 0 ? ECubeSide::North : ECubeSide::Top;
-        ASSERT_TRUE(SpawnAt(Kinds[Index % 4], Stream.FRandRange(-4000.f, 4000.f), Stream.FRandRange(-4000.f, 4000.f), Face,
-                            Stream.FRandRange(0.5f, 1.5f)));
-    }
-    TickProps();
+    SpawnField(Stream, Kinds, 600, 4000.f, 4);
+    ASSERT_FALSE(HasFatalFailure());
     const float Radii[] = {0.f, 40.f, 150.f, 900.f, -60.f};
     const double Lengths[] = {1.0, 1.004, 0.5, 0.0};
     int32 Steered = 0;
@@ -333,13 +328,8 @@ TEST_F(PropSubsystem, HitsDamageAndBreakPropsExactlyAsTheWholeGridWalk)
     const int32 Kinds[] = {AddKind(30.f, true, true, 3.f, 1), AddKind(90.f, false, true, 3.f, 2), AddKind(50.f, true),
                            AddKind(40.f, false)};
     FRandomStream Stream(31);
-    for (int32 Index = 0; Index < 500; ++Index)
-    {
-        const ECubeSide Face = Index % 5 == 0 ? ECubeSide::North : ECubeSide::Top;
-        ASSERT_TRUE(SpawnAt(Kinds[Index % 4], Stream.FRandRange(-3000.f, 3000.f), Stream.FRandRange(-3000.f, 3000.f), Face,
-                            Stream.FRandRange(0.5f, 1.5f)));
-    }
-    TickProps();
+    SpawnField(Stream, Kinds, 500, 3000.f, 5);
+    ASSERT_FALSE(HasFatalFailure());
     FFaceSpatialGrid Whole;
     Whole.Init(Props->cubeWorld->GetHalfSize(), UPropSubsystem::GridCellSize);
     Whole.Build(Props->faceProps[int32(ECubeSide::Top)], Props->positions);

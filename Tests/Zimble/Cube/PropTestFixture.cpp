@@ -32,6 +32,17 @@ bool FPropTest::SpawnAt(int32 Kind, double X, double Y, ECubeSide Face, float Sc
     return Props->SpawnProp(Kind, FFacePoint(Face, FVector2D(X, Y)), Scale, Yaw);
 }
 
+void FPropTest::SpawnField(FRandomStream& Stream, const int32 (&Kinds)[4], int32 Count, float Extent, int32 NorthEvery)
+{
+    for (int32 Index = 0; Index < Count; ++Index)
+    {
+        const ECubeSide Face = Index % NorthEvery == 0 ? ECubeSide::North : ECubeSide::Top;
+        ASSERT_TRUE(SpawnAt(Kinds[Index % 4], Stream.FRandRange(-Extent, Extent), Stream.FRandRange(-Extent, Extent), Face,
+                            Stream.FRandRange(0.5f, 1.5f)));
+    }
+    TickProps();
+}
+
 void FPropTest::ClearProps()
 {
     while (Props->GetPropCount() > 0)
