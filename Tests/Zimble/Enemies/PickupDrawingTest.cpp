@@ -78,6 +78,11 @@ struct FVisualSetup
     ZE::EMeshShape CakeShape;
 };
 
+void PrintTo(const FVisualSetup& Setup, std::ostream* Out)
+{
+    *Out << Setup.What;
+}
+
 class PickupInstanceWriting : public PickupDrawing, public testing::WithParamInterface<FVisualSetup>
 {
 protected:
@@ -308,13 +313,21 @@ TEST_P(PickupInstanceWriting, EveryInstanceMatchesTheRowByRowDrawingBitForBit)
                 continue;
             }
             ASSERT_EQ(Component->GetInstanceCount(), Expected[Slot].Num());
-            for (int32 Index = 0; Index < Expected[Slot].Num(); ++Index)
+            int32 Mismatch = INDEX_NONE;
+            for (int32 Index = 0; Index < Expected[Slot].Num() && Mismatch == INDEX_NONE; ++Index)
             {
-                const FTransform& Actual = Component->PerInstanceSMData[Index].Transform;
-                EXPECT_EQ(std::memcmp(&Actual, &Expected[Slot][Index], sizeof(FTransform)), 0)
-                    << "instance " << Index << ": " << Actual.GetLocation().Z << " " << Actual.GetScale3D().X << " "
-                    << Actual.GetRotation().Z << " against " << Expected[Slot][Index].GetLocation().Z << " "
-                    << Expected[Slot][Index].GetScale3D().X << " " << Expected[Slot][Index].GetRotation().Z;
+                if (std::memcmp(&Component->PerInstanceSMData[Index].Transform, &Expected[Slot][Index], sizeof(FTransform)) != 0)
+                {
+                    Mismatch = Index;
+                }
+            }
+            if (Mismatch != INDEX_NONE)
+            {
+                const FTransform& Actual = Component->PerInstanceSMData[Mismatch].Transform;
+                const FTransform& Wanted = Expected[Slot][Mismatch];
+                ADD_FAILURE() << "instance " << Mismatch << ": height, scale, half-yaw sine " << Actual.GetLocation().Z << ", "
+                              << Actual.GetScale3D().X << ", " << Actual.GetRotation().Z << " against " << Wanted.GetLocation().Z << ", "
+                              << Wanted.GetScale3D().X << ", " << Wanted.GetRotation().Z;
             }
         }
     }

@@ -16,6 +16,7 @@
 #include "Player/PlayerStatsComponent.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -162,6 +163,17 @@ constexpr uint8 NoDrawList = uint8(NumDrawLists);
 // mode's drawing values, read once.
 struct FDrawPhase
 {
+    FDrawPhase(float animTime, float inSweetScale, float inCoinDrawScale, float inSweetHeight)
+        : sweetScale(inSweetScale), coinDrawScale(inCoinDrawScale), sweetHeight(inSweetHeight)
+    {
+        FMath::SinCos(&bobSin, &bobCos, std::fmod(animTime * BobRate, UE_TWO_PI));
+        const float Spins[3] = {SweetSpin, CoinSpin, CakeSpin};
+        for (int32 Kind = 0; Kind < 3; ++Kind)
+        {
+            FMath::SinCos(&spinSin[Kind], &spinCos[Kind], FMath::DegreesToRadians(std::fmod(Spins[Kind] * animTime, 360.f)) * 0.5f);
+        }
+    }
+
     float bobSin = 0.f;
     float bobCos = 1.f;
     float spinSin[3] = {};
@@ -268,6 +280,66 @@ void ShapeFourRows(const FDrawPhase& phase, const FShapeRows& rows, int32 index,
     _mm_storeu_ps(Out + 12, Scale);
 }
 #endif
+
+// Each row's list: its kind's lead list on its face, none for a kind not drawn.
+void FindRowLists(const uint8 (&lists)[3][NumCubeSides], const uint8* kinds, const ECubeSide* faces, int32 numDrawn, uint8* out)
+{
+    int32 Index = 0;
+#if defined(__SSE2__)
+    // Sixteen rows at a time, as a kind's lists on the faces follow each other: the first one
+    // of the row's kind plus its face, where the kind is drawn.
+    __m128i KindFirsts[3];
+    __m128i KindsDrawn[3];
+    for (int32 Kind = 0; Kind < 3; ++Kind)
+    {
+        const bool bDrawn = lists[Kind][0] != NoDrawList;
+        KindFirsts[Kind] = _mm_set1_epi8(char(bDrawn ? lists[Kind][0] : 0));
+        KindsDrawn[Kind] = _mm_set1_epi8(char(bDrawn ? 0xFF : 0));
+    }
+    for (; Index + 16 <= numDrawn; Index += 16)
+    {
+        const __m128i Kinds = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kinds + Index));
+        __m128i First = _mm_setzero_si128();
+        __m128i Drawn = _mm_setzero_si128();
+        for (int32 Kind = 0; Kind < 3; ++Kind)
+        {
+            const __m128i IsKind = _mm_cmpeq_epi8(Kinds, _mm_set1_epi8(char(Kind)));
+            First = _mm_or_si128(First, _mm_and_si128(IsKind, KindFirsts[Kind]));
+            Drawn = _mm_or_si128(Drawn, _mm_and_si128(IsKind, KindsDrawn[Kind]));
+        }
+        const __m128i OnFace = _mm_add_epi8(First, _mm_loadu_si128(reinterpret_cast<const __m128i*>(faces + Index)));
+        const __m128i List = _mm_or_si128(_mm_and_si128(Drawn, OnFace), _mm_andnot_si128(Drawn, _mm_set1_epi8(char(NoDrawList))));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + Index), List);
+    }
+#endif
+    for (; Index < numDrawn; ++Index)
+    {
+        const uint8 Kind = kinds[Index];
+        out[Index] = Kind < 3 ? lists[Kind][uint8(faces[Index])] : NoDrawList;
+    }
+}
+
+// An instance's transform from its shape and position.
+void WriteInstance(FInstancedStaticMeshInstanceData& out, const FPickupInstanceShape& shape, const FVector2D& position)
+{
+#if defined(__SSE2__)
+    // In pairs of doubles, straight from the shape's floats: the turn's zero x and y, its sine and
+    // cosine, the position, the height and scale, the scale again.
+    static_assert(sizeof(FTransform) == 10 * sizeof(double) && offsetof(FTransform, Translation) == 4 * sizeof(double) &&
+                  offsetof(FTransform, Scale3D) == 7 * sizeof(double));
+    double* Out = &out.Transform.Rotation.X;
+    const __m128 Shape = _mm_loadu_ps(&shape.halfYawSin);
+    const __m128d HeightAndScale = _mm_cvtps_pd(_mm_movehl_ps(Shape, Shape));
+    _mm_storeu_pd(Out, _mm_setzero_pd());
+    _mm_storeu_pd(Out + 2, _mm_cvtps_pd(Shape));
+    _mm_storeu_pd(Out + 4, _mm_loadu_pd(&position.X));
+    _mm_storeu_pd(Out + 6, HeightAndScale);
+    _mm_storeu_pd(Out + 8, _mm_unpackhi_pd(HeightAndScale, HeightAndScale));
+#else
+    out.Transform = FTransform(FQuat(0.0, 0.0, shape.halfYawSin, shape.halfYawCos), FVector(position.X, position.Y, double(shape.height)),
+                               FVector(shape.scale));
+#endif
+}
 } // namespace
 
 UPickupSubsystem::UPickupSubsystem() = default;
@@ -747,8 +819,7 @@ void UPickupSubsystem::DrawPickups()
     }
     // The phase table covers the cap; rows appended past it by hand are not drawn.
     const int32 NumDrawn = FMath::Min(pickupKinds.Num(), MaxPickups);
-    CountInstances(NumDrawn);
-    ShapeInstances(NumDrawn);
+    CountAndShapeInstances(NumDrawn);
     OpenInstanceLists();
     WriteInstances(NumDrawn);
     for (int32 Slot = 0; Slot < drawCounts.Num(); ++Slot)
@@ -760,7 +831,7 @@ void UPickupSubsystem::DrawPickups()
     }
 }
 
-void UPickupSubsystem::CountInstances(int32 numDrawn)
+void UPickupSubsystem::CountAndShapeInstances(int32 numDrawn)
 {
     uint8 Lists[3][NumCubeSides];
     GetDrawLists(Lists);
@@ -770,12 +841,26 @@ void UPickupSubsystem::CountInstances(int32 numDrawn)
     uint16* RowPlaces = drawPlaces.GetData();
     const uint8* Kinds = pickupKinds.GetData();
     const ECubeSide* Faces = pickupFaces.GetData();
-    for (int32 Index = 0; Index < numDrawn; ++Index)
+    FindRowLists(Lists, Kinds, Faces, numDrawn, RowLists);
+    auto PlaceRow = [&](int32 Index) { RowPlaces[Index] = uint16(ListCounts[RowLists[Index]]++); };
+    const FDrawPhase Phase(animTime, sweetScale, coinDrawScale, sweetHeight);
+    const FShapeRows Rows{GetRowPhases(), Kinds, pickupHeights.GetData(), pickupValues.GetData()};
+    FPickupInstanceShape* Shapes = drawShapes.GetData();
+    int32 Index = 0;
+#if defined(__SSE2__)
+    for (; Index + 4 <= numDrawn; Index += 4)
     {
-        const uint8 Kind = Kinds[Index];
-        const uint8 List = Kind < 3 ? Lists[Kind][uint8(Faces[Index])] : NoDrawList;
-        RowLists[Index] = List;
-        RowPlaces[Index] = uint16(ListCounts[List]++);
+        ShapeFourRows(Phase, Rows, Index, Shapes);
+        PlaceRow(Index);
+        PlaceRow(Index + 1);
+        PlaceRow(Index + 2);
+        PlaceRow(Index + 3);
+    }
+#endif
+    for (; Index < numDrawn; ++Index)
+    {
+        Shapes[Index] = ShapeRow(Phase, Rows, Index);
+        PlaceRow(Index);
     }
 
     drawCounts.SetNum(renderer.visualMeshes.Num() * NumCubeSides);
@@ -794,33 +879,6 @@ void UPickupSubsystem::CountInstances(int32 numDrawn)
                 drawCounts[Slots[Kind][Face]] = ListCounts[Lists[Kind][Face]];
             }
         }
-    }
-}
-
-void UPickupSubsystem::ShapeInstances(int32 numDrawn)
-{
-    FDrawPhase Phase;
-    FMath::SinCos(&Phase.bobSin, &Phase.bobCos, std::fmod(animTime * BobRate, UE_TWO_PI));
-    const float Spins[3] = {SweetSpin, CoinSpin, CakeSpin};
-    for (int32 Kind = 0; Kind < 3; ++Kind)
-    {
-        FMath::SinCos(&Phase.spinSin[Kind], &Phase.spinCos[Kind], FMath::DegreesToRadians(std::fmod(Spins[Kind] * animTime, 360.f)) * 0.5f);
-    }
-    Phase.sweetScale = sweetScale;
-    Phase.coinDrawScale = coinDrawScale;
-    Phase.sweetHeight = sweetHeight;
-    const FShapeRows Rows{GetRowPhases(), pickupKinds.GetData(), pickupHeights.GetData(), pickupValues.GetData()};
-    FPickupInstanceShape* Shapes = drawShapes.GetData();
-    int32 Index = 0;
-#if defined(__SSE2__)
-    for (; Index + 4 <= numDrawn; Index += 4)
-    {
-        ShapeFourRows(Phase, Rows, Index, Shapes);
-    }
-#endif
-    for (; Index < numDrawn; ++Index)
-    {
-        Shapes[Index] = ShapeRow(Phase, Rows, Index);
     }
 }
 
@@ -879,9 +937,6 @@ void UPickupSubsystem::WriteInstances(int32 numDrawn)
         {
             continue;
         }
-        const FPickupInstanceShape& Shape = Shapes[Index];
-        const FVector2D& Position = Positions[Index];
-        Start[RowPlaces[Index]].Transform = FTransform(FQuat(0.0, 0.0, Shape.halfYawSin, Shape.halfYawCos),
-                                                       FVector(Position.X, Position.Y, double(Shape.height)), FVector(Shape.scale));
+        WriteInstance(Start[RowPlaces[Index]], Shapes[Index], Positions[Index]);
     }
 }

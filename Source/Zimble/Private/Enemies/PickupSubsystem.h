@@ -156,11 +156,9 @@ private:
     void PayCake(int32 thousandths);
     void PayCoins(int32 amount);
     void DrawPickups();
-    // Drawing's steps: the instances each visual gets on each face and each row's place in its
-    // list, with every row's shape; then those lists opened in the components, then written
-    // straight into them.
-    void CountInstances(int32 numDrawn);
-    void ShapeInstances(int32 numDrawn);
+    // Drawing's steps: the instances each visual gets on each face, each row's place in its list
+    // and its shape; then those lists opened in the components, then written straight into them.
+    void CountAndShapeInstances(int32 numDrawn);
     void OpenInstanceLists();
     void WriteInstances(int32 numDrawn);
     // Each kind's slot of the drawing lists on each face; INDEX_NONE for a kind not drawn.
