@@ -862,7 +862,11 @@ void UPickupSubsystem::CountAndShapeInstances(int32 numDrawn)
         Shapes[Index] = ShapeRow(Phase, Rows, Index);
         PlaceRow(Index);
     }
+    SetDrawCounts(Lists, ListCounts);
+}
 
+void UPickupSubsystem::SetDrawCounts(const uint8 (&lists)[3][NumCubeSides], const int32* listCounts)
+{
     drawCounts.SetNum(renderer.visualMeshes.Num() * NumCubeSides);
     for (int32& Count : drawCounts)
     {
@@ -876,7 +880,7 @@ void UPickupSubsystem::CountAndShapeInstances(int32 numDrawn)
         {
             if (Slots[Kind][Face] != INDEX_NONE)
             {
-                drawCounts[Slots[Kind][Face]] = ListCounts[Lists[Kind][Face]];
+                drawCounts[Slots[Kind][Face]] = listCounts[lists[Kind][Face]];
             }
         }
     }

@@ -159,6 +159,8 @@ private:
     // Drawing's steps: the instances each visual gets on each face, each row's place in its list
     // and its shape; then those lists opened in the components, then written straight into them.
     void CountAndShapeInstances(int32 numDrawn);
+    // Each slot's count from the count of its kinds' list.
+    void SetDrawCounts(const uint8 (&lists)[3][NumCubeSides], const int32* listCounts);
     void OpenInstanceLists();
     void WriteInstances(int32 numDrawn);
     // Each kind's slot of the drawing lists on each face; INDEX_NONE for a kind not drawn.
