@@ -114,7 +114,7 @@ public:
     float sweetHeight = 30.f;
 
     // Per visual and face (visual x NumCubeSides + face): this tick's instance count, and where
-    // its next transform goes in the component (null: not drawn, as on the hidden face).
+    // its list starts in the component (null: not drawn, as on the hidden face).
     TArray<int32> drawCounts;
     TArray<FInstancedStaticMeshInstanceData*> drawTargets;
     // Per drawn row, sized at the cap once: the list it goes to (kind x NumCubeSides + face of the
