@@ -1,8 +1,12 @@
 #include "PickupTestFixture.h"
 
+#include "Core/RandomStream.h"
 #include "GameFramework/InstancedStaticMeshComponent.h"
 #include "Render/EngineAssets.h"
 #include "Render/Material.h"
+
+#include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -16,6 +20,90 @@ protected:
         FTransform Transform;
         EXPECT_TRUE(Component->GetInstanceTransform(Index, Transform));
         return Transform;
+    }
+};
+
+// The drawing as it was first written, one pickup at a time, kept to check the packed one
+// against: per slot (visual x NumCubeSides + face), every instance in row order.
+TArray<TArray<FTransform>> ReferenceInstances(const UPickupSubsystem& Pickups)
+{
+    TArray<TArray<FTransform>> Lists;
+    Lists.SetNum(Pickups.renderer.visualMeshes.Num() * NumCubeSides);
+    float BobSin = 0.f;
+    float BobCos = 1.f;
+    FMath::SinCos(&BobSin, &BobCos, std::fmod(Pickups.animTime * 4.f, UE_TWO_PI));
+    float SpinSin[3];
+    float SpinCos[3];
+    const float Spins[3] = {120.f, 360.f, 90.f};
+    for (int32 Kind = 0; Kind < 3; ++Kind)
+    {
+        FMath::SinCos(&SpinSin[Kind], &SpinCos[Kind], FMath::DegreesToRadians(std::fmod(Spins[Kind] * Pickups.animTime, 360.f)) * 0.5f);
+    }
+    const int32 Visuals[3] = {Pickups.sweetVisual, Pickups.coinVisual, Pickups.cakeVisual};
+    for (int32 Index = 0; Index < FMath::Min(Pickups.GetPickupCount(), UPickupSubsystem::MaxPickups); ++Index)
+    {
+        const uint8 Kind = Pickups.pickupKinds[Index];
+        if (Kind >= 3 || Visuals[Kind] == INDEX_NONE)
+        {
+            continue;
+        }
+        float RowBobSin = 0.f;
+        float RowBobCos = 1.f;
+        FMath::SinCos(&RowBobSin, &RowBobCos, float(Index));
+        float YawSin = 0.f;
+        float YawCos = 1.f;
+        FMath::SinCos(&YawSin, &YawCos, FMath::DegreesToRadians(float((37 * Index) % 360)) * 0.5f);
+        const float Height = Pickups.pickupHeights[Index];
+        const float Waves = 6.f * (BobSin * RowBobCos + BobCos * RowBobSin);
+        const float Bob = Height <= 0.f ? Waves : 0.f;
+        const int32 Value = Pickups.pickupValues[Index];
+        const float SweetScale = Value >= 20 ? 1.7f : Value >= 5 ? 1.3f : 1.f;
+        const float CoinScale = Value >= 10 ? 1.5f : Value >= 3 ? 1.2f : 1.f;
+        const float KindScales[3] = {SweetScale * Pickups.sweetScale, CoinScale * Pickups.coinDrawScale, 1.f};
+        const float HalfSin = SpinSin[Kind] * YawCos + SpinCos[Kind] * YawSin;
+        const float HalfCos = SpinCos[Kind] * YawCos - SpinSin[Kind] * YawSin;
+        const FVector2D& Position = Pickups.pickupPositions[Index];
+        Lists[Visuals[Kind] * NumCubeSides + int32(Pickups.pickupFaces[Index])].Add(
+            FTransform(FQuat(0.0, 0.0, HalfSin, HalfCos), FVector(Position.X, Position.Y, double(Height + Pickups.sweetHeight + Bob)),
+                       FVector(KindScales[Kind])));
+    }
+    return Lists;
+}
+
+// Which visuals the kinds have.
+struct FVisualSetup
+{
+    const char* What;
+    bool bCoinVisual;
+    ZE::EMeshShape CakeShape;
+};
+
+void PrintTo(const FVisualSetup& Setup, std::ostream* Out)
+{
+    *Out << Setup.What;
+}
+
+class PickupInstanceWriting : public PickupDrawing, public testing::WithParamInterface<FVisualSetup>
+{
+protected:
+    // Count rows of every kind (and one unknown) on every face, values across the scale steps,
+    // lying (some below the face) or in flight.
+    void FillRandomRows(FRandomStream& Stream, int32 Count)
+    {
+        Pickups->ClearAllPickups();
+        for (int32 Index = 0; Index < Count; ++Index)
+        {
+            const int32 Roll = Stream.RandRange(0, 30);
+            const uint8 Kind = Roll == 0 ? uint8(7) : uint8(Roll % 3);
+            const FFacePoint Point(static_cast<ECubeSide>(Stream.RandRange(0, NumCubeSides - 1)),
+                                   FVector2D(Stream.FRandRange(-3000.0, 3000.0), Stream.FRandRange(-3000.0, 3000.0)));
+            const bool bFlying = Stream.RandRange(0, 3) == 0;
+            const FVector2D Velocity =
+                bFlying ? FVector2D(Stream.FRandRange(-300.0, 300.0), Stream.FRandRange(-300.0, 300.0)) : FVector2D::ZeroVector;
+            Pickups->AddPickup(Kind, Point, Stream.RandRange(-1, 25), Velocity, bFlying ? Stream.FRandRange(-100.f, 600.f) : 0.f);
+            const float RestingHeights[] = {0.f, -0.f, -3.5f};
+            Pickups->pickupHeights.Last() = bFlying ? Stream.FRandRange(0.5f, 200.f) : RestingHeights[Stream.RandRange(0, 2)];
+        }
     }
 };
 } // namespace
@@ -189,3 +277,63 @@ TEST_F(PickupDrawing, FindsTheNearestPickupNotYetAttracted)
         }
     }
 }
+
+TEST_P(PickupInstanceWriting, EveryInstanceMatchesTheRowByRowDrawingBitForBit)
+{
+    const FVisualSetup& Setup = GetParam();
+    SCOPED_TRACE(Setup.What);
+    UStaticMesh* Cylinder = ZE::FEngineAssets::GetBasicShape(ZE::EMeshShape::Cylinder);
+    Pickups->RegisterVisuals(ZE::FEngineAssets::GetBasicShape(ZE::EMeshShape::Sphere), ZE::FEngineAssets::GetDefaultMaterial(),
+                             Setup.bCoinVisual ? Cylinder : nullptr);
+    Pickups->DropCakeSlice(Top(0, 0), 0.1f, ZE::FEngineAssets::GetBasicShape(Setup.CakeShape));
+    Pickups->sweetScale = 1.37f;
+    Pickups->coinDrawScale = 0.83f;
+    Pickups->sweetHeight = 27.5f;
+    FRandomStream Stream(11);
+    // Counts off the four-row groups, so every group and tail length is met; growing and shrinking lists.
+    for (const int32 Count : {1, 7, 38, 1535, 2, 509, 3})
+    {
+        SCOPED_TRACE(testing::Message() << "rows " << Count);
+        FillRandomRows(Stream, Count);
+        Pickups->Tick(Stream.FRandRange(0.005f, 0.05f));
+        const TArray<TArray<FTransform>> Expected = ReferenceInstances(*Pickups);
+        const ECubeSide Hidden = Cube->GetHiddenFace();
+        for (int32 Slot = 0; Slot < Expected.Num(); ++Slot)
+        {
+            const ECubeSide Face = static_cast<ECubeSide>(Slot % NumCubeSides);
+            if (Face == Hidden)
+            {
+                continue;
+            }
+            SCOPED_TRACE(testing::Message() << "slot " << Slot);
+            const UInstancedStaticMeshComponent* Component = ComponentOf(Slot / NumCubeSides, Face);
+            if (!Component)
+            {
+                EXPECT_TRUE(Expected[Slot].IsEmpty());
+                continue;
+            }
+            ASSERT_EQ(Component->GetInstanceCount(), Expected[Slot].Num());
+            int32 Mismatch = INDEX_NONE;
+            for (int32 Index = 0; Index < Expected[Slot].Num() && Mismatch == INDEX_NONE; ++Index)
+            {
+                if (std::memcmp(&Component->PerInstanceSMData[Index].Transform, &Expected[Slot][Index], sizeof(FTransform)) != 0)
+                {
+                    Mismatch = Index;
+                }
+            }
+            if (Mismatch != INDEX_NONE)
+            {
+                const FTransform& Actual = Component->PerInstanceSMData[Mismatch].Transform;
+                const FTransform& Wanted = Expected[Slot][Mismatch];
+                ADD_FAILURE() << "instance " << Mismatch << ": height, scale, half-yaw sine " << Actual.GetLocation().Z << ", "
+                              << Actual.GetScale3D().X << ", " << Actual.GetRotation().Z << " against " << Wanted.GetLocation().Z << ", "
+                              << Wanted.GetScale3D().X << ", " << Wanted.GetRotation().Z;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Visuals, PickupInstanceWriting,
+                         testing::Values(FVisualSetup{"three visuals", true, ZE::EMeshShape::Cone},
+                                         FVisualSetup{"coins without a visual", false, ZE::EMeshShape::Cone},
+                                         FVisualSetup{"slices sharing the coins' visual", true, ZE::EMeshShape::Cylinder}));

@@ -16,6 +16,12 @@
 #include "Player/PlayerStatsComponent.h"
 
 #include <cmath>
+#include <cstddef>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 ZE_BEGIN_REFLECT(UPickupSubsystem, nullptr, CLASS_None)
 ZE_PROPERTY(cubeWorld)
@@ -129,14 +135,210 @@ const FRowPhases& GetRowPhases()
     return Phases;
 }
 
+// A sweet grows from these values, a coin pile from its own.
+constexpr int32 SweetMidValue = 5;
+constexpr int32 SweetBigValue = 20;
+constexpr float SweetMidScale = 1.3f;
+constexpr float SweetBigScale = 1.7f;
+constexpr int32 CoinMidValue = 3;
+constexpr int32 CoinBigValue = 10;
+constexpr float CoinMidScale = 1.2f;
+constexpr float CoinBigScale = 1.5f;
+
 float SweetScaleFor(int32 value)
 {
-    return value >= 20 ? 1.7f : value >= 5 ? 1.3f : 1.f;
+    return value >= SweetBigValue ? SweetBigScale : value >= SweetMidValue ? SweetMidScale : 1.f;
 }
 
 float CoinScaleFor(int32 value)
 {
-    return value >= 10 ? 1.5f : value >= 3 ? 1.2f : 1.f;
+    return value >= CoinBigValue ? CoinBigScale : value >= CoinMidValue ? CoinMidScale : 1.f;
+}
+
+// The drawing lists of every kind on every face, and the one of rows not drawn.
+constexpr int32 NumDrawLists = 3 * NumCubeSides;
+constexpr uint8 NoDrawList = uint8(NumDrawLists);
+
+// This tick's phase of bob and spin (per kind, as half-angle sines and cosines) and the game
+// mode's drawing values, read once.
+struct FDrawPhase
+{
+    FDrawPhase(float animTime, float inSweetScale, float inCoinDrawScale, float inSweetHeight)
+        : sweetScale(inSweetScale), coinDrawScale(inCoinDrawScale), sweetHeight(inSweetHeight)
+    {
+        FMath::SinCos(&bobSin, &bobCos, std::fmod(animTime * BobRate, UE_TWO_PI));
+        const float Spins[3] = {SweetSpin, CoinSpin, CakeSpin};
+        for (int32 Kind = 0; Kind < 3; ++Kind)
+        {
+            FMath::SinCos(&spinSin[Kind], &spinCos[Kind], FMath::DegreesToRadians(std::fmod(Spins[Kind] * animTime, 360.f)) * 0.5f);
+        }
+    }
+
+    float bobSin = 0.f;
+    float bobCos = 1.f;
+    float spinSin[3] = {};
+    float spinCos[3] = {};
+    float sweetScale = 1.f;
+    float coinDrawScale = 1.f;
+    float sweetHeight = 0.f;
+};
+
+// The rows a shape is made of.
+struct FShapeRows
+{
+    const FRowPhases& phases;
+    const uint8* kinds;
+    const float* heights;
+    const int32* values;
+};
+
+int32 SpinOf(uint8 kind)
+{
+    return kind == UPickupSubsystem::KindCoin ? 1 : kind == UPickupSubsystem::KindCakeSlice ? 2 : 0;
+}
+
+FPickupInstanceShape ShapeRow(const FDrawPhase& phase, const FShapeRows& rows, int32 index)
+{
+    const FRowPhases& Phases = rows.phases;
+    const uint8 Kind = rows.kinds[index];
+    const float Height = rows.heights[index];
+    const int32 Value = rows.values[index];
+    const float Waves = BobAmplitude * (phase.bobSin * Phases.bobCos[index] + phase.bobCos * Phases.bobSin[index]);
+    const float Bob = Height <= 0.f ? Waves : 0.f;
+    const float Scale = Kind == UPickupSubsystem::KindCoin        ? CoinScaleFor(Value) * phase.coinDrawScale
+                        : Kind == UPickupSubsystem::KindCakeSlice ? 1.f
+                                                                  : SweetScaleFor(Value) * phase.sweetScale;
+    const float SpinSin = phase.spinSin[SpinOf(Kind)];
+    const float SpinCos = phase.spinCos[SpinOf(Kind)];
+    FPickupInstanceShape Shape;
+    Shape.halfYawSin = SpinSin * Phases.halfYawCos[index] + SpinCos * Phases.halfYawSin[index];
+    Shape.halfYawCos = SpinCos * Phases.halfYawCos[index] - SpinSin * Phases.halfYawSin[index];
+    Shape.height = Height + phase.sweetHeight + Bob;
+    Shape.scale = Scale;
+    return Shape;
+}
+
+#if defined(__SSE2__)
+// Kinds lie mixed in the rows, so four rows at a time work out every kind's values in the
+// same single-precision steps as ShapeRow and pick theirs per lane with compare masks. The
+// picks are bitwise, so a lane keeps the exact bits of what it takes: kinds exclude each other,
+// and a big value is a mid one too.
+__m128 PickByKind(__m128 isCoin, __m128 isCake, __m128 sweet, __m128 coin, __m128 cake)
+{
+    return _mm_xor_ps(_mm_xor_ps(sweet, _mm_and_ps(isCoin, _mm_xor_ps(coin, sweet))), _mm_and_ps(isCake, _mm_xor_ps(cake, sweet)));
+}
+
+__m128 LaneScales(__m128i values, int32 midValue, int32 bigValue, float midScale, float bigScale, float drawScale)
+{
+    const __m128 IsMid = _mm_castsi128_ps(_mm_cmpgt_epi32(values, _mm_set1_epi32(midValue - 1)));
+    const __m128 IsBig = _mm_castsi128_ps(_mm_cmpgt_epi32(values, _mm_set1_epi32(bigValue - 1)));
+    const __m128 One = _mm_set1_ps(1.f);
+    const __m128 Mid = _mm_set1_ps(midScale);
+    const __m128 Factor =
+        _mm_xor_ps(_mm_xor_ps(One, _mm_and_ps(IsMid, _mm_xor_ps(Mid, One))), _mm_and_ps(IsBig, _mm_xor_ps(_mm_set1_ps(bigScale), Mid)));
+    return _mm_mul_ps(Factor, _mm_set1_ps(drawScale));
+}
+
+void ShapeFourRows(const FDrawPhase& phase, const FShapeRows& rows, int32 index, FPickupInstanceShape* out)
+{
+    const FRowPhases& Phases = rows.phases;
+    int32 PackedKinds;
+    std::memcpy(&PackedKinds, rows.kinds + index, sizeof(PackedKinds));
+    const __m128i Zero = _mm_setzero_si128();
+    const __m128i Kinds = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(PackedKinds), Zero), Zero);
+    const __m128 IsCoin = _mm_castsi128_ps(_mm_cmpeq_epi32(Kinds, _mm_set1_epi32(UPickupSubsystem::KindCoin)));
+    const __m128 IsCake = _mm_castsi128_ps(_mm_cmpeq_epi32(Kinds, _mm_set1_epi32(UPickupSubsystem::KindCakeSlice)));
+
+    const __m128 Height = _mm_loadu_ps(rows.heights + index);
+    const __m128 Waves =
+        _mm_mul_ps(_mm_set1_ps(BobAmplitude), _mm_add_ps(_mm_mul_ps(_mm_set1_ps(phase.bobSin), _mm_loadu_ps(Phases.bobCos + index)),
+                                                         _mm_mul_ps(_mm_set1_ps(phase.bobCos), _mm_loadu_ps(Phases.bobSin + index))));
+    const __m128 Bob = _mm_and_ps(_mm_cmple_ps(Height, _mm_setzero_ps()), Waves);
+    __m128 Lifted = _mm_add_ps(_mm_add_ps(Height, _mm_set1_ps(phase.sweetHeight)), Bob);
+
+    const __m128i Values = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows.values + index));
+    const __m128 SweetScales = LaneScales(Values, SweetMidValue, SweetBigValue, SweetMidScale, SweetBigScale, phase.sweetScale);
+    const __m128 CoinScales = LaneScales(Values, CoinMidValue, CoinBigValue, CoinMidScale, CoinBigScale, phase.coinDrawScale);
+    __m128 Scale = PickByKind(IsCoin, IsCake, SweetScales, CoinScales, _mm_set1_ps(1.f));
+
+    const __m128 SpinSin =
+        PickByKind(IsCoin, IsCake, _mm_set1_ps(phase.spinSin[0]), _mm_set1_ps(phase.spinSin[1]), _mm_set1_ps(phase.spinSin[2]));
+    const __m128 SpinCos =
+        PickByKind(IsCoin, IsCake, _mm_set1_ps(phase.spinCos[0]), _mm_set1_ps(phase.spinCos[1]), _mm_set1_ps(phase.spinCos[2]));
+    const __m128 YawSin = _mm_loadu_ps(Phases.halfYawSin + index);
+    const __m128 YawCos = _mm_loadu_ps(Phases.halfYawCos + index);
+    __m128 HalfSin = _mm_add_ps(_mm_mul_ps(SpinSin, YawCos), _mm_mul_ps(SpinCos, YawSin));
+    __m128 HalfCos = _mm_sub_ps(_mm_mul_ps(SpinCos, YawCos), _mm_mul_ps(SpinSin, YawSin));
+
+    // Lanes are rows; a shape is a row.
+    _MM_TRANSPOSE4_PS(HalfSin, HalfCos, Lifted, Scale);
+    static_assert(sizeof(FPickupInstanceShape) == 4 * sizeof(float));
+    float* Out = &out[index].halfYawSin;
+    _mm_storeu_ps(Out, HalfSin);
+    _mm_storeu_ps(Out + 4, HalfCos);
+    _mm_storeu_ps(Out + 8, Lifted);
+    _mm_storeu_ps(Out + 12, Scale);
+}
+#endif
+
+// Each row's list: its kind's lead list on its face, none for a kind not drawn.
+void FindRowLists(const uint8 (&lists)[3][NumCubeSides], const uint8* kinds, const ECubeSide* faces, int32 numDrawn, uint8* out)
+{
+    int32 Index = 0;
+#if defined(__SSE2__)
+    // Sixteen rows at a time, as a kind's lists on the faces follow each other: the first one
+    // of the row's kind plus its face, where the kind is drawn.
+    __m128i KindFirsts[3];
+    __m128i KindsDrawn[3];
+    for (int32 Kind = 0; Kind < 3; ++Kind)
+    {
+        const bool bDrawn = lists[Kind][0] != NoDrawList;
+        KindFirsts[Kind] = _mm_set1_epi8(char(bDrawn ? lists[Kind][0] : 0));
+        KindsDrawn[Kind] = _mm_set1_epi8(char(bDrawn ? 0xFF : 0));
+    }
+    for (; Index + 16 <= numDrawn; Index += 16)
+    {
+        const __m128i Kinds = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kinds + Index));
+        __m128i First = _mm_setzero_si128();
+        __m128i Drawn = _mm_setzero_si128();
+        for (int32 Kind = 0; Kind < 3; ++Kind)
+        {
+            const __m128i IsKind = _mm_cmpeq_epi8(Kinds, _mm_set1_epi8(char(Kind)));
+            First = _mm_or_si128(First, _mm_and_si128(IsKind, KindFirsts[Kind]));
+            Drawn = _mm_or_si128(Drawn, _mm_and_si128(IsKind, KindsDrawn[Kind]));
+        }
+        const __m128i OnFace = _mm_add_epi8(First, _mm_loadu_si128(reinterpret_cast<const __m128i*>(faces + Index)));
+        const __m128i List = _mm_or_si128(_mm_and_si128(Drawn, OnFace), _mm_andnot_si128(Drawn, _mm_set1_epi8(char(NoDrawList))));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + Index), List);
+    }
+#endif
+    for (; Index < numDrawn; ++Index)
+    {
+        const uint8 Kind = kinds[Index];
+        out[Index] = Kind < 3 ? lists[Kind][uint8(faces[Index])] : NoDrawList;
+    }
+}
+
+// An instance's transform from its shape and position.
+void WriteInstance(FInstancedStaticMeshInstanceData& out, const FPickupInstanceShape& shape, const FVector2D& position)
+{
+#if defined(__SSE2__)
+    // In pairs of doubles, straight from the shape's floats: the turn's zero x and y, its sine and
+    // cosine, the position, the height and scale, the scale again.
+    static_assert(sizeof(FTransform) == 10 * sizeof(double) && offsetof(FTransform, Translation) == 4 * sizeof(double) &&
+                  offsetof(FTransform, Scale3D) == 7 * sizeof(double));
+    double* Out = &out.Transform.Rotation.X;
+    const __m128 Shape = _mm_loadu_ps(&shape.halfYawSin);
+    const __m128d HeightAndScale = _mm_cvtps_pd(_mm_movehl_ps(Shape, Shape));
+    _mm_storeu_pd(Out, _mm_setzero_pd());
+    _mm_storeu_pd(Out + 2, _mm_cvtps_pd(Shape));
+    _mm_storeu_pd(Out + 4, _mm_loadu_pd(&position.X));
+    _mm_storeu_pd(Out + 6, HeightAndScale);
+    _mm_storeu_pd(Out + 8, _mm_unpackhi_pd(HeightAndScale, HeightAndScale));
+#else
+    out.Transform = FTransform(FQuat(0.0, 0.0, shape.halfYawSin, shape.halfYawCos), FVector(position.X, position.Y, double(shape.height)),
+                               FVector(shape.scale));
+#endif
 }
 } // namespace
 
@@ -167,6 +369,9 @@ void UPickupSubsystem::Initialize(FSubsystemCollectionBase& Collection)
     pickupValues.Reserve(MaxPickups);
     pickupKinds.Reserve(MaxPickups);
     pickupFaces.Reserve(MaxPickups);
+    drawLists.SetNum(MaxPickups);
+    drawPlaces.SetNum(MaxPickups);
+    drawShapes.SetNum(MaxPickups);
 }
 
 void UPickupSubsystem::OnWorldBeginPlay(UWorld& InWorld)
@@ -587,6 +792,24 @@ void UPickupSubsystem::GetDrawSlots(int32 (&outSlots)[3][NumCubeSides]) const
     }
 }
 
+void UPickupSubsystem::GetDrawLists(uint8 (&outLists)[3][NumCubeSides]) const
+{
+    for (uint8 Kind = 0; Kind < 3; ++Kind)
+    {
+        const int32 Visual = GetVisualOf(Kind);
+        // The first kind of the visual leads its lists.
+        uint8 Lead = 0;
+        while (GetVisualOf(Lead) != Visual)
+        {
+            ++Lead;
+        }
+        for (int32 Face = 0; Face < NumCubeSides; ++Face)
+        {
+            outLists[Kind][Face] = Visual == INDEX_NONE ? NoDrawList : uint8(Lead * NumCubeSides + Face);
+        }
+    }
+}
+
 void UPickupSubsystem::DrawPickups()
 {
     // Without a visual there is nothing to draw and no component to empty.
@@ -596,7 +819,7 @@ void UPickupSubsystem::DrawPickups()
     }
     // The phase table covers the cap; rows appended past it by hand are not drawn.
     const int32 NumDrawn = FMath::Min(pickupKinds.Num(), MaxPickups);
-    CountInstances(NumDrawn);
+    CountAndShapeInstances(NumDrawn);
     OpenInstanceLists();
     WriteInstances(NumDrawn);
     for (int32 Slot = 0; Slot < drawCounts.Num(); ++Slot)
@@ -608,7 +831,41 @@ void UPickupSubsystem::DrawPickups()
     }
 }
 
-void UPickupSubsystem::CountInstances(int32 numDrawn)
+void UPickupSubsystem::CountAndShapeInstances(int32 numDrawn)
+{
+    uint8 Lists[3][NumCubeSides];
+    GetDrawLists(Lists);
+    // Counted on the stack, where the row stores cannot reach; rows not drawn count in the spare.
+    int32 ListCounts[NumDrawLists + 1] = {};
+    uint8* RowLists = drawLists.GetData();
+    uint16* RowPlaces = drawPlaces.GetData();
+    const uint8* Kinds = pickupKinds.GetData();
+    const ECubeSide* Faces = pickupFaces.GetData();
+    FindRowLists(Lists, Kinds, Faces, numDrawn, RowLists);
+    auto PlaceRow = [&](int32 Index) { RowPlaces[Index] = uint16(ListCounts[RowLists[Index]]++); };
+    const FDrawPhase Phase(animTime, sweetScale, coinDrawScale, sweetHeight);
+    const FShapeRows Rows{GetRowPhases(), Kinds, pickupHeights.GetData(), pickupValues.GetData()};
+    FPickupInstanceShape* Shapes = drawShapes.GetData();
+    int32 Index = 0;
+#if defined(__SSE2__)
+    for (; Index + 4 <= numDrawn; Index += 4)
+    {
+        ShapeFourRows(Phase, Rows, Index, Shapes);
+        PlaceRow(Index);
+        PlaceRow(Index + 1);
+        PlaceRow(Index + 2);
+        PlaceRow(Index + 3);
+    }
+#endif
+    for (; Index < numDrawn; ++Index)
+    {
+        Shapes[Index] = ShapeRow(Phase, Rows, Index);
+        PlaceRow(Index);
+    }
+    SetDrawCounts(Lists, ListCounts);
+}
+
+void UPickupSubsystem::SetDrawCounts(const uint8 (&lists)[3][NumCubeSides], const int32* listCounts)
 {
     drawCounts.SetNum(renderer.visualMeshes.Num() * NumCubeSides);
     for (int32& Count : drawCounts)
@@ -617,17 +874,14 @@ void UPickupSubsystem::CountInstances(int32 numDrawn)
     }
     int32 Slots[3][NumCubeSides];
     GetDrawSlots(Slots);
-    // Raw pointers: the byte rows could alias the counts, which would reload them every row.
-    int32* Counts = drawCounts.GetData();
-    const uint8* Kinds = pickupKinds.GetData();
-    const ECubeSide* Faces = pickupFaces.GetData();
-    for (int32 Index = 0; Index < numDrawn; ++Index)
+    for (int32 Kind = 0; Kind < 3; ++Kind)
     {
-        const uint8 Kind = Kinds[Index];
-        const int32 Slot = Kind < 3 ? Slots[Kind][uint8(Faces[Index])] : INDEX_NONE;
-        if (Slot != INDEX_NONE)
+        for (int32 Face = 0; Face < NumCubeSides; ++Face)
         {
-            ++Counts[Slot];
+            if (Slots[Kind][Face] != INDEX_NONE)
+            {
+                drawCounts[Slots[Kind][Face]] = listCounts[lists[Kind][Face]];
+            }
         }
     }
 }
@@ -660,44 +914,33 @@ void UPickupSubsystem::OpenInstanceLists()
 
 void UPickupSubsystem::WriteInstances(int32 numDrawn)
 {
-    const FRowPhases& Phases = GetRowPhases();
-    float BobSin = 0.f;
-    float BobCos = 1.f;
-    FMath::SinCos(&BobSin, &BobCos, std::fmod(animTime * BobRate, UE_TWO_PI));
-    float SpinSin[3];
-    float SpinCos[3];
-    const float Spins[3] = {SweetSpin, CoinSpin, CakeSpin};
-    for (int32 Kind = 0; Kind < 3; ++Kind)
-    {
-        FMath::SinCos(&SpinSin[Kind], &SpinCos[Kind], FMath::DegreesToRadians(std::fmod(Spins[Kind] * animTime, 360.f)) * 0.5f);
-    }
+    // Each list's start, null where it is not written (the hidden face, the none list).
+    FInstancedStaticMeshInstanceData* ListStarts[NumDrawLists + 1] = {};
+    uint8 Lists[3][NumCubeSides];
+    GetDrawLists(Lists);
     int32 Slots[3][NumCubeSides];
     GetDrawSlots(Slots);
-    FInstancedStaticMeshInstanceData** Targets = drawTargets.GetData();
-    const uint8* Kinds = pickupKinds.GetData();
-    const ECubeSide* Faces = pickupFaces.GetData();
-    const float* Heights = pickupHeights.GetData();
-    const int32* Values = pickupValues.GetData();
+    for (int32 Kind = 0; Kind < 3; ++Kind)
+    {
+        for (int32 Face = 0; Face < NumCubeSides; ++Face)
+        {
+            if (Slots[Kind][Face] != INDEX_NONE)
+            {
+                ListStarts[Lists[Kind][Face]] = drawTargets[Slots[Kind][Face]];
+            }
+        }
+    }
+    const uint8* RowLists = drawLists.GetData();
+    const uint16* RowPlaces = drawPlaces.GetData();
+    const FPickupInstanceShape* Shapes = drawShapes.GetData();
     const FVector2D* Positions = pickupPositions.GetData();
     for (int32 Index = 0; Index < numDrawn; ++Index)
     {
-        const uint8 Kind = Kinds[Index];
-        const int32 Slot = Kind < 3 ? Slots[Kind][uint8(Faces[Index])] : INDEX_NONE;
-        if (Slot == INDEX_NONE || !Targets[Slot])
+        FInstancedStaticMeshInstanceData* Start = ListStarts[RowLists[Index]];
+        if (!Start)
         {
             continue;
         }
-        // Kinds lie mixed in the rows, so both scales and the bob are computed and picked without
-        // a branch on them.
-        const float Height = Heights[Index];
-        const float Waves = BobAmplitude * (BobSin * Phases.bobCos[Index] + BobCos * Phases.bobSin[Index]);
-        const float Bob = Height <= 0.f ? Waves : 0.f;
-        const float KindScales[3] = {SweetScaleFor(Values[Index]) * sweetScale, CoinScaleFor(Values[Index]) * coinDrawScale, 1.f};
-        const float Scale = KindScales[Kind];
-        const float HalfSin = SpinSin[Kind] * Phases.halfYawCos[Index] + SpinCos[Kind] * Phases.halfYawSin[Index];
-        const float HalfCos = SpinCos[Kind] * Phases.halfYawCos[Index] - SpinSin[Kind] * Phases.halfYawSin[Index];
-        const FVector2D& Position = Positions[Index];
-        (Targets[Slot]++)->Transform = FTransform(FQuat(0.0, 0.0, HalfSin, HalfCos),
-                                                  FVector(Position.X, Position.Y, double(Height + sweetHeight + Bob)), FVector(Scale));
+        WriteInstance(Start[RowPlaces[Index]], Shapes[Index], Positions[Index]);
     }
 }

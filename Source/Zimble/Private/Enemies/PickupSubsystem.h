@@ -26,6 +26,16 @@ class UStaticMesh;
 
 DECLARE_MULTICAST_DELEGATE_OneParam(FOnPickupsCollected, int32 /*amount*/);
 
+// One drawn pickup's instance as floats, worked out before its list is open: the half-yaw sine
+// and cosine of its turn, its height with the bob, and its uniform scale.
+struct FPickupInstanceShape
+{
+    float halfYawSin = 0.f;
+    float halfYawCos = 1.f;
+    float height = 0.f;
+    float scale = 1.f;
+};
+
 UCLASS()
 class UPickupSubsystem : public UTickableWorldSubsystem
 {
@@ -104,9 +114,14 @@ public:
     float sweetHeight = 30.f;
 
     // Per visual and face (visual x NumCubeSides + face): this tick's instance count, and where
-    // its next transform goes in the component (null: not drawn, as on the hidden face).
+    // its list starts in the component (null: not drawn, as on the hidden face).
     TArray<int32> drawCounts;
     TArray<FInstancedStaticMeshInstanceData*> drawTargets;
+    // Per drawn row, sized at the cap once: the list it goes to (kind x NumCubeSides + face of the
+    // first kind sharing its visual; 3 x NumCubeSides: none), its place in that list and its shape.
+    TArray<uint8> drawLists;
+    TArray<uint16> drawPlaces;
+    TArray<FPickupInstanceShape> drawShapes;
 
     // ---- Collection ----
     TWeakObjectPtr<UPlayerStatsComponent> playerStats;
@@ -141,13 +156,18 @@ private:
     void PayCake(int32 thousandths);
     void PayCoins(int32 amount);
     void DrawPickups();
-    // Drawing's steps: the instances each visual gets on each face, then those lists opened in
-    // the components, then written straight into them.
-    void CountInstances(int32 numDrawn);
+    // Drawing's steps: the instances each visual gets on each face, each row's place in its list
+    // and its shape; then those lists opened in the components, then written straight into them.
+    void CountAndShapeInstances(int32 numDrawn);
+    // Each slot's count from the count of its kinds' list.
+    void SetDrawCounts(const uint8 (&lists)[3][NumCubeSides], const int32* listCounts);
     void OpenInstanceLists();
     void WriteInstances(int32 numDrawn);
     // Each kind's slot of the drawing lists on each face; INDEX_NONE for a kind not drawn.
     void GetDrawSlots(int32 (&outSlots)[3][NumCubeSides]) const;
+    // Each kind's list on each face, shared by the kinds of one visual; the none list for a kind
+    // not drawn.
+    void GetDrawLists(uint8 (&outLists)[3][NumCubeSides]) const;
 
     // The magnet radius of the hero's stats, 250 without them.
     float GetMagnetRadius();
