@@ -143,6 +143,11 @@ void FAudioDevice::ClassValues(const USoundClass* SoundClass, float& OutVolume, 
         OutVolume *= Class->Properties.Volume;
         OutPitch *= Class->Properties.Pitch;
     }
+    const USoundMix* Base = BaseSoundMix.Get();
+    if (!Base && PushedMixes.IsEmpty())
+    {
+        return;
+    }
 
     auto Apply = [&](const USoundClass* Target, float Volume, float Pitch, bool bApplyToChildren)
     {
@@ -152,27 +157,38 @@ void FAudioDevice::ClassValues(const USoundClass* SoundClass, float& OutVolume, 
             OutPitch *= Pitch;
         }
     };
+    // Each override's mix and class resolved once, not once per adjuster of every mix.
+    struct FResolvedOverride
+    {
+        const USoundMix* Mix;
+        const USoundClass* Class;
+        const FSoundMixClassOverride* Override;
+    };
+    TArray<FResolvedOverride, TInlineAllocator<16>> Overrides;
+    for (const FSoundMixClassOverride& Override : ClassOverrides)
+    {
+        Overrides.Add(FResolvedOverride{Override.Mix.Get(), Override.SoundClass.Get(), &Override});
+    }
     auto ApplyMix = [&](const USoundMix* Mix)
     {
         for (const FSoundClassAdjuster& Adjuster : Mix->SoundClassEffects)
         {
-            const bool bOverridden = ClassOverrides.ContainsByPredicate(
-                [&](const FSoundMixClassOverride& O) { return O.Mix.Get() == Mix && O.SoundClass.Get() == Adjuster.SoundClassObject; });
+            const bool bOverridden = Overrides.ContainsByPredicate([&](const FResolvedOverride& O)
+                                                                   { return O.Mix == Mix && O.Class == Adjuster.SoundClassObject.Get(); });
             if (!bOverridden)
             {
                 Apply(Adjuster.SoundClassObject, Adjuster.VolumeAdjuster, Adjuster.PitchAdjuster, Adjuster.bApplyToChildren);
             }
         }
-        for (const FSoundMixClassOverride& Override : ClassOverrides)
+        for (const FResolvedOverride& Resolved : Overrides)
         {
-            if (Override.Mix.Get() == Mix)
+            if (Resolved.Mix == Mix)
             {
-                Apply(Override.SoundClass.Get(), Override.Volume, Override.Pitch, Override.bApplyToChildren);
+                Apply(Resolved.Class, Resolved.Override->Volume, Resolved.Override->Pitch, Resolved.Override->bApplyToChildren);
             }
         }
     };
 
-    const USoundMix* Base = BaseSoundMix.Get();
     if (Base)
     {
         ApplyMix(Base);
@@ -248,9 +264,14 @@ void FAudioDevice::ReserveRecords()
     ActiveVoices.Reserve(ReservedActiveVoices);
 }
 
-FAudioVoice& FAudioDevice::StartVoice(FAudioVoice&& NewVoice)
+FAudioVoice& FAudioDevice::AddVoice()
 {
     ReserveRecords();
+    return ActiveVoices.AddDefaulted_GetRef();
+}
+
+void FAudioDevice::StartVoice(FAudioVoice& NewVoice)
+{
     NewVoice.Id = NextVoiceId++;
     NewVoice.StartTime = FPlatformTime::Seconds();
     NewVoice.StartFrame = GFrameCounter;
@@ -274,10 +295,9 @@ FAudioVoice& FAudioDevice::StartVoice(FAudioVoice&& NewVoice)
     Record.StartPosition = NewVoice.StartPosition;
     Record.FadeInDuration = NewVoice.Fade == EAudioVoiceFade::In ? NewVoice.FadeDuration : 0.f;
     Record.VolumeMultiplier = NewVoice.VolumeMultiplier;
-    Record.PitchMultiplier = NewVoice.Component.IsValid() ? NewVoice.Component->PitchMultiplier : NewVoice.PlayPitchMultiplier;
+    const UAudioComponent* Component = NewVoice.Component.Get();
+    Record.PitchMultiplier = Component ? Component->PitchMultiplier : NewVoice.PlayPitchMultiplier;
     TrimOldest(StartHistory, MaxStartRecords);
-
-    return ActiveVoices.Add_GetRef(MoveTemp(NewVoice));
 }
 
 void FAudioDevice::EndVoice(int32 ActiveIndex, EAudioVoiceState EndState, bool bNotify)
@@ -305,17 +325,19 @@ uint64 FAudioDevice::ZE_PlayComponent(UAudioComponent& Component, float StartTim
         return 0;
     }
     // A replaced voice is a restart, not an end: no finished delegates for it.
-    const uint64 OldId = Component.VoiceId;
-    const int32 OldIndex = ActiveVoices.IndexOfByPredicate([OldId](const FAudioVoice& Voice) { return Voice.Id == OldId; });
-    if (OldId != 0 && OldIndex != INDEX_NONE)
+    if (const uint64 OldId = Component.VoiceId; OldId != 0)
     {
-        EndVoice(OldIndex, EAudioVoiceState::Stopped, false);
+        const int32 OldIndex = ActiveVoices.IndexOfByPredicate([OldId](const FAudioVoice& Voice) { return Voice.Id == OldId; });
+        if (OldIndex != INDEX_NONE)
+        {
+            EndVoice(OldIndex, EAudioVoiceState::Stopped, false);
+        }
     }
 
-    FAudioVoice Voice;
+    FAudioVoice& Voice = AddVoice();
     Voice.Component = &Component;
     Voice.Sound = Sound;
-    Voice.SoundPath = FKeptPathName::Of(*Sound);
+    Voice.SoundPath = Sound->ZE_GetKeptPathName();
     Voice.World = Component.GetWorld();
     Voice.bPersistent = Component.GetWorld() == nullptr || Component.bIgnoreForFlushing;
     Voice.StartPosition = FMath::Max(StartTime, 0.f);
@@ -336,9 +358,9 @@ uint64 FAudioDevice::ZE_PlayComponent(UAudioComponent& Component, float StartTim
     {
         Voice.FadeVolume = FadeVolumeLevel;
     }
-    const FAudioVoice& Started = StartVoice(MoveTemp(Voice));
-    Component.VoiceId = Started.Id;
-    return Started.Id;
+    StartVoice(Voice);
+    Component.VoiceId = Voice.Id;
+    return Voice.Id;
 }
 
 uint64 FAudioDevice::ZE_PlayFireAndForget(UWorld* World, USoundBase* Sound, const FFireAndForgetPlay& Play)
@@ -347,9 +369,9 @@ uint64 FAudioDevice::ZE_PlayFireAndForget(UWorld* World, USoundBase* Sound, cons
     {
         return 0;
     }
-    FAudioVoice Voice;
+    FAudioVoice& Voice = AddVoice();
     Voice.Sound = Sound;
-    Voice.SoundPath = FKeptPathName::Of(*Sound);
+    Voice.SoundPath = Sound->ZE_GetKeptPathName();
     Voice.SoundClass = Sound->GetSoundClass();
     Voice.World = World;
     Voice.bUISound = Play.bUISound;
@@ -368,7 +390,8 @@ uint64 FAudioDevice::ZE_PlayFireAndForget(UWorld* World, USoundBase* Sound, cons
     {
         Voice.StartPosition = WrapPosition(Voice.StartPosition, Sound->ZE_GetPassDuration());
     }
-    return StartVoice(MoveTemp(Voice)).Id;
+    StartVoice(Voice);
+    return Voice.Id;
 }
 
 void FAudioDevice::ZE_StopComponent(UAudioComponent& Component)

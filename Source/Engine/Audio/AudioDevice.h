@@ -217,7 +217,9 @@ private:
     ZE::FAudioVoice* FindActive(uint64 VoiceId);
     // The records' full size up front, so a long run never grows them.
     void ReserveRecords();
-    ZE::FAudioVoice& StartVoice(ZE::FAudioVoice&& Voice);
+    // A blank voice at the end of the active list, filled in place by the play before StartVoice.
+    ZE::FAudioVoice& AddVoice();
+    void StartVoice(ZE::FAudioVoice& Voice);
     void EndVoice(int32 ActiveIndex, ZE::EAudioVoiceState EndState, bool bNotify);
     void RefreshVoice(ZE::FAudioVoice& Voice);
     void UpdateListener();
