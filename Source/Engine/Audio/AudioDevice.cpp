@@ -10,6 +10,7 @@
 #include "GameFramework/GameInstance.h"
 #include "GameFramework/PlayerController.h"
 #include "GameFramework/World.h"
+#include "UObject/GarbageCollection.h"
 
 #include <cmath>
 
@@ -68,11 +69,13 @@ FAudioDevice* ZE::GetMainAudioDevice()
 
 void FAudioDevice::SetBaseSoundMix(USoundMix* NewMix)
 {
+    ++MixGeneration;
     BaseSoundMix = NewMix;
 }
 
 void FAudioDevice::PushSoundMixModifier(USoundMix* SoundMix, bool /*bIsPassive*/)
 {
+    ++MixGeneration;
     if (!SoundMix)
     {
         return;
@@ -90,6 +93,7 @@ void FAudioDevice::PushSoundMixModifier(USoundMix* SoundMix, bool /*bIsPassive*/
 
 void FAudioDevice::PopSoundMixModifier(USoundMix* SoundMix, bool /*bIsPassive*/)
 {
+    ++MixGeneration;
     const int32 Index = PushedMixes.IndexOfByPredicate([SoundMix](const FPushedSoundMix& Pushed) { return Pushed.Mix.Get() == SoundMix; });
     if (SoundMix && Index != INDEX_NONE && --PushedMixes[Index].Count <= 0)
     {
@@ -99,6 +103,7 @@ void FAudioDevice::PopSoundMixModifier(USoundMix* SoundMix, bool /*bIsPassive*/)
 
 void FAudioDevice::ClearSoundMixModifiers()
 {
+    ++MixGeneration;
     PushedMixes.Reset();
 }
 
@@ -109,6 +114,7 @@ void FAudioDevice::SetSoundMixClassOverride(USoundMix* InSoundMix, USoundClass* 
     {
         return;
     }
+    ++MixGeneration;
     FSoundMixClassOverride* Override = ClassOverrides.FindByPredicate(
         [&](const FSoundMixClassOverride& O) { return O.Mix.Get() == InSoundMix && O.SoundClass.Get() == InSoundClass; });
     if (!Override)
@@ -125,28 +131,20 @@ void FAudioDevice::SetSoundMixClassOverride(USoundMix* InSoundMix, USoundClass* 
 
 void FAudioDevice::ClearSoundMixClassOverride(USoundMix* InSoundMix, USoundClass* InSoundClass, float /*FadeOutTime*/)
 {
+    ++MixGeneration;
     ClassOverrides.RemoveAll([&](const FSoundMixClassOverride& O)
                              { return O.Mix.Get() == InSoundMix && O.SoundClass.Get() == InSoundClass; });
 }
 
-void FAudioDevice::ClassValues(const USoundClass* SoundClass, float& OutVolume, float& OutPitch) const
+void FAudioDevice::ComputeClassValues(const USoundClass* SoundClass, float& OutVolume, float& OutPitch) const
 {
     OutVolume = 1.f;
     OutPitch = 1.f;
-    if (!SoundClass)
-    {
-        return;
-    }
     int32 Depth = 0;
     for (const USoundClass* Class = SoundClass; Class && Depth < 64; Class = Class->ParentClass, ++Depth)
     {
         OutVolume *= Class->Properties.Volume;
         OutPitch *= Class->Properties.Pitch;
-    }
-    const USoundMix* Base = BaseSoundMix.Get();
-    if (!Base && PushedMixes.IsEmpty())
-    {
-        return;
     }
 
     auto Apply = [&](const USoundClass* Target, float Volume, float Pitch, bool bApplyToChildren)
@@ -157,38 +155,27 @@ void FAudioDevice::ClassValues(const USoundClass* SoundClass, float& OutVolume, 
             OutPitch *= Pitch;
         }
     };
-    // Each override's mix and class resolved once, not once per adjuster of every mix.
-    struct FResolvedOverride
-    {
-        const USoundMix* Mix;
-        const USoundClass* Class;
-        const FSoundMixClassOverride* Override;
-    };
-    TArray<FResolvedOverride, TInlineAllocator<16>> Overrides;
-    for (const FSoundMixClassOverride& Override : ClassOverrides)
-    {
-        Overrides.Add(FResolvedOverride{Override.Mix.Get(), Override.SoundClass.Get(), &Override});
-    }
     auto ApplyMix = [&](const USoundMix* Mix)
     {
         for (const FSoundClassAdjuster& Adjuster : Mix->SoundClassEffects)
         {
-            const bool bOverridden = Overrides.ContainsByPredicate([&](const FResolvedOverride& O)
-                                                                   { return O.Mix == Mix && O.Class == Adjuster.SoundClassObject.Get(); });
+            const bool bOverridden = ClassOverrides.ContainsByPredicate(
+                [&](const FSoundMixClassOverride& O) { return O.Mix.Get() == Mix && O.SoundClass.Get() == Adjuster.SoundClassObject; });
             if (!bOverridden)
             {
                 Apply(Adjuster.SoundClassObject, Adjuster.VolumeAdjuster, Adjuster.PitchAdjuster, Adjuster.bApplyToChildren);
             }
         }
-        for (const FResolvedOverride& Resolved : Overrides)
+        for (const FSoundMixClassOverride& Override : ClassOverrides)
         {
-            if (Resolved.Mix == Mix)
+            if (Override.Mix.Get() == Mix)
             {
-                Apply(Resolved.Class, Resolved.Override->Volume, Resolved.Override->Pitch, Resolved.Override->bApplyToChildren);
+                Apply(Override.SoundClass.Get(), Override.Volume, Override.Pitch, Override.bApplyToChildren);
             }
         }
     };
 
+    const USoundMix* Base = BaseSoundMix.Get();
     if (Base)
     {
         ApplyMix(Base);
@@ -200,6 +187,136 @@ void FAudioDevice::ClassValues(const USoundClass* SoundClass, float& OutVolume, 
         {
             ApplyMix(Mix);
         }
+    }
+}
+
+bool FAudioDevice::FKeptClassValues::Matches(const USoundClass* SoundClass) const
+{
+    const USoundClass* Class = SoundClass;
+    for (int32 Level = 0; Level < ChainLength; ++Level, Class = Class->ParentClass)
+    {
+        const FKeptClassLevel& Kept = Chain[Level];
+        if (Class != Kept.Class || Class->Properties.Volume != Kept.Volume || Class->Properties.Pitch != Kept.Pitch)
+        {
+            return false;
+        }
+    }
+    return Class == nullptr;
+}
+
+// The mixes in force as ComputeClassValues finds them, each with its adjusters in order.
+void FAudioDevice::TakeMixSnapshot() const
+{
+    KeptMixes.Reset();
+    KeptAdjusters.Reset();
+    auto Keep = [this](const USoundMix* Mix)
+    {
+        KeptMixes.Add(FKeptMix{Mix, KeptAdjusters.Num(), Mix->SoundClassEffects.Num()});
+        for (const FSoundClassAdjuster& Adjuster : Mix->SoundClassEffects)
+        {
+            KeptAdjusters.Add(
+                FKeptAdjuster{Adjuster.SoundClassObject.Get(), Adjuster.VolumeAdjuster, Adjuster.PitchAdjuster, Adjuster.bApplyToChildren});
+        }
+    };
+    const USoundMix* Base = BaseSoundMix.Get();
+    if (Base)
+    {
+        Keep(Base);
+    }
+    for (const FPushedSoundMix& Pushed : PushedMixes)
+    {
+        const USoundMix* Mix = Pushed.Mix.Get();
+        if (Mix && Mix != Base && Pushed.Count > 0)
+        {
+            Keep(Mix);
+        }
+    }
+}
+
+// With the generation and the liveness epoch unchanged the same mixes are in force and alive, so
+// only their adjusters can have been edited.
+bool FAudioDevice::MixesMatchSnapshot() const
+{
+    for (const FKeptMix& Kept : KeptMixes)
+    {
+        const TArray<FSoundClassAdjuster>& Adjusters = Kept.Mix->SoundClassEffects;
+        if (Adjusters.Num() != Kept.Num)
+        {
+            return false;
+        }
+        for (int32 Index = 0; Index < Kept.Num; ++Index)
+        {
+            const FSoundClassAdjuster& Adjuster = Adjusters[Index];
+            const FKeptAdjuster& Was = KeptAdjusters[Kept.First + Index];
+            if (Was.SoundClass != Adjuster.SoundClassObject.Get() || Was.Volume != Adjuster.VolumeAdjuster ||
+                Was.Pitch != Adjuster.PitchAdjuster || Was.bApplyToChildren != Adjuster.bApplyToChildren)
+            {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+void FAudioDevice::ValidateClassValues() const
+{
+    const uint64 Epoch = GetObjectLivenessEpoch();
+    if (KeptGeneration == MixGeneration && KeptLivenessEpoch == Epoch && MixesMatchSnapshot())
+    {
+        return;
+    }
+    KeptClasses.Reset();
+    KeptClasses.Reserve(MaxKeptClasses);
+    TakeMixSnapshot();
+    KeptGeneration = MixGeneration;
+    KeptLivenessEpoch = Epoch;
+}
+
+void FAudioDevice::ClassValues(const USoundClass* SoundClass, float& OutVolume, float& OutPitch) const
+{
+    OutVolume = 1.f;
+    OutPitch = 1.f;
+    if (!SoundClass)
+    {
+        return;
+    }
+    ValidateClassValues();
+    FKeptClassValues* Slot = nullptr;
+    for (FKeptClassValues& Kept : KeptClasses)
+    {
+        if (Kept.ChainLength > 0 && Kept.Chain[0].Class == SoundClass)
+        {
+            if (Kept.Matches(SoundClass))
+            {
+                OutVolume = Kept.Volume;
+                OutPitch = Kept.Pitch;
+                return;
+            }
+            Slot = &Kept;
+            break;
+        }
+    }
+    ComputeClassValues(SoundClass, OutVolume, OutPitch);
+
+    FKeptClassValues Fresh;
+    for (const USoundClass* Class = SoundClass; Class; Class = Class->ParentClass)
+    {
+        // Too deep (or a loop): worked out every time.
+        if (Fresh.ChainLength == MaxKeptChain)
+        {
+            return;
+        }
+        Fresh.Chain[Fresh.ChainLength++] = FKeptClassLevel{Class, Class->Properties.Volume, Class->Properties.Pitch};
+    }
+    Fresh.Volume = OutVolume;
+    Fresh.Pitch = OutPitch;
+    if (Slot)
+    {
+        *Slot = Fresh;
+    }
+    else if (KeptClasses.Num() < MaxKeptClasses)
+    {
+        KeptClasses.Add(Fresh);
     }
 }
 
@@ -647,6 +764,7 @@ void FAudioDevice::ZE_StopWorldVoices(const UWorld* World)
 
 void FAudioDevice::ZE_Reset()
 {
+    ++MixGeneration;
     ActiveVoices.Reset();
     EndedVoices.Reset();
     StartHistory.Reset();

@@ -113,6 +113,7 @@ int32 PurgeOnce()
         if (Object && IsDying(IsDying, Object))
         {
             Object->SetFlags(RF_MirroredGarbage);
+            ++R.LivenessEpoch;
             Dying.push_back(Object);
             DyingSet[I] = 1;
         }
@@ -213,6 +214,11 @@ int32 PurgeGarbage()
         }
     }
     return Total;
+}
+
+uint64 GetObjectLivenessEpoch()
+{
+    return Private::Registry().LivenessEpoch;
 }
 
 int32 GetNumGarbageObjects()

@@ -15,6 +15,9 @@ int32 PurgeGarbage();
 // Objects currently marked as garbage and not yet freed.
 int32 GetNumGarbageObjects();
 int32 GetNumLiveObjects();
+// Changes whenever an object is marked as garbage, unmarked or freed: whatever was resolved from
+// weak pointers at one value still stands while it holds.
+uint64 GetObjectLivenessEpoch();
 } // namespace ZE
 
 #define GARBAGE_COLLECTION_KEEPFLAGS RF_NoFlags

@@ -175,6 +175,7 @@ void RegisterObject(UObject* Object, const FConstructContext& Context)
 void UnregisterObject(UObject* Object)
 {
     FObjectRegistry& R = Registry();
+    ++R.LivenessEpoch;
     RemoveFromNameHash(Object);
     R.IntrinsicGetters.erase(Object);
     R.LiveAddresses.erase(Object);
@@ -438,12 +439,14 @@ void UObject::MarkAsGarbage()
     }
     SetFlags(RF_MirroredGarbage);
     ZE::Private::Registry().bGarbagePending = true;
+    ++ZE::Private::Registry().LivenessEpoch;
     ZE::Private::ForEachChild(this, [](UObject* Child) { Child->MarkAsGarbage(); });
 }
 
 void UObject::ClearGarbage()
 {
     ClearFlags(RF_MirroredGarbage);
+    ++ZE::Private::Registry().LivenessEpoch;
 }
 
 bool UObject::IsValidLowLevel() const

@@ -158,6 +158,7 @@ struct FObjectRegistry
     bool bAllTypesBuilt = false;
     // Set by MarkAsGarbage, so a purge with nothing to do costs nothing.
     bool bGarbagePending = false;
+    uint64 LivenessEpoch = 0;
 };
 
 FObjectRegistry& Registry();
