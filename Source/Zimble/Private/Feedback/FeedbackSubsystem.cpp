@@ -128,17 +128,25 @@ EZMSoundCategory UFeedbackSubsystem::ResolveCategory(EZMSoundCategory category, 
     {
         return category;
     }
+    // A cue's text never changes, so its prefix is read once (the game thread alone plays cues).
+    static TMap<FName, EZMSoundCategory> ByCue;
+    if (const EZMSoundCategory* Known = ByCue.Find(cue))
+    {
+        return *Known;
+    }
     // The interned text, not a copy: a number part never holds the prefix's dot.
     const TCHAR* Name = cue.ZE_GetPlainChars();
+    EZMSoundCategory Resolved = EZMSoundCategory::Effects;
     if (StartsWithIgnoringCase(Name, TEXT("Music.")))
     {
-        return EZMSoundCategory::Music;
+        Resolved = EZMSoundCategory::Music;
     }
-    if (StartsWithIgnoringCase(Name, TEXT("UI.")))
+    else if (StartsWithIgnoringCase(Name, TEXT("UI.")))
     {
-        return EZMSoundCategory::Interface;
+        Resolved = EZMSoundCategory::Interface;
     }
-    return EZMSoundCategory::Effects;
+    ByCue.Add(cue, Resolved);
+    return Resolved;
 }
 
 USoundClass* UFeedbackSubsystem::GetSoundClass(EZMSoundCategory category)
