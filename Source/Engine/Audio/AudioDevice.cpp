@@ -44,6 +44,24 @@ float WrapPosition(float Position, float Pass)
     return Wrapped < 0.f ? Wrapped + Pass : Wrapped;
 }
 
+// The base mix, then each pushed mix still alive and not the base, in push order.
+template <class F> void ForEachMixInForce(const TWeakObjectPtr<USoundMix>& BaseMix, const TArray<FPushedSoundMix>& Pushed, F&& Visit)
+{
+    const USoundMix* Base = BaseMix.Get();
+    if (Base)
+    {
+        Visit(Base);
+    }
+    for (const FPushedSoundMix& Entry : Pushed)
+    {
+        const USoundMix* Mix = Entry.Mix.Get();
+        if (Mix && Mix != Base && Entry.Count > 0)
+        {
+            Visit(Mix);
+        }
+    }
+}
+
 struct FAudioLoopHooks
 {
     FAudioLoopHooks()
@@ -175,19 +193,7 @@ void FAudioDevice::ComputeClassValues(const USoundClass* SoundClass, float& OutV
         }
     };
 
-    const USoundMix* Base = BaseSoundMix.Get();
-    if (Base)
-    {
-        ApplyMix(Base);
-    }
-    for (const FPushedSoundMix& Pushed : PushedMixes)
-    {
-        const USoundMix* Mix = Pushed.Mix.Get();
-        if (Mix && Mix != Base && Pushed.Count > 0)
-        {
-            ApplyMix(Mix);
-        }
-    }
+    ForEachMixInForce(BaseSoundMix, PushedMixes, ApplyMix);
 }
 
 bool FAudioDevice::FKeptClassValues::Matches(const USoundClass* SoundClass) const
@@ -218,19 +224,7 @@ void FAudioDevice::TakeMixSnapshot() const
                 FKeptAdjuster{Adjuster.SoundClassObject.Get(), Adjuster.VolumeAdjuster, Adjuster.PitchAdjuster, Adjuster.bApplyToChildren});
         }
     };
-    const USoundMix* Base = BaseSoundMix.Get();
-    if (Base)
-    {
-        Keep(Base);
-    }
-    for (const FPushedSoundMix& Pushed : PushedMixes)
-    {
-        const USoundMix* Mix = Pushed.Mix.Get();
-        if (Mix && Mix != Base && Pushed.Count > 0)
-        {
-            Keep(Mix);
-        }
-    }
+    ForEachMixInForce(BaseSoundMix, PushedMixes, Keep);
 }
 
 // With the generation and the liveness epoch unchanged the same mixes are in force and alive, so
