@@ -254,6 +254,14 @@ bool FAudioDevice::MixesMatchSnapshot() const
 
 void FAudioDevice::ValidateClassValues() const
 {
+    // Only the lives of mixes and classes matter here, not of the components that come and go.
+    static const bool bWatching = []
+    {
+        WatchObjectLiveness(USoundMix::StaticClass());
+        WatchObjectLiveness(USoundClass::StaticClass());
+        return true;
+    }();
+    (void)bWatching;
     const uint64 Epoch = GetObjectLivenessEpoch();
     if (KeptGeneration == MixGeneration && KeptLivenessEpoch == Epoch && MixesMatchSnapshot())
     {

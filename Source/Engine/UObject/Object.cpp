@@ -172,10 +172,22 @@ void RegisterObject(UObject* Object, const FConstructContext& Context)
     AddToNameHash(Object);
 }
 
+void NoteLivenessChange(const UObject* Object)
+{
+    FObjectRegistry& R = Registry();
+    for (const UClass* Watched : R.WatchedClasses)
+    {
+        if (Object->IsA(Watched))
+        {
+            ++R.LivenessEpoch;
+            return;
+        }
+    }
+}
+
 void UnregisterObject(UObject* Object)
 {
     FObjectRegistry& R = Registry();
-    ++R.LivenessEpoch;
     RemoveFromNameHash(Object);
     R.IntrinsicGetters.erase(Object);
     R.LiveAddresses.erase(Object);
@@ -437,16 +449,19 @@ void UObject::MarkAsGarbage()
     {
         return;
     }
+    ZE::Private::NoteLivenessChange(this);
     SetFlags(RF_MirroredGarbage);
     ZE::Private::Registry().bGarbagePending = true;
-    ++ZE::Private::Registry().LivenessEpoch;
     ZE::Private::ForEachChild(this, [](UObject* Child) { Child->MarkAsGarbage(); });
 }
 
 void UObject::ClearGarbage()
 {
+    if (IsGarbage())
+    {
+        ZE::Private::NoteLivenessChange(this);
+    }
     ClearFlags(RF_MirroredGarbage);
-    ++ZE::Private::Registry().LivenessEpoch;
 }
 
 bool UObject::IsValidLowLevel() const
