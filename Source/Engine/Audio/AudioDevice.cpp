@@ -10,6 +10,7 @@
 #include "GameFramework/GameInstance.h"
 #include "GameFramework/PlayerController.h"
 #include "GameFramework/World.h"
+#include "UObject/GarbageCollection.h"
 
 #include <cmath>
 
@@ -43,6 +44,24 @@ float WrapPosition(float Position, float Pass)
     return Wrapped < 0.f ? Wrapped + Pass : Wrapped;
 }
 
+// The base mix, then each pushed mix still alive and not the base, in push order.
+template <class F> void ForEachMixInForce(const TWeakObjectPtr<USoundMix>& BaseMix, const TArray<FPushedSoundMix>& Pushed, F&& Visit)
+{
+    const USoundMix* Base = BaseMix.Get();
+    if (Base)
+    {
+        Visit(Base);
+    }
+    for (const FPushedSoundMix& Entry : Pushed)
+    {
+        const USoundMix* Mix = Entry.Mix.Get();
+        if (Mix && Mix != Base && Entry.Count > 0)
+        {
+            Visit(Mix);
+        }
+    }
+}
+
 struct FAudioLoopHooks
 {
     FAudioLoopHooks()
@@ -68,11 +87,13 @@ FAudioDevice* ZE::GetMainAudioDevice()
 
 void FAudioDevice::SetBaseSoundMix(USoundMix* NewMix)
 {
+    ++MixGeneration;
     BaseSoundMix = NewMix;
 }
 
 void FAudioDevice::PushSoundMixModifier(USoundMix* SoundMix, bool /*bIsPassive*/)
 {
+    ++MixGeneration;
     if (!SoundMix)
     {
         return;
@@ -90,6 +111,7 @@ void FAudioDevice::PushSoundMixModifier(USoundMix* SoundMix, bool /*bIsPassive*/
 
 void FAudioDevice::PopSoundMixModifier(USoundMix* SoundMix, bool /*bIsPassive*/)
 {
+    ++MixGeneration;
     const int32 Index = PushedMixes.IndexOfByPredicate([SoundMix](const FPushedSoundMix& Pushed) { return Pushed.Mix.Get() == SoundMix; });
     if (SoundMix && Index != INDEX_NONE && --PushedMixes[Index].Count <= 0)
     {
@@ -99,6 +121,7 @@ void FAudioDevice::PopSoundMixModifier(USoundMix* SoundMix, bool /*bIsPassive*/)
 
 void FAudioDevice::ClearSoundMixModifiers()
 {
+    ++MixGeneration;
     PushedMixes.Reset();
 }
 
@@ -109,6 +132,7 @@ void FAudioDevice::SetSoundMixClassOverride(USoundMix* InSoundMix, USoundClass* 
     {
         return;
     }
+    ++MixGeneration;
     FSoundMixClassOverride* Override = ClassOverrides.FindByPredicate(
         [&](const FSoundMixClassOverride& O) { return O.Mix.Get() == InSoundMix && O.SoundClass.Get() == InSoundClass; });
     if (!Override)
@@ -125,18 +149,15 @@ void FAudioDevice::SetSoundMixClassOverride(USoundMix* InSoundMix, USoundClass* 
 
 void FAudioDevice::ClearSoundMixClassOverride(USoundMix* InSoundMix, USoundClass* InSoundClass, float /*FadeOutTime*/)
 {
+    ++MixGeneration;
     ClassOverrides.RemoveAll([&](const FSoundMixClassOverride& O)
                              { return O.Mix.Get() == InSoundMix && O.SoundClass.Get() == InSoundClass; });
 }
 
-void FAudioDevice::ClassValues(const USoundClass* SoundClass, float& OutVolume, float& OutPitch) const
+void FAudioDevice::ComputeClassValues(const USoundClass* SoundClass, float& OutVolume, float& OutPitch) const
 {
     OutVolume = 1.f;
     OutPitch = 1.f;
-    if (!SoundClass)
-    {
-        return;
-    }
     int32 Depth = 0;
     for (const USoundClass* Class = SoundClass; Class && Depth < 64; Class = Class->ParentClass, ++Depth)
     {
@@ -172,18 +193,132 @@ void FAudioDevice::ClassValues(const USoundClass* SoundClass, float& OutVolume, 
         }
     };
 
-    const USoundMix* Base = BaseSoundMix.Get();
-    if (Base)
+    ForEachMixInForce(BaseSoundMix, PushedMixes, ApplyMix);
+}
+
+bool FAudioDevice::FKeptClassValues::Matches(const USoundClass* SoundClass) const
+{
+    const USoundClass* Class = SoundClass;
+    for (int32 Level = 0; Level < ChainLength; ++Level, Class = Class->ParentClass)
     {
-        ApplyMix(Base);
-    }
-    for (const FPushedSoundMix& Pushed : PushedMixes)
-    {
-        const USoundMix* Mix = Pushed.Mix.Get();
-        if (Mix && Mix != Base && Pushed.Count > 0)
+        const FKeptClassLevel& Kept = Chain[Level];
+        if (Class != Kept.Class || Class->Properties.Volume != Kept.Volume || Class->Properties.Pitch != Kept.Pitch)
         {
-            ApplyMix(Mix);
+            return false;
         }
+    }
+    return Class == nullptr;
+}
+
+// The mixes in force as ComputeClassValues finds them, each with its adjusters in order.
+void FAudioDevice::TakeMixSnapshot() const
+{
+    KeptMixes.Reset();
+    KeptAdjusters.Reset();
+    auto Keep = [this](const USoundMix* Mix)
+    {
+        KeptMixes.Add(FKeptMix{Mix, KeptAdjusters.Num(), Mix->SoundClassEffects.Num()});
+        for (const FSoundClassAdjuster& Adjuster : Mix->SoundClassEffects)
+        {
+            KeptAdjusters.Add(
+                FKeptAdjuster{Adjuster.SoundClassObject.Get(), Adjuster.VolumeAdjuster, Adjuster.PitchAdjuster, Adjuster.bApplyToChildren});
+        }
+    };
+    ForEachMixInForce(BaseSoundMix, PushedMixes, Keep);
+}
+
+// With the generation and the liveness epoch unchanged the same mixes are in force and alive, so
+// only their adjusters can have been edited.
+bool FAudioDevice::MixesMatchSnapshot() const
+{
+    for (const FKeptMix& Kept : KeptMixes)
+    {
+        const TArray<FSoundClassAdjuster>& Adjusters = Kept.Mix->SoundClassEffects;
+        if (Adjusters.Num() != Kept.Num)
+        {
+            return false;
+        }
+        for (int32 Index = 0; Index < Kept.Num; ++Index)
+        {
+            const FSoundClassAdjuster& Adjuster = Adjusters[Index];
+            const FKeptAdjuster& Was = KeptAdjusters[Kept.First + Index];
+            if (Was.SoundClass != Adjuster.SoundClassObject.Get() || Was.Volume != Adjuster.VolumeAdjuster ||
+                Was.Pitch != Adjuster.PitchAdjuster || Was.bApplyToChildren != Adjuster.bApplyToChildren)
+            {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+void FAudioDevice::ValidateClassValues() const
+{
+    // Only the lives of mixes and classes matter here, not of the components that come and go.
+    static const bool bWatching = []
+    {
+        WatchObjectLiveness(USoundMix::StaticClass());
+        WatchObjectLiveness(USoundClass::StaticClass());
+        return true;
+    }();
+    (void)bWatching;
+    const uint64 Epoch = GetObjectLivenessEpoch();
+    if (KeptGeneration == MixGeneration && KeptLivenessEpoch == Epoch && MixesMatchSnapshot())
+    {
+        return;
+    }
+    KeptClasses.Reset();
+    KeptClasses.Reserve(MaxKeptClasses);
+    TakeMixSnapshot();
+    KeptGeneration = MixGeneration;
+    KeptLivenessEpoch = Epoch;
+}
+
+void FAudioDevice::ClassValues(const USoundClass* SoundClass, float& OutVolume, float& OutPitch) const
+{
+    OutVolume = 1.f;
+    OutPitch = 1.f;
+    if (!SoundClass)
+    {
+        return;
+    }
+    ValidateClassValues();
+    FKeptClassValues* Slot = nullptr;
+    for (FKeptClassValues& Kept : KeptClasses)
+    {
+        if (Kept.ChainLength > 0 && Kept.Chain[0].Class == SoundClass)
+        {
+            if (Kept.Matches(SoundClass))
+            {
+                OutVolume = Kept.Volume;
+                OutPitch = Kept.Pitch;
+                return;
+            }
+            Slot = &Kept;
+            break;
+        }
+    }
+    ComputeClassValues(SoundClass, OutVolume, OutPitch);
+
+    FKeptClassValues Fresh;
+    for (const USoundClass* Class = SoundClass; Class; Class = Class->ParentClass)
+    {
+        // Too deep (or a loop): worked out every time.
+        if (Fresh.ChainLength == MaxKeptChain)
+        {
+            return;
+        }
+        Fresh.Chain[Fresh.ChainLength++] = FKeptClassLevel{Class, Class->Properties.Volume, Class->Properties.Pitch};
+    }
+    Fresh.Volume = OutVolume;
+    Fresh.Pitch = OutPitch;
+    if (Slot)
+    {
+        *Slot = Fresh;
+    }
+    else if (KeptClasses.Num() < MaxKeptClasses)
+    {
+        KeptClasses.Add(Fresh);
     }
 }
 
@@ -248,9 +383,14 @@ void FAudioDevice::ReserveRecords()
     ActiveVoices.Reserve(ReservedActiveVoices);
 }
 
-FAudioVoice& FAudioDevice::StartVoice(FAudioVoice&& NewVoice)
+FAudioVoice& FAudioDevice::AddVoice()
 {
     ReserveRecords();
+    return ActiveVoices.AddDefaulted_GetRef();
+}
+
+void FAudioDevice::StartVoice(FAudioVoice& NewVoice)
+{
     NewVoice.Id = NextVoiceId++;
     NewVoice.StartTime = FPlatformTime::Seconds();
     NewVoice.StartFrame = GFrameCounter;
@@ -274,10 +414,9 @@ FAudioVoice& FAudioDevice::StartVoice(FAudioVoice&& NewVoice)
     Record.StartPosition = NewVoice.StartPosition;
     Record.FadeInDuration = NewVoice.Fade == EAudioVoiceFade::In ? NewVoice.FadeDuration : 0.f;
     Record.VolumeMultiplier = NewVoice.VolumeMultiplier;
-    Record.PitchMultiplier = NewVoice.Component.IsValid() ? NewVoice.Component->PitchMultiplier : NewVoice.PlayPitchMultiplier;
+    const UAudioComponent* Component = NewVoice.Component.Get();
+    Record.PitchMultiplier = Component ? Component->PitchMultiplier : NewVoice.PlayPitchMultiplier;
     TrimOldest(StartHistory, MaxStartRecords);
-
-    return ActiveVoices.Add_GetRef(MoveTemp(NewVoice));
 }
 
 void FAudioDevice::EndVoice(int32 ActiveIndex, EAudioVoiceState EndState, bool bNotify)
@@ -305,17 +444,19 @@ uint64 FAudioDevice::ZE_PlayComponent(UAudioComponent& Component, float StartTim
         return 0;
     }
     // A replaced voice is a restart, not an end: no finished delegates for it.
-    const uint64 OldId = Component.VoiceId;
-    const int32 OldIndex = ActiveVoices.IndexOfByPredicate([OldId](const FAudioVoice& Voice) { return Voice.Id == OldId; });
-    if (OldId != 0 && OldIndex != INDEX_NONE)
+    if (const uint64 OldId = Component.VoiceId; OldId != 0)
     {
-        EndVoice(OldIndex, EAudioVoiceState::Stopped, false);
+        const int32 OldIndex = ActiveVoices.IndexOfByPredicate([OldId](const FAudioVoice& Voice) { return Voice.Id == OldId; });
+        if (OldIndex != INDEX_NONE)
+        {
+            EndVoice(OldIndex, EAudioVoiceState::Stopped, false);
+        }
     }
 
-    FAudioVoice Voice;
+    FAudioVoice& Voice = AddVoice();
     Voice.Component = &Component;
     Voice.Sound = Sound;
-    Voice.SoundPath = FKeptPathName::Of(*Sound);
+    Voice.SoundPath = Sound->ZE_GetKeptPathName();
     Voice.World = Component.GetWorld();
     Voice.bPersistent = Component.GetWorld() == nullptr || Component.bIgnoreForFlushing;
     Voice.StartPosition = FMath::Max(StartTime, 0.f);
@@ -336,9 +477,9 @@ uint64 FAudioDevice::ZE_PlayComponent(UAudioComponent& Component, float StartTim
     {
         Voice.FadeVolume = FadeVolumeLevel;
     }
-    const FAudioVoice& Started = StartVoice(MoveTemp(Voice));
-    Component.VoiceId = Started.Id;
-    return Started.Id;
+    StartVoice(Voice);
+    Component.VoiceId = Voice.Id;
+    return Voice.Id;
 }
 
 uint64 FAudioDevice::ZE_PlayFireAndForget(UWorld* World, USoundBase* Sound, const FFireAndForgetPlay& Play)
@@ -347,9 +488,9 @@ uint64 FAudioDevice::ZE_PlayFireAndForget(UWorld* World, USoundBase* Sound, cons
     {
         return 0;
     }
-    FAudioVoice Voice;
+    FAudioVoice& Voice = AddVoice();
     Voice.Sound = Sound;
-    Voice.SoundPath = FKeptPathName::Of(*Sound);
+    Voice.SoundPath = Sound->ZE_GetKeptPathName();
     Voice.SoundClass = Sound->GetSoundClass();
     Voice.World = World;
     Voice.bUISound = Play.bUISound;
@@ -368,7 +509,8 @@ uint64 FAudioDevice::ZE_PlayFireAndForget(UWorld* World, USoundBase* Sound, cons
     {
         Voice.StartPosition = WrapPosition(Voice.StartPosition, Sound->ZE_GetPassDuration());
     }
-    return StartVoice(MoveTemp(Voice)).Id;
+    StartVoice(Voice);
+    return Voice.Id;
 }
 
 void FAudioDevice::ZE_StopComponent(UAudioComponent& Component)
@@ -624,6 +766,7 @@ void FAudioDevice::ZE_StopWorldVoices(const UWorld* World)
 
 void FAudioDevice::ZE_Reset()
 {
+    ++MixGeneration;
     ActiveVoices.Reset();
     EndedVoices.Reset();
     StartHistory.Reset();

@@ -217,12 +217,51 @@ private:
     ZE::FAudioVoice* FindActive(uint64 VoiceId);
     // The records' full size up front, so a long run never grows them.
     void ReserveRecords();
-    ZE::FAudioVoice& StartVoice(ZE::FAudioVoice&& Voice);
+    // A blank voice at the end of the active list, filled in place by the play before StartVoice.
+    ZE::FAudioVoice& AddVoice();
+    void StartVoice(ZE::FAudioVoice& Voice);
     void EndVoice(int32 ActiveIndex, ZE::EAudioVoiceState EndState, bool bNotify);
     void RefreshVoice(ZE::FAudioVoice& Voice);
     void UpdateListener();
     bool IsVoicePaused(const ZE::FAudioVoice& Voice) const;
+    // Every voice start and every update asks, so the answers are kept per class until a mix,
+    // an override, an adjuster of a mix in force, an object's life or the class chain changes.
     void ClassValues(const USoundClass* SoundClass, float& OutVolume, float& OutPitch) const;
+    void ComputeClassValues(const USoundClass* SoundClass, float& OutVolume, float& OutPitch) const;
+    void ValidateClassValues() const;
+    bool MixesMatchSnapshot() const;
+    void TakeMixSnapshot() const;
+
+    static constexpr int32 MaxKeptChain = 8;
+    static constexpr int32 MaxKeptClasses = 32;
+    struct FKeptClassLevel
+    {
+        const USoundClass* Class = nullptr;
+        float Volume = 1.f;
+        float Pitch = 1.f;
+    };
+    struct FKeptClassValues
+    {
+        FKeptClassLevel Chain[MaxKeptChain];
+        int32 ChainLength = 0;
+        float Volume = 1.f;
+        float Pitch = 1.f;
+        // The chain from SoundClass is as it was when these were worked out.
+        bool Matches(const USoundClass* SoundClass) const;
+    };
+    struct FKeptAdjuster
+    {
+        const USoundClass* SoundClass = nullptr;
+        float Volume = 1.f;
+        float Pitch = 1.f;
+        bool bApplyToChildren = false;
+    };
+    struct FKeptMix
+    {
+        const USoundMix* Mix = nullptr;
+        int32 First = 0;
+        int32 Num = 0;
+    };
 
     TArray<ZE::FAudioVoice> ActiveVoices;
     TArray<ZE::FAudioVoice> EndedVoices;
@@ -235,6 +274,14 @@ private:
     TArray<ZE::FPushedSoundMix> PushedMixes;
     TArray<ZE::FSoundMixClassOverride> ClassOverrides;
     ZE::FAudioListener Listener;
+    // Bumped by every change to the base mix, the pushed mixes and the class overrides.
+    uint64 MixGeneration = 1;
+    mutable uint64 KeptGeneration = 0;
+    mutable uint64 KeptLivenessEpoch = 0;
+    // The mixes in force, in order, and their adjusters.
+    mutable TArray<FKeptMix> KeptMixes;
+    mutable TArray<FKeptAdjuster> KeptAdjusters;
+    mutable TArray<FKeptClassValues> KeptClasses;
     uint64 NextVoiceId = 1;
     int32 UpdateCount = 0;
 };

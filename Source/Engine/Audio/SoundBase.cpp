@@ -28,6 +28,16 @@ const FSoundAttenuationSettings* USoundBase::GetAttenuationSettingsToApply() con
     return AttenuationSettings ? &AttenuationSettings->Attenuation : nullptr;
 }
 
+const ZE::FKeptPathName& USoundBase::ZE_GetKeptPathName() const
+{
+    if (!bKeptPathNameKnown)
+    {
+        KeptPathName = ZE::FKeptPathName::Of(*this);
+        bKeptPathNameKnown = true;
+    }
+    return KeptPathName;
+}
+
 float USoundWave::ZE_GetEnvelope(float Time) const
 {
     const float Length = FMath::Max(Duration, 0.f);

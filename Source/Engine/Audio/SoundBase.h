@@ -5,6 +5,7 @@
 #pragma once
 
 #include "Core/CoreTypes.h"
+#include "UObject/KeptPathName.h"
 #include "UObject/Object.h"
 #include "UObject/ObjectMacros.h"
 #include "UObject/ObjectPtr.h"
@@ -30,12 +31,18 @@ public:
     const FSoundAttenuationSettings* GetAttenuationSettingsToApply() const;
     // One pass; a looping sound wraps its position at it.
     virtual float ZE_GetPassDuration() const { return Duration; }
+    // FKeptPathName::Of this sound, asked once: every voice records it.
+    const ZE::FKeptPathName& ZE_GetKeptPathName() const;
 
     // The class a voice plays in unless its component overrides it.
     TObjectPtr<USoundClass> SoundClassObject;
     TObjectPtr<USoundAttenuation> AttenuationSettings;
     // Seconds.
     float Duration = 1.f;
+
+private:
+    mutable ZE::FKeptPathName KeptPathName;
+    mutable bool bKeptPathNameKnown = false;
 };
 
 enum class ESoundToneWaveform : uint8

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace
 {
@@ -120,12 +121,17 @@ struct FNameTable
     std::deque<FString> Spellings; // deque: references stay valid as names are added
     // Plain parts numbered names were made with; their "_N" texts are never interned whole.
     std::deque<bool> NumberedBases;
+    // Plain parts that some text interned whole splits into ("Foo" of "Foo_3"): only their
+    // numbered names need the whole-text lookup.
+    std::deque<bool> WholeNumberedBases;
+    std::unordered_set<std::u16string, FFoldedHash, FFoldedEqual> WholeNumberedPlains;
     std::unordered_map<std::u16string, uint32, FFoldedHash, FFoldedEqual> IndexByFolded;
 
     FNameTable()
     {
         Spellings.emplace_back(u"None");
         NumberedBases.push_back(false);
+        WholeNumberedBases.push_back(false);
         IndexByFolded.emplace(u"none", 0u);
     }
 
@@ -140,7 +146,18 @@ struct FNameTable
         const uint32 NewIndex = uint32(Spellings.size());
         Spellings.emplace_back(Str);
         NumberedBases.push_back(false);
+        WholeNumberedBases.push_back(WholeNumberedPlains.find(Folded) != WholeNumberedPlains.end());
         IndexByFolded.emplace(std::u16string(Folded), NewIndex);
+        std::u16string_view Plain;
+        int32 Suffix = 0;
+        if (SplitNumber(Folded, Plain, Suffix))
+        {
+            WholeNumberedPlains.emplace(Plain);
+            if (const uint32 Base = Find(Plain); Base != MAX_uint32)
+            {
+                WholeNumberedBases[Base] = true;
+            }
+        }
         return NewIndex;
     }
 
@@ -183,16 +200,19 @@ struct FNameTable
     {
         std::lock_guard<std::mutex> Lock(Mutex);
         NumberedBases[PlainIndex] = true;
+        OutIndex = PlainIndex;
+        OutNumber = Number;
+        if (!WholeNumberedBases[PlainIndex])
+        {
+            return;
+        }
         FFoldedText Folded;
         Folded.FoldNumbered(Spellings[PlainIndex], Number - 1);
         if (const uint32 Whole = Find(Folded.View); Whole != MAX_uint32)
         {
             OutIndex = Whole;
             OutNumber = 0;
-            return;
         }
-        OutIndex = PlainIndex;
-        OutNumber = Number;
     }
 
     FString Get(uint32 Index, int32 Number)

@@ -402,6 +402,7 @@ bool UStruct::IsChildOf(const UStruct* SomeBase) const
 void UStruct::ZE_AddProperty(FProperty* Property)
 {
     OwnProperties.Add(Property);
+    ConfigPropertyState = -1;
     if (LinkState == 2)
     {
         AllProperties.Add(Property);
@@ -435,6 +436,7 @@ void UStruct::ZE_Link()
         AllProperties.Append(Super->AllProperties);
     }
     AllProperties.Append(OwnProperties);
+    ConfigPropertyState = -1;
     LinkState = 2;
 }
 
@@ -602,14 +604,14 @@ bool UClass::ZE_IsConfigClass() const
             return true;
         }
     }
-    for (FProperty* Property : ZE_GetProperties())
+    // Asked at every construction, so the property scan is kept until the properties change.
+    const TArray<FProperty*>& Properties = ZE_GetProperties();
+    if (ConfigPropertyState < 0)
     {
-        if (Property->HasAnyPropertyFlags(CPF_Config))
-        {
-            return true;
-        }
+        ConfigPropertyState =
+            Properties.ContainsByPredicate([](const FProperty* Property) { return Property->HasAnyPropertyFlags(CPF_Config); }) ? 1 : 0;
     }
-    return false;
+    return ConfigPropertyState == 1;
 }
 
 // ---- UScriptStruct ----

@@ -135,6 +135,8 @@ protected:
     int32 MinAlignment = 1;
     mutable int8 LinkState = 0; // 0 not built, 1 building, 2 built
     mutable int8 ObjectRefState = -1;
+    // Whether a CPF_Config property is among AllProperties: -1 not known since the last change.
+    mutable int8 ConfigPropertyState = -1;
 };
 
 using FClassDefaultsInitializer = TFunction<void(UObject* DefaultObject)>;

@@ -112,6 +112,11 @@ int32 PurgeOnce()
         UObject* Object = R.Items[I].Object;
         if (Object && IsDying(IsDying, Object))
         {
+            // Every freed object passes here, its class still allocated.
+            if (!Object->IsGarbage())
+            {
+                NoteLivenessChange(Object);
+            }
             Object->SetFlags(RF_MirroredGarbage);
             Dying.push_back(Object);
             DyingSet[I] = 1;
@@ -213,6 +218,20 @@ int32 PurgeGarbage()
         }
     }
     return Total;
+}
+
+uint64 GetObjectLivenessEpoch()
+{
+    return Private::Registry().LivenessEpoch;
+}
+
+void WatchObjectLiveness(const UClass* Class)
+{
+    std::vector<const UClass*>& Watched = Private::Registry().WatchedClasses;
+    if (Class && std::find(Watched.begin(), Watched.end(), Class) == Watched.end())
+    {
+        Watched.push_back(Class);
+    }
 }
 
 int32 GetNumGarbageObjects()

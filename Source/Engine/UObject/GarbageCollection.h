@@ -8,6 +8,8 @@
 #include "Core/CoreTypes.h"
 #include "UObject/ObjectMacros.h"
 
+class UClass;
+
 namespace ZE
 {
 // Returns how many objects were freed.
@@ -15,6 +17,10 @@ int32 PurgeGarbage();
 // Objects currently marked as garbage and not yet freed.
 int32 GetNumGarbageObjects();
 int32 GetNumLiveObjects();
+// Changes whenever an object of a watched class (or one below it) is marked as garbage, unmarked
+// or freed: whatever was resolved from weak pointers to such objects still stands while it holds.
+uint64 GetObjectLivenessEpoch();
+void WatchObjectLiveness(const UClass* Class);
 } // namespace ZE
 
 #define GARBAGE_COLLECTION_KEEPFLAGS RF_NoFlags

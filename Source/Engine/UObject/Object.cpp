@@ -172,6 +172,19 @@ void RegisterObject(UObject* Object, const FConstructContext& Context)
     AddToNameHash(Object);
 }
 
+void NoteLivenessChange(const UObject* Object)
+{
+    FObjectRegistry& R = Registry();
+    for (const UClass* Watched : R.WatchedClasses)
+    {
+        if (Object->IsA(Watched))
+        {
+            ++R.LivenessEpoch;
+            return;
+        }
+    }
+}
+
 void UnregisterObject(UObject* Object)
 {
     FObjectRegistry& R = Registry();
@@ -436,6 +449,7 @@ void UObject::MarkAsGarbage()
     {
         return;
     }
+    ZE::Private::NoteLivenessChange(this);
     SetFlags(RF_MirroredGarbage);
     ZE::Private::Registry().bGarbagePending = true;
     ZE::Private::ForEachChild(this, [](UObject* Child) { Child->MarkAsGarbage(); });
@@ -443,6 +457,10 @@ void UObject::MarkAsGarbage()
 
 void UObject::ClearGarbage()
 {
+    if (IsGarbage())
+    {
+        ZE::Private::NoteLivenessChange(this);
+    }
     ClearFlags(RF_MirroredGarbage);
 }
 

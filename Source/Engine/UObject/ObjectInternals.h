@@ -158,6 +158,9 @@ struct FObjectRegistry
     bool bAllTypesBuilt = false;
     // Set by MarkAsGarbage, so a purge with nothing to do costs nothing.
     bool bGarbagePending = false;
+    // Bumped by NoteLivenessChange for objects of the watched classes.
+    std::vector<const UClass*> WatchedClasses;
+    uint64 LivenessEpoch = 0;
 };
 
 FObjectRegistry& Registry();
@@ -171,6 +174,8 @@ std::vector<FConstructContext*>& ConstructStack();
 void RegisterObject(UObject* Object, const FConstructContext& Context);
 void UnregisterObject(UObject* Object);
 void AddToNameHash(UObject* Object);
+// Object is about to be marked as garbage, unmarked or freed.
+void NoteLivenessChange(const UObject* Object);
 void RemoveFromNameHash(UObject* Object);
 int32 GetObjectIndex(const UObject* Object);
 FObjectItem* GetItem(const UObject* Object);

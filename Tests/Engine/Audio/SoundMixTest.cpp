@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace
 {
 // Music (0.5) has a child, Score (0.8); Effects (1.0) stands alone.
@@ -124,5 +126,46 @@ TEST_F(SoundMix, ComponentClassOverrideWinsOverTheSoundsClass)
     Components[0]->SoundClassOverride = Effects;
     ExpectVolumes(Volumes(), {0.5f, 0.2f, 0.5f}, "override");
     EXPECT_EQ(VoiceOf(Components[0]).SoundClass.Get(), Effects);
+}
+
+// Class values are kept between updates; each change below must still reach the next one.
+TEST_F(SoundMix, KeptClassValuesFollowEveryChangeTheyDependOn)
+{
+    USoundMix* Doomed = NewObject<USoundMix>(GetTransientPackage());
+    Doomed->SoundClassEffects = {FSoundClassAdjuster{Score, 0.5f, 1.f, false}};
+    struct FStep
+    {
+        const char* Name;
+        std::function<void()> Change;
+        TArray<float> Expected;
+    };
+    const FStep Steps[] = {
+        {"no mix", [] {}, {0.25f, 0.2f, 0.5f}},
+        {"pushed",
+         [this]
+         {
+             Mix->SoundClassEffects = {FSoundClassAdjuster{Music, 0.5f, 1.f, true}};
+             UGameplayStatics::PushSoundMixModifier(World, Mix);
+         },
+         {0.125f, 0.1f, 0.5f}},
+        {"adjuster edited in place", [this] { Mix->SoundClassEffects[0].VolumeAdjuster = 0.25f; }, {0.0625f, 0.05f, 0.5f}},
+        {"class volume", [this] { Effects->Properties.Volume = 0.5f; }, {0.0625f, 0.05f, 0.25f}},
+        {"parent changed", [this] { Score->ParentClass = Effects; }, {0.0625f, 0.2f, 0.25f}},
+        {"popped", [this] { UGameplayStatics::PopSoundMixModifier(World, Mix); }, {0.25f, 0.2f, 0.25f}},
+        {"component class", [this] { Components[2]->SoundClassOverride = Score; }, {0.25f, 0.2f, 0.2f}},
+        {"sound's class", [this] { Components[0]->GetSound()->SoundClassObject = Score; }, {0.2f, 0.2f, 0.2f}},
+        {"second mix", [this, Doomed] { UGameplayStatics::PushSoundMixModifier(World, Doomed); }, {0.1f, 0.1f, 0.1f}},
+        {"mix gone while pushed", [Doomed] { Doomed->MarkAsGarbage(); }, {0.2f, 0.2f, 0.2f}},
+    };
+    for (const FStep& Step : Steps)
+    {
+        Step.Change();
+        ExpectVolumes(Volumes(), Step.Expected, Step.Name);
+    }
+
+    // A start between updates reads the change too.
+    Score->Properties.Volume = 0.4f;
+    Components[1]->Play();
+    EXPECT_NEAR(VoiceOf(Components[1]).ClassVolume, 0.2f, 1e-6f);
 }
 } // namespace

@@ -86,6 +86,12 @@ TEST(Name, NumberedNamesEqualTheSameTextMadeWhole)
     const FName Again(FName(u"NameTest_WholeFirst"), 4);
     EXPECT_EQ(Again, Whole);
     EXPECT_EQ(Again.GetNumber(), 0);
+    // So does one interned after its base (in any case), and the base's other numbers stay numbers.
+    const FName LaterBase(u"NameTest_WholeAfter");
+    const FName LaterWhole(u"NAMETEST_WHOLEAFTER_2");
+    EXPECT_EQ(FName(LaterBase, 3), LaterWhole);
+    EXPECT_EQ(FName(LaterBase, 3).GetNumber(), 0);
+    EXPECT_EQ(FName(LaterBase, 4).GetNumber(), 4);
 
     // Suffixes the engine never writes stay part of the whole text.
     for (const char16_t* Text : {u"NameTest_Numbered_05", u"NameTest_Numbered_", u"NameTest_Numbered_-1", u"NameTest_Numbered_99999999999"})

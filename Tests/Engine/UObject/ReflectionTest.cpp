@@ -363,6 +363,16 @@ TEST_F(Reflection, PropertiesKeepTheirRegisteredSpellingWhateverNamesCameFirst)
     EXPECT_EQ(Utf8(Earlier[0].ToString()), "combocount") << "the name itself keeps its first spelling";
 }
 
+TEST_F(Reflection, ConfigClassFollowsPropertiesAddedAfterItWasAsked)
+{
+    // Every construction asks; the answer is kept, so a table that grows must drop it.
+    UClass* Class = ZE::CreateBlueprintClass(UObjTestThing::StaticClass(), Package, FName(TEXT("ObjTestLateConfig")));
+    EXPECT_FALSE(Class->ZE_IsConfigClass());
+    ZE::Private::TReflectBuilder<UObjTestThing>(Class).Property(&UObjTestThing::HealthAtPostInit, "HealthAtPostInit", CPF_Config);
+    EXPECT_TRUE(Class->ZE_IsConfigClass());
+    EXPECT_FALSE(UObjTestThing::StaticClass()->ZE_IsConfigClass());
+}
+
 TEST_F(Reflection, GenericHelpersEditContainersEnumsAndReferences)
 {
     auto* Holder = NewObject<UObjTestHolder>(Package);

@@ -128,17 +128,25 @@ EZMSoundCategory UFeedbackSubsystem::ResolveCategory(EZMSoundCategory category, 
     {
         return category;
     }
+    // A cue's text never changes, so its prefix is read once (the game thread alone plays cues).
+    static TMap<FName, EZMSoundCategory> ByCue;
+    if (const EZMSoundCategory* Known = ByCue.Find(cue))
+    {
+        return *Known;
+    }
     // The interned text, not a copy: a number part never holds the prefix's dot.
     const TCHAR* Name = cue.ZE_GetPlainChars();
+    EZMSoundCategory Resolved = EZMSoundCategory::Effects;
     if (StartsWithIgnoringCase(Name, TEXT("Music.")))
     {
-        return EZMSoundCategory::Music;
+        Resolved = EZMSoundCategory::Music;
     }
-    if (StartsWithIgnoringCase(Name, TEXT("UI.")))
+    else if (StartsWithIgnoringCase(Name, TEXT("UI.")))
     {
-        return EZMSoundCategory::Interface;
+        Resolved = EZMSoundCategory::Interface;
     }
-    return EZMSoundCategory::Effects;
+    ByCue.Add(cue, Resolved);
+    return Resolved;
 }
 
 USoundClass* UFeedbackSubsystem::GetSoundClass(EZMSoundCategory category)
@@ -352,9 +360,10 @@ void UFeedbackSubsystem::Deinitialize()
 // ---------------------------------------------------------------------------------------------
 // Sounds
 
-const FSoundEntry* UFeedbackSubsystem::PrepareSound(FName cue, float volumeScale, USoundBase*& outAsset)
+const FSoundEntry* UFeedbackSubsystem::PrepareSound(FName cue, float volumeScale, USoundBase*& outAsset, EZMSoundCategory& outCategory)
 {
     outAsset = nullptr;
+    outCategory = EZMSoundCategory::Effects;
     if (!soundLibrary || cue.IsNone())
     {
         return nullptr;
@@ -372,7 +381,8 @@ const FSoundEntry* UFeedbackSubsystem::PrepareSound(FName cue, float volumeScale
             return nullptr;
         }
     }
-    const bool bEffect = ResolveCategory(Entry->category, cue) == EZMSoundCategory::Effects;
+    const EZMSoundCategory Category = ResolveCategory(Entry->category, cue);
+    const bool bEffect = Category == EZMSoundCategory::Effects;
     if (bEffect)
     {
         recentEffectStarts.RemoveAll([Now](double Time) { return Now - Time > EffectStartWindow; });
@@ -393,11 +403,13 @@ const FSoundEntry* UFeedbackSubsystem::PrepareSound(FName cue, float volumeScale
     }
     lastPlayTimes.Add(cue, Now);
     outAsset = Asset;
+    outCategory = Category;
     return Entry;
 }
 
-UAudioComponent* UFeedbackSubsystem::StartCueAudio(FName cue, const FSoundEntry& entry, USoundBase* asset, float volumeScale, bool bUI,
-                                                   bool b3D, USceneComponent* attachParent, const FVector& location)
+UAudioComponent* UFeedbackSubsystem::StartCueAudio(const FSoundEntry& entry, EZMSoundCategory category, USoundBase* asset,
+                                                   float volumeScale, bool bUI, bool b3D, USceneComponent* attachParent,
+                                                   const FVector& location)
 {
     // Refused before the pitch draw, so a play that cannot start leaves the random sequence alone.
     if (!GetWorld())
@@ -405,8 +417,7 @@ UAudioComponent* UFeedbackSubsystem::StartCueAudio(FName cue, const FSoundEntry&
         return nullptr;
     }
     const bool bInterface = bUI && !b3D;
-    const EZMSoundCategory Category =
-        (bInterface && entry.category == EZMSoundCategory::Auto) ? EZMSoundCategory::Interface : ResolveCategory(entry.category, cue);
+    const EZMSoundCategory Category = (bInterface && entry.category == EZMSoundCategory::Auto) ? EZMSoundCategory::Interface : category;
     const bool bSpatial = b3D && entry.bSpatialized;
     const float Variance = entry.pitchVariance * (2.f * FMath::FRand() - 1.f);
     const float Pitch = FMath::Max(entry.pitch * (1.f + Variance), MinPitch);
@@ -423,24 +434,26 @@ void UFeedbackSubsystem::BindLoop(UAudioComponent* audio)
 UAudioComponent* UFeedbackSubsystem::PlaySound(FName cue, float volumeScale, bool bUI)
 {
     USoundBase* Asset = nullptr;
-    const FSoundEntry* Entry = PrepareSound(cue, volumeScale, Asset);
+    EZMSoundCategory Category = EZMSoundCategory::Effects;
+    const FSoundEntry* Entry = PrepareSound(cue, volumeScale, Asset, Category);
     if (!Entry)
     {
         return nullptr;
     }
-    return StartCueAudio(cue, *Entry, Asset, volumeScale, bUI, false, nullptr, FVector::ZeroVector);
+    return StartCueAudio(*Entry, Category, Asset, volumeScale, bUI, false, nullptr, FVector::ZeroVector);
 }
 
 UAudioComponent* UFeedbackSubsystem::PlaySoundAtLocation(FName cue, FVector location, float volumeScale)
 {
     RecordSoundCue(cue, location);
     USoundBase* Asset = nullptr;
-    const FSoundEntry* Entry = PrepareSound(cue, volumeScale, Asset);
+    EZMSoundCategory Category = EZMSoundCategory::Effects;
+    const FSoundEntry* Entry = PrepareSound(cue, volumeScale, Asset, Category);
     if (!Entry)
     {
         return nullptr;
     }
-    return StartCueAudio(cue, *Entry, Asset, volumeScale, false, true, nullptr, location);
+    return StartCueAudio(*Entry, Category, Asset, volumeScale, false, true, nullptr, location);
 }
 
 UAudioComponent* UFeedbackSubsystem::PlaySoundAtFacePoint(FName cue, const FFacePoint& point, float height, float volumeScale)
@@ -461,12 +474,13 @@ UAudioComponent* UFeedbackSubsystem::PlaySoundAttached(FName cue, USceneComponen
     }
     RecordSoundCue(cue, parent->GetComponentLocation());
     USoundBase* Asset = nullptr;
-    const FSoundEntry* Entry = PrepareSound(cue, volumeScale, Asset);
+    EZMSoundCategory Category = EZMSoundCategory::Effects;
+    const FSoundEntry* Entry = PrepareSound(cue, volumeScale, Asset, Category);
     if (!Entry)
     {
         return nullptr;
     }
-    return StartCueAudio(cue, *Entry, Asset, volumeScale, false, true, parent, FVector::ZeroVector);
+    return StartCueAudio(*Entry, Category, Asset, volumeScale, false, true, parent, FVector::ZeroVector);
 }
 
 void UFeedbackSubsystem::StopSound(FName cue, UAudioComponent* audio)
@@ -549,7 +563,11 @@ UAudioComponent* UFeedbackSubsystem::StartAudio(USoundBase* asset, float volume,
     }
     else
     {
-        Audio->SetWorldLocation(location);
+        // A new component stands at the origin and registering places it: 2-D cues skip the move.
+        if (location != FVector::ZeroVector)
+        {
+            Audio->SetWorldLocation(location);
+        }
         Audio->RegisterComponentWithWorld(World);
     }
     if (bLoop)

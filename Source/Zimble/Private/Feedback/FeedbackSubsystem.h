@@ -360,11 +360,11 @@ protected:
     bool DoesSupportWorldType(const EWorldType::Type WorldType) const override;
 
 private:
-    // The gate and lookup shared by every play; null when refused.
-    const FSoundEntry* PrepareSound(FName cue, float volumeScale, USoundBase*& outAsset);
+    // The gate and lookup shared by every play, with the cue's resolved category; null when refused.
+    const FSoundEntry* PrepareSound(FName cue, float volumeScale, USoundBase*& outAsset, EZMSoundCategory& outCategory);
     // Works out the cue's volume, pitch, category and spatialisation, then starts it through StartAudio.
-    UAudioComponent* StartCueAudio(FName cue, const FSoundEntry& entry, USoundBase* asset, float volumeScale, bool bUI, bool b3D,
-                                   USceneComponent* attachParent, const FVector& location);
+    UAudioComponent* StartCueAudio(const FSoundEntry& entry, EZMSoundCategory category, USoundBase* asset, float volumeScale, bool bUI,
+                                   bool b3D, USceneComponent* attachParent, const FVector& location);
     void BindLoop(UAudioComponent* audio);
     // True and the world location when the point is on the standing cube's top face.
     bool FacePointOnTop(const FFacePoint& point, float height, FVector& outLocation) const;
