@@ -15,7 +15,13 @@
 #include "Player/HealthComponent.h"
 #include "Player/PlayerStatsComponent.h"
 
+#include <bit>
 #include <cmath>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 ZE_BEGIN_REFLECT(UPickupSubsystem, nullptr, CLASS_None)
 ZE_PROPERTY(cubeWorld)
@@ -129,6 +135,234 @@ const FRowPhases& GetRowPhases()
     return Phases;
 }
 
+// The rows the flight and the magnet step, and the flight's constants for one tick.
+struct FFlightRows
+{
+    FVector2D* positions;
+    FVector2D* velocities;
+    float* heights;
+    float* verticalSpeeds;
+};
+
+FFlightRows GetFlightRows(UPickupSubsystem& pickups)
+{
+    return FFlightRows{pickups.pickupPositions.GetData(), pickups.pickupVelocities.GetData(), pickups.pickupHeights.GetData(),
+                       pickups.pickupVerticalSpeeds.GetData()};
+}
+
+struct FFlightStep
+{
+    double limit;
+    float deltaTime;
+    float velocityKeep;
+};
+
+bool IsAtRest(const FFlightRows& rows, int32 index)
+{
+    const FVector2D& Velocity = rows.velocities[index];
+    return rows.heights[index] <= 0.f && rows.verticalSpeeds[index] == 0.f && FMath::Abs(Velocity.X) <= RestTolerance &&
+           FMath::Abs(Velocity.Y) <= RestTolerance;
+}
+
+// A row not at rest: one step of drag, gravity and the bounce, kept inside the face.
+FORCEINLINE void FlyPickup(const FFlightRows& rows, int32 index, const FFlightStep& step)
+{
+    FVector2D& Velocity = rows.velocities[index];
+    float& Height = rows.heights[index];
+    float& VerticalSpeed = rows.verticalSpeeds[index];
+    FVector2D& Position = rows.positions[index];
+    Position += Velocity * step.deltaTime;
+    Position.X = FMath::Clamp(Position.X, -step.limit, step.limit);
+    Position.Y = FMath::Clamp(Position.Y, -step.limit, step.limit);
+    Velocity *= step.velocityKeep;
+    VerticalSpeed -= Gravity * step.deltaTime;
+    Height += VerticalSpeed * step.deltaTime;
+    if (Height <= 0.f)
+    {
+        Height = 0.f;
+        VerticalSpeed = VerticalSpeed < BounceBelowSpeed ? -Restitution * VerticalSpeed : 0.f;
+        if (Velocity.SizeSquared() < double(StopBelowSpeed) * double(StopBelowSpeed))
+        {
+            Velocity = FVector2D::ZeroVector;
+        }
+    }
+}
+
+constexpr int32 RestLanes = 4;
+
+// Bit k set where row index + k is at rest. Most rows lie still, so four are tested at once and
+// only the others take the scalar step; each test is the scalar one, NaN included.
+uint32 RestingLanes(const FFlightRows& rows, int32 index)
+{
+#if defined(__SSE2__)
+    static_assert(sizeof(FVector2D) == 2 * sizeof(double));
+    const __m128 Zero = _mm_setzero_ps();
+    const __m128 Grounded =
+        _mm_and_ps(_mm_cmple_ps(_mm_loadu_ps(rows.heights + index), Zero), _mm_cmpeq_ps(_mm_loadu_ps(rows.verticalSpeeds + index), Zero));
+    const __m128d Tolerance = _mm_set1_pd(double(RestTolerance));
+    const __m128d SignBit = _mm_set1_pd(-0.0);
+    // Two rows' velocities as X and Y pairs, bit k set where row k is still in both.
+    auto StillPair = [&](const FVector2D* Pair)
+    {
+        const __m128d First = _mm_loadu_pd(&Pair[0].X);
+        const __m128d Second = _mm_loadu_pd(&Pair[1].X);
+        const __m128d AbsX = _mm_andnot_pd(SignBit, _mm_unpacklo_pd(First, Second));
+        const __m128d AbsY = _mm_andnot_pd(SignBit, _mm_unpackhi_pd(First, Second));
+        return uint32(_mm_movemask_pd(_mm_and_pd(_mm_cmple_pd(AbsX, Tolerance), _mm_cmple_pd(AbsY, Tolerance))));
+    };
+    const FVector2D* Velocities = rows.velocities + index;
+    return uint32(_mm_movemask_ps(Grounded)) & (StillPair(Velocities) | StillPair(Velocities + 2) << 2);
+#else
+    uint32 Mask = 0;
+    for (int32 Lane = 0; Lane < RestLanes; ++Lane)
+    {
+        Mask |= uint32(IsAtRest(rows, index + Lane)) << Lane;
+    }
+    return Mask;
+#endif
+}
+
+// The hero's pull this tick.
+struct FMagnetPull
+{
+    ECubeSide face;
+    FVector2D player;
+    double radiusSquared;
+    double collectDistance;
+    float deltaTime;
+    float speedGain;
+};
+
+// The magnet's step for one row: true when it reached the hero and is to be collected.
+bool PullPickup(const FFlightRows& rows, float* magnetSpeeds, const ECubeSide* faces, int32 index, const FMagnetPull& pull)
+{
+    if (faces[index] != pull.face || rows.verticalSpeeds[index] > 0.f)
+    {
+        return false;
+    }
+    const FVector2D Offset = pull.player - rows.positions[index];
+    const double DistanceSquared = Offset.SizeSquared();
+    float& MagnetSpeed = magnetSpeeds[index];
+    if (MagnetSpeed == 0.f)
+    {
+        if (DistanceSquared > pull.radiusSquared)
+        {
+            return false;
+        }
+        MagnetSpeed = HopSpeed;
+    }
+    const double Distance = std::sqrt(DistanceSquared);
+    if (Distance > pull.collectDistance)
+    {
+        MagnetSpeed = FMath::Min(MagnetSpeed + pull.speedGain, MaxMagnetSpeed);
+        // The hop's speed can climb back to exactly 0 (at 24 or 48 frames a second), which would
+        // read as not attracted yet and start the hop over, for ever.
+        if (MagnetSpeed == 0.f)
+        {
+            MagnetSpeed = UE_SMALL_NUMBER;
+        }
+        const double Step = FMath::Min(double(MagnetSpeed) * pull.deltaTime, Distance);
+        rows.positions[index] += Offset * (Step / Distance);
+        return false;
+    }
+    return true;
+}
+
+constexpr int32 MagnetLanes = 4;
+
+#if defined(__SSE2__)
+// Where Mask is set, A; elsewhere B.
+__m128 Select(__m128 Mask, __m128 A, __m128 B)
+{
+    return _mm_or_ps(_mm_and_ps(Mask, A), _mm_andnot_ps(Mask, B));
+}
+
+// Bit k set where row index + k lies on the hero's face and is not rising.
+uint32 OnFaceLanes(const FFlightRows& rows, const ECubeSide* faces, int32 index, const FMagnetPull& pull)
+{
+    int32 Faces = 0;
+    std::memcpy(&Faces, faces + index, sizeof(Faces));
+    const __m128i SameFace = _mm_cmpeq_epi8(_mm_cvtsi32_si128(Faces), _mm_set1_epi8(char(pull.face)));
+    const __m128 NotRising = _mm_cmpngt_ps(_mm_loadu_ps(rows.verticalSpeeds + index), _mm_setzero_ps());
+    return uint32(_mm_movemask_epi8(SameFace)) & uint32(_mm_movemask_ps(NotRising)) & 0xFu;
+}
+
+// The magnet's step for rows index and index + 1 of those onFace marks; bit k set where row
+// index + k is to be collected.
+FORCEINLINE uint32 PullPair(const FFlightRows& rows, float* magnetSpeeds, int32 index, const FMagnetPull& pull, uint32 onFace)
+{
+    if (onFace == 0)
+    {
+        return 0;
+    }
+    const __m128d First = _mm_loadu_pd(&rows.positions[index].X);
+    const __m128d Second = _mm_loadu_pd(&rows.positions[index + 1].X);
+    const __m128d PositionX = _mm_unpacklo_pd(First, Second);
+    const __m128d PositionY = _mm_unpackhi_pd(First, Second);
+    const __m128d OffsetX = _mm_sub_pd(_mm_set1_pd(pull.player.X), PositionX);
+    const __m128d OffsetY = _mm_sub_pd(_mm_set1_pd(pull.player.Y), PositionY);
+    const __m128d DistanceSquared = _mm_add_pd(_mm_mul_pd(OffsetX, OffsetX), _mm_mul_pd(OffsetY, OffsetY));
+    // The two rows' speeds in the low lanes.
+    const __m128 Speeds = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(magnetSpeeds + index)));
+    const __m128 Unattracted = _mm_cmpeq_ps(Speeds, _mm_setzero_ps());
+    const uint32 Attracted = ~uint32(_mm_movemask_ps(Unattracted));
+    const uint32 InRadius = uint32(_mm_movemask_pd(_mm_cmpngt_pd(DistanceSquared, _mm_set1_pd(pull.radiusSquared))));
+    const uint32 Pulled = onFace & (Attracted | InRadius);
+    if (Pulled == 0)
+    {
+        return 0;
+    }
+    const __m128d Distance = _mm_sqrt_pd(DistanceSquared);
+    const uint32 Flying = uint32(_mm_movemask_pd(_mm_cmpgt_pd(Distance, _mm_set1_pd(pull.collectDistance))));
+    const __m128 Hopping = Select(Unattracted, _mm_set1_ps(HopSpeed), Speeds);
+    // minps picks its second on a tie or a NaN, as FMath::Min does when that second is a number.
+    const __m128 Raised = _mm_min_ps(_mm_add_ps(Hopping, _mm_set1_ps(pull.speedGain)), _mm_set1_ps(MaxMagnetSpeed));
+    const __m128 NewSpeeds = Select(_mm_cmpeq_ps(Raised, _mm_setzero_ps()), _mm_set1_ps(UE_SMALL_NUMBER), Raised);
+    // Likewise minpd against a flying row's Distance, never a NaN: the two differ only in the sign
+    // of a zero step, which only a zero Distance allows, and then the step's ratio is NaN either way.
+    const __m128d Step = _mm_min_pd(_mm_mul_pd(_mm_cvtps_pd(NewSpeeds), _mm_set1_pd(double(pull.deltaTime))), Distance);
+    const __m128d Scale = _mm_div_pd(Step, Distance);
+    const __m128d NewX = _mm_add_pd(PositionX, _mm_mul_pd(OffsetX, Scale));
+    const __m128d NewY = _mm_add_pd(PositionY, _mm_mul_pd(OffsetY, Scale));
+    const uint32 Moving = Pulled & Flying;
+    if (Moving & 1u)
+    {
+        _mm_storeu_pd(&rows.positions[index].X, _mm_unpacklo_pd(NewX, NewY));
+        _mm_store_ss(magnetSpeeds + index, NewSpeeds);
+    }
+    if (Moving & 2u)
+    {
+        _mm_storeu_pd(&rows.positions[index + 1].X, _mm_unpackhi_pd(NewX, NewY));
+        _mm_store_ss(magnetSpeeds + index + 1, _mm_shuffle_ps(NewSpeeds, NewSpeeds, _MM_SHUFFLE(1, 1, 1, 1)));
+    }
+    return Pulled & ~Flying;
+}
+#endif
+
+// The magnet's step for four rows from index on; bit k set where row index + k is to be
+// collected. Most rows lie elsewhere, so four are tested at once; the square root and the
+// division are most of a pulled row's cost, so two rows take them at once (SSE2's are correctly
+// rounded, as the scalar ones). Every other operation and its order per row is the scalar one,
+// and each test its exact form, NaN included.
+uint32 PullLanes(const FFlightRows& rows, float* magnetSpeeds, const ECubeSide* faces, int32 index, const FMagnetPull& pull)
+{
+#if defined(__SSE2__)
+    const uint32 OnFace = OnFaceLanes(rows, faces, index, pull);
+    if (OnFace == 0)
+    {
+        return 0;
+    }
+    return PullPair(rows, magnetSpeeds, index, pull, OnFace & 3u) | PullPair(rows, magnetSpeeds, index + 2, pull, OnFace >> 2) << 2;
+#else
+    uint32 Mask = 0;
+    for (int32 Lane = 0; Lane < MagnetLanes; ++Lane)
+    {
+        Mask |= uint32(PullPickup(rows, magnetSpeeds, faces, index + Lane, pull)) << Lane;
+    }
+    return Mask;
+#endif
+}
+
 float SweetScaleFor(int32 value)
 {
     return value >= 20 ? 1.7f : value >= 5 ? 1.3f : 1.f;
@@ -167,6 +401,7 @@ void UPickupSubsystem::Initialize(FSubsystemCollectionBase& Collection)
     pickupValues.Reserve(MaxPickups);
     pickupKinds.Reserve(MaxPickups);
     pickupFaces.Reserve(MaxPickups);
+    collectedRows.Reserve(MaxPickups);
 }
 
 void UPickupSubsystem::OnWorldBeginPlay(UWorld& InWorld)
@@ -417,36 +652,22 @@ void UPickupSubsystem::HideFaceOnNewTop()
 
 void UPickupSubsystem::MovePickups(float DeltaTime)
 {
-    const double Limit = double(cubeWorld->GetHalfSize() - EdgeMargin);
-    const float VelocityKeep = FMath::Max(1.f - Drag * DeltaTime, 0.f);
-    FVector2D* Positions = pickupPositions.GetData();
-    FVector2D* Velocities = pickupVelocities.GetData();
-    float* Heights = pickupHeights.GetData();
-    float* VerticalSpeeds = pickupVerticalSpeeds.GetData();
-    for (int32 Index = 0; Index < pickupKinds.Num(); ++Index)
+    const FFlightStep Step{double(cubeWorld->GetHalfSize() - EdgeMargin), DeltaTime, FMath::Max(1.f - Drag * DeltaTime, 0.f)};
+    const FFlightRows Rows = GetFlightRows(*this);
+    const int32 NumRows = pickupKinds.Num();
+    int32 Index = 0;
+    for (; Index + RestLanes <= NumRows; Index += RestLanes)
     {
-        FVector2D& Velocity = Velocities[Index];
-        float& Height = Heights[Index];
-        float& VerticalSpeed = VerticalSpeeds[Index];
-        if (Height <= 0.f && VerticalSpeed == 0.f && FMath::Abs(Velocity.X) <= RestTolerance && FMath::Abs(Velocity.Y) <= RestTolerance)
+        for (uint32 Moving = ~RestingLanes(Rows, Index) & ((1u << RestLanes) - 1u); Moving != 0; Moving &= Moving - 1u)
         {
-            continue;
+            FlyPickup(Rows, Index + std::countr_zero(Moving), Step);
         }
-        FVector2D& Position = Positions[Index];
-        Position += Velocity * DeltaTime;
-        Position.X = FMath::Clamp(Position.X, -Limit, Limit);
-        Position.Y = FMath::Clamp(Position.Y, -Limit, Limit);
-        Velocity *= VelocityKeep;
-        VerticalSpeed -= Gravity * DeltaTime;
-        Height += VerticalSpeed * DeltaTime;
-        if (Height <= 0.f)
+    }
+    for (; Index < NumRows; ++Index)
+    {
+        if (!IsAtRest(Rows, Index))
         {
-            Height = 0.f;
-            VerticalSpeed = VerticalSpeed < BounceBelowSpeed ? -Restitution * VerticalSpeed : 0.f;
-            if (Velocity.SizeSquared() < double(StopBelowSpeed) * double(StopBelowSpeed))
-            {
-                Velocity = FVector2D::ZeroVector;
-            }
+            FlyPickup(Rows, Index, Step);
         }
     }
 }
@@ -464,52 +685,46 @@ float UPickupSubsystem::GetMagnetRadius()
 
 UPickupSubsystem::FCollectedSums UPickupSubsystem::AttractAndCollect(float DeltaTime)
 {
-    FCollectedSums Sums;
     if (!enemySubsystem || !enemySubsystem->HasPlayer())
     {
-        return Sums;
+        return FCollectedSums();
     }
-    const double Radius = GetMagnetRadius();
-    const double RadiusSquared = Radius * Radius;
-    const double CollectDistance = double(enemySubsystem->GetPlayerRadius() + CollectMargin);
     const FFacePoint Player = enemySubsystem->GetPlayerFacePoint();
-    // Backward, so a swap-removal only moves rows already visited. Removal never shrinks the rows,
-    // so these stay valid across it.
-    const ECubeSide* Faces = pickupFaces.GetData();
-    const float* VerticalSpeeds = pickupVerticalSpeeds.GetData();
-    FVector2D* Positions = pickupPositions.GetData();
+    const double Radius = GetMagnetRadius();
+    const FMagnetPull Pull{Player.face,     Player.position,
+                           Radius * Radius, double(enemySubsystem->GetPlayerRadius() + CollectMargin),
+                           DeltaTime,       MagnetAcceleration * DeltaTime};
+    const FFlightRows Rows = GetFlightRows(*this);
     float* MagnetSpeeds = pickupMagnetSpeeds.GetData();
-    for (int32 Index = pickupKinds.Num() - 1; Index >= 0; --Index)
+    const ECubeSide* Faces = pickupFaces.GetData();
+    const int32 NumRows = pickupKinds.Num();
+    collectedRows.Reset();
+    int32 Index = 0;
+    for (; Index + MagnetLanes <= NumRows; Index += MagnetLanes)
     {
-        if (Faces[Index] != Player.face || VerticalSpeeds[Index] > 0.f)
+        for (uint32 Collected = PullLanes(Rows, MagnetSpeeds, Faces, Index, Pull); Collected != 0; Collected &= Collected - 1u)
         {
-            continue;
+            collectedRows.Add(Index + std::countr_zero(Collected));
         }
-        const FVector2D Offset = Player.position - Positions[Index];
-        const double DistanceSquared = Offset.SizeSquared();
-        float& MagnetSpeed = MagnetSpeeds[Index];
-        if (MagnetSpeed == 0.f)
+    }
+    for (; Index < NumRows; ++Index)
+    {
+        if (PullPickup(Rows, MagnetSpeeds, Faces, Index, Pull))
         {
-            if (DistanceSquared > RadiusSquared)
-            {
-                continue;
-            }
-            MagnetSpeed = HopSpeed;
+            collectedRows.Add(Index);
         }
-        const double Distance = std::sqrt(DistanceSquared);
-        if (Distance > CollectDistance)
-        {
-            MagnetSpeed = FMath::Min(MagnetSpeed + MagnetAcceleration * DeltaTime, MaxMagnetSpeed);
-            // The hop's speed can climb back to exactly 0 (at 24 or 48 frames a second), which
-            // would read as not attracted yet and start the hop over, for ever.
-            if (MagnetSpeed == 0.f)
-            {
-                MagnetSpeed = UE_SMALL_NUMBER;
-            }
-            const double Step = FMath::Min(double(MagnetSpeed) * DeltaTime, Distance);
-            Positions[Index] += Offset * (Step / Distance);
-            continue;
-        }
+    }
+    return RemoveCollectedRows();
+}
+
+UPickupSubsystem::FCollectedSums UPickupSubsystem::RemoveCollectedRows()
+{
+    FCollectedSums Sums;
+    // Backward, so a swap-removal only moves a row already gone past: each row's pull is its own,
+    // and this is the order the rows always were removed in.
+    for (int32 Listed = collectedRows.Num() - 1; Listed >= 0; --Listed)
+    {
+        const int32 Index = collectedRows[Listed];
         int32& Sum = pickupKinds[Index] == KindSweet ? Sums.experience : pickupKinds[Index] == KindCoin ? Sums.coins : Sums.cake;
         Sum += pickupValues[Index];
         RemovePickupAt(Index);
