@@ -277,82 +277,116 @@ __m128 Select(__m128 Mask, __m128 A, __m128 B)
     return _mm_or_ps(_mm_and_ps(Mask, A), _mm_andnot_ps(Mask, B));
 }
 
-// Bit k set where row index + k lies on the hero's face and is not rising.
-uint32 OnFaceLanes(const FFlightRows& rows, const ECubeSide* faces, int32 index, const FMagnetPull& pull)
+__m128d Select(__m128d Mask, __m128d A, __m128d B)
+{
+    return _mm_or_pd(_mm_and_pd(Mask, A), _mm_andnot_pd(Mask, B));
+}
+
+// Two rows' double masks as the float lanes of a four-row mask, the low pair first.
+__m128 PackPairMasks(__m128d Low, __m128d High)
+{
+    return _mm_shuffle_ps(_mm_castpd_ps(Low), _mm_castpd_ps(High), _MM_SHUFFLE(2, 0, 2, 0));
+}
+
+// A four-row float mask as the double masks of its low and high pairs.
+__m128d LowPairMask(__m128 Mask)
+{
+    return _mm_castps_pd(_mm_unpacklo_ps(Mask, Mask));
+}
+
+__m128d HighPairMask(__m128 Mask)
+{
+    return _mm_castps_pd(_mm_unpackhi_ps(Mask, Mask));
+}
+
+// Where four rows lie on the hero's face and are not rising.
+__m128 OnFaceMask(const FFlightRows& rows, const ECubeSide* faces, int32 index, const FMagnetPull& pull)
 {
     int32 Faces = 0;
     std::memcpy(&Faces, faces + index, sizeof(Faces));
     const __m128i SameFace = _mm_cmpeq_epi8(_mm_cvtsi32_si128(Faces), _mm_set1_epi8(char(pull.face)));
-    const __m128 NotRising = _mm_cmpngt_ps(_mm_loadu_ps(rows.verticalSpeeds + index), _mm_setzero_ps());
-    return uint32(_mm_movemask_epi8(SameFace)) & uint32(_mm_movemask_ps(NotRising)) & 0xFu;
+    const __m128i Wide = _mm_unpacklo_epi16(_mm_unpacklo_epi8(SameFace, SameFace), _mm_unpacklo_epi8(SameFace, SameFace));
+    return _mm_and_ps(_mm_castsi128_ps(Wide), _mm_cmpngt_ps(_mm_loadu_ps(rows.verticalSpeeds + index), _mm_setzero_ps()));
 }
 
-// The magnet's step for rows index and index + 1 of those onFace marks; bit k set where row
-// index + k is to be collected.
-FORCEINLINE uint32 PullPair(const FFlightRows& rows, float* magnetSpeeds, int32 index, const FMagnetPull& pull, uint32 onFace)
+// Two rows' positions as X and Y pairs, and their offsets to the hero.
+struct FPairOffsets
 {
-    if (onFace == 0)
-    {
-        return 0;
-    }
-    const __m128d First = _mm_loadu_pd(&rows.positions[index].X);
-    const __m128d Second = _mm_loadu_pd(&rows.positions[index + 1].X);
-    const __m128d PositionX = _mm_unpacklo_pd(First, Second);
-    const __m128d PositionY = _mm_unpackhi_pd(First, Second);
-    const __m128d OffsetX = _mm_sub_pd(_mm_set1_pd(pull.player.X), PositionX);
-    const __m128d OffsetY = _mm_sub_pd(_mm_set1_pd(pull.player.Y), PositionY);
-    const __m128d DistanceSquared = _mm_add_pd(_mm_mul_pd(OffsetX, OffsetX), _mm_mul_pd(OffsetY, OffsetY));
-    // The two rows' speeds in the low lanes.
-    const __m128 Speeds = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(magnetSpeeds + index)));
-    const __m128 Unattracted = _mm_cmpeq_ps(Speeds, _mm_setzero_ps());
-    const uint32 Attracted = ~uint32(_mm_movemask_ps(Unattracted));
-    const uint32 InRadius = uint32(_mm_movemask_pd(_mm_cmpngt_pd(DistanceSquared, _mm_set1_pd(pull.radiusSquared))));
-    const uint32 Pulled = onFace & (Attracted | InRadius);
-    if (Pulled == 0)
-    {
-        return 0;
-    }
-    const __m128d Distance = _mm_sqrt_pd(DistanceSquared);
-    const uint32 Flying = uint32(_mm_movemask_pd(_mm_cmpgt_pd(Distance, _mm_set1_pd(pull.collectDistance))));
-    const __m128 Hopping = Select(Unattracted, _mm_set1_ps(HopSpeed), Speeds);
-    // minps picks its second on a tie or a NaN, as FMath::Min does when that second is a number.
-    const __m128 Raised = _mm_min_ps(_mm_add_ps(Hopping, _mm_set1_ps(pull.speedGain)), _mm_set1_ps(MaxMagnetSpeed));
-    const __m128 NewSpeeds = Select(_mm_cmpeq_ps(Raised, _mm_setzero_ps()), _mm_set1_ps(UE_SMALL_NUMBER), Raised);
-    // Likewise minpd against a flying row's Distance, never a NaN: the two differ only in the sign
-    // of a zero step, which only a zero Distance allows, and then the step's ratio is NaN either way.
-    const __m128d Step = _mm_min_pd(_mm_mul_pd(_mm_cvtps_pd(NewSpeeds), _mm_set1_pd(double(pull.deltaTime))), Distance);
-    const __m128d Scale = _mm_div_pd(Step, Distance);
-    const __m128d NewX = _mm_add_pd(PositionX, _mm_mul_pd(OffsetX, Scale));
-    const __m128d NewY = _mm_add_pd(PositionY, _mm_mul_pd(OffsetY, Scale));
-    const uint32 Moving = Pulled & Flying;
-    if (Moving & 1u)
-    {
-        _mm_storeu_pd(&rows.positions[index].X, _mm_unpacklo_pd(NewX, NewY));
-        _mm_store_ss(magnetSpeeds + index, NewSpeeds);
-    }
-    if (Moving & 2u)
-    {
-        _mm_storeu_pd(&rows.positions[index + 1].X, _mm_unpackhi_pd(NewX, NewY));
-        _mm_store_ss(magnetSpeeds + index + 1, _mm_shuffle_ps(NewSpeeds, NewSpeeds, _MM_SHUFFLE(1, 1, 1, 1)));
-    }
-    return Pulled & ~Flying;
+    __m128d x;
+    __m128d y;
+    __m128d offsetX;
+    __m128d offsetY;
+    __m128d distanceSquared;
+};
+
+FPairOffsets PairOffsets(const FVector2D* positions, const FMagnetPull& pull)
+{
+    const __m128d First = _mm_loadu_pd(&positions[0].X);
+    const __m128d Second = _mm_loadu_pd(&positions[1].X);
+    FPairOffsets Pair;
+    Pair.x = _mm_unpacklo_pd(First, Second);
+    Pair.y = _mm_unpackhi_pd(First, Second);
+    Pair.offsetX = _mm_sub_pd(_mm_set1_pd(pull.player.X), Pair.x);
+    Pair.offsetY = _mm_sub_pd(_mm_set1_pd(pull.player.Y), Pair.y);
+    Pair.distanceSquared = _mm_add_pd(_mm_mul_pd(Pair.offsetX, Pair.offsetX), _mm_mul_pd(Pair.offsetY, Pair.offsetY));
+    return Pair;
+}
+
+// The pair's step toward the hero at its new speeds (their low two lanes), written back where
+// Moving is set; elsewhere the rows keep their bits.
+void StepPair(FVector2D* positions, const FPairOffsets& pair, __m128d distance, __m128 speeds, __m128d moving, const FMagnetPull& pull)
+{
+    // minpd picks Distance on a tie, as FMath::Min does; they differ only in the sign of a zero
+    // step, which only a zero Distance allows, and then the ratio below is NaN either way.
+    const __m128d Step = _mm_min_pd(_mm_mul_pd(_mm_cvtps_pd(speeds), _mm_set1_pd(double(pull.deltaTime))), distance);
+    const __m128d Scale = _mm_div_pd(Step, distance);
+    const __m128d NewX = Select(moving, _mm_add_pd(pair.x, _mm_mul_pd(pair.offsetX, Scale)), pair.x);
+    const __m128d NewY = Select(moving, _mm_add_pd(pair.y, _mm_mul_pd(pair.offsetY, Scale)), pair.y);
+    _mm_storeu_pd(&positions[0].X, _mm_unpacklo_pd(NewX, NewY));
+    _mm_storeu_pd(&positions[1].X, _mm_unpackhi_pd(NewX, NewY));
 }
 #endif
 
 // The magnet's step for four rows from index on; bit k set where row index + k is to be
-// collected. Most rows lie elsewhere, so four are tested at once; the square root and the
-// division are most of a pulled row's cost, so two rows take them at once (SSE2's are correctly
-// rounded, as the scalar ones). Every other operation and its order per row is the scalar one,
-// and each test its exact form, NaN included.
+// collected. The four rows' tests and speeds are taken at once, and the square roots and
+// divisions two at a time (SSE2's are correctly rounded, as the scalar ones): most of a pulled
+// row's cost. Every other operation and its order per row is the scalar one, and each test its
+// exact form, NaN included.
 uint32 PullLanes(const FFlightRows& rows, float* magnetSpeeds, const ECubeSide* faces, int32 index, const FMagnetPull& pull)
 {
 #if defined(__SSE2__)
-    const uint32 OnFace = OnFaceLanes(rows, faces, index, pull);
-    if (OnFace == 0)
+    const __m128 OnFace = OnFaceMask(rows, faces, index, pull);
+    if (_mm_movemask_ps(OnFace) == 0)
     {
         return 0;
     }
-    return PullPair(rows, magnetSpeeds, index, pull, OnFace & 3u) | PullPair(rows, magnetSpeeds, index + 2, pull, OnFace >> 2) << 2;
+    FVector2D* Positions = rows.positions + index;
+    const FPairOffsets Low = PairOffsets(Positions, pull);
+    const FPairOffsets High = PairOffsets(Positions + 2, pull);
+    const __m128 Speeds = _mm_loadu_ps(magnetSpeeds + index);
+    const __m128 Unattracted = _mm_cmpeq_ps(Speeds, _mm_setzero_ps());
+    const __m128d RadiusSquared = _mm_set1_pd(pull.radiusSquared);
+    const __m128 InRadius =
+        PackPairMasks(_mm_cmpngt_pd(Low.distanceSquared, RadiusSquared), _mm_cmpngt_pd(High.distanceSquared, RadiusSquared));
+    const __m128 Attracted = _mm_cmpneq_ps(Speeds, _mm_setzero_ps());
+    const __m128 Pulled = _mm_and_ps(OnFace, _mm_or_ps(Attracted, InRadius));
+    if (_mm_movemask_ps(Pulled) == 0)
+    {
+        return 0;
+    }
+    const __m128d LowDistance = _mm_sqrt_pd(Low.distanceSquared);
+    const __m128d HighDistance = _mm_sqrt_pd(High.distanceSquared);
+    const __m128d CollectDistance = _mm_set1_pd(pull.collectDistance);
+    const __m128 Flying = PackPairMasks(_mm_cmpgt_pd(LowDistance, CollectDistance), _mm_cmpgt_pd(HighDistance, CollectDistance));
+    const __m128 Moving = _mm_and_ps(Pulled, Flying);
+    const __m128 Hopping = Select(Unattracted, _mm_set1_ps(HopSpeed), Speeds);
+    // minps picks its second on a tie or a NaN, as FMath::Min does when that second is a number.
+    const __m128 Raised = _mm_min_ps(_mm_add_ps(Hopping, _mm_set1_ps(pull.speedGain)), _mm_set1_ps(MaxMagnetSpeed));
+    const __m128 NewSpeeds = Select(_mm_cmpeq_ps(Raised, _mm_setzero_ps()), _mm_set1_ps(UE_SMALL_NUMBER), Raised);
+    StepPair(Positions, Low, LowDistance, NewSpeeds, LowPairMask(Moving), pull);
+    StepPair(Positions + 2, High, HighDistance, _mm_movehl_ps(NewSpeeds, NewSpeeds), HighPairMask(Moving), pull);
+    _mm_storeu_ps(magnetSpeeds + index, Select(Moving, NewSpeeds, Speeds));
+    return uint32(_mm_movemask_ps(_mm_andnot_ps(Flying, Pulled)));
 #else
     uint32 Mask = 0;
     for (int32 Lane = 0; Lane < MagnetLanes; ++Lane)
