@@ -15,6 +15,7 @@
 #include "Player/HealthComponent.h"
 #include "Player/PlayerStatsComponent.h"
 
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -144,6 +145,267 @@ constexpr int32 CoinMidValue = 3;
 constexpr int32 CoinBigValue = 10;
 constexpr float CoinMidScale = 1.2f;
 constexpr float CoinBigScale = 1.5f;
+// The rows the flight and the magnet step, and the flight's constants for one tick.
+struct FFlightRows
+{
+    FVector2D* positions;
+    FVector2D* velocities;
+    float* heights;
+    float* verticalSpeeds;
+};
+
+FFlightRows GetFlightRows(UPickupSubsystem& pickups)
+{
+    return FFlightRows{pickups.pickupPositions.GetData(), pickups.pickupVelocities.GetData(), pickups.pickupHeights.GetData(),
+                       pickups.pickupVerticalSpeeds.GetData()};
+}
+
+struct FFlightStep
+{
+    double limit;
+    float deltaTime;
+    float velocityKeep;
+};
+
+bool IsAtRest(const FFlightRows& rows, int32 index)
+{
+    const FVector2D& Velocity = rows.velocities[index];
+    return rows.heights[index] <= 0.f && rows.verticalSpeeds[index] == 0.f && FMath::Abs(Velocity.X) <= RestTolerance &&
+           FMath::Abs(Velocity.Y) <= RestTolerance;
+}
+
+// A row not at rest: one step of drag, gravity and the bounce, kept inside the face.
+FORCEINLINE void FlyPickup(const FFlightRows& rows, int32 index, const FFlightStep& step)
+{
+    FVector2D& Velocity = rows.velocities[index];
+    float& Height = rows.heights[index];
+    float& VerticalSpeed = rows.verticalSpeeds[index];
+    FVector2D& Position = rows.positions[index];
+    Position += Velocity * step.deltaTime;
+    Position.X = FMath::Clamp(Position.X, -step.limit, step.limit);
+    Position.Y = FMath::Clamp(Position.Y, -step.limit, step.limit);
+    Velocity *= step.velocityKeep;
+    VerticalSpeed -= Gravity * step.deltaTime;
+    Height += VerticalSpeed * step.deltaTime;
+    if (Height <= 0.f)
+    {
+        Height = 0.f;
+        VerticalSpeed = VerticalSpeed < BounceBelowSpeed ? -Restitution * VerticalSpeed : 0.f;
+        if (Velocity.SizeSquared() < double(StopBelowSpeed) * double(StopBelowSpeed))
+        {
+            Velocity = FVector2D::ZeroVector;
+        }
+    }
+}
+
+constexpr int32 RestLanes = 4;
+
+// Bit k set where row index + k is at rest. Most rows lie still, so four are tested at once and
+// only the others take the scalar step; each test is the scalar one, NaN included.
+uint32 RestingLanes(const FFlightRows& rows, int32 index)
+{
+#if defined(__SSE2__)
+    static_assert(sizeof(FVector2D) == 2 * sizeof(double));
+    const __m128 Zero = _mm_setzero_ps();
+    const __m128 Grounded =
+        _mm_and_ps(_mm_cmple_ps(_mm_loadu_ps(rows.heights + index), Zero), _mm_cmpeq_ps(_mm_loadu_ps(rows.verticalSpeeds + index), Zero));
+    const __m128d Tolerance = _mm_set1_pd(double(RestTolerance));
+    const __m128d SignBit = _mm_set1_pd(-0.0);
+    // Two rows' velocities as X and Y pairs, bit k set where row k is still in both.
+    auto StillPair = [&](const FVector2D* Pair)
+    {
+        const __m128d First = _mm_loadu_pd(&Pair[0].X);
+        const __m128d Second = _mm_loadu_pd(&Pair[1].X);
+        const __m128d AbsX = _mm_andnot_pd(SignBit, _mm_unpacklo_pd(First, Second));
+        const __m128d AbsY = _mm_andnot_pd(SignBit, _mm_unpackhi_pd(First, Second));
+        return uint32(_mm_movemask_pd(_mm_and_pd(_mm_cmple_pd(AbsX, Tolerance), _mm_cmple_pd(AbsY, Tolerance))));
+    };
+    const FVector2D* Velocities = rows.velocities + index;
+    return uint32(_mm_movemask_ps(Grounded)) & (StillPair(Velocities) | StillPair(Velocities + 2) << 2);
+#else
+    uint32 Mask = 0;
+    for (int32 Lane = 0; Lane < RestLanes; ++Lane)
+    {
+        Mask |= uint32(IsAtRest(rows, index + Lane)) << Lane;
+    }
+    return Mask;
+#endif
+}
+
+// The hero's pull this tick.
+struct FMagnetPull
+{
+    ECubeSide face;
+    FVector2D player;
+    double radiusSquared;
+    double collectDistance;
+    float deltaTime;
+    float speedGain;
+};
+
+// The magnet's step for one row: true when it reached the hero and is to be collected.
+bool PullPickup(const FFlightRows& rows, float* magnetSpeeds, const ECubeSide* faces, int32 index, const FMagnetPull& pull)
+{
+    if (faces[index] != pull.face || rows.verticalSpeeds[index] > 0.f)
+    {
+        return false;
+    }
+    const FVector2D Offset = pull.player - rows.positions[index];
+    const double DistanceSquared = Offset.SizeSquared();
+    float& MagnetSpeed = magnetSpeeds[index];
+    if (MagnetSpeed == 0.f)
+    {
+        if (DistanceSquared > pull.radiusSquared)
+        {
+            return false;
+        }
+        MagnetSpeed = HopSpeed;
+    }
+    const double Distance = std::sqrt(DistanceSquared);
+    if (Distance > pull.collectDistance)
+    {
+        MagnetSpeed = FMath::Min(MagnetSpeed + pull.speedGain, MaxMagnetSpeed);
+        // The hop's speed can climb back to exactly 0 (at 24 or 48 frames a second), which would
+        // read as not attracted yet and start the hop over, for ever.
+        if (MagnetSpeed == 0.f)
+        {
+            MagnetSpeed = UE_SMALL_NUMBER;
+        }
+        const double Step = FMath::Min(double(MagnetSpeed) * pull.deltaTime, Distance);
+        rows.positions[index] += Offset * (Step / Distance);
+        return false;
+    }
+    return true;
+}
+
+constexpr int32 MagnetLanes = 4;
+
+#if defined(__SSE2__)
+// Where Mask is set, A; elsewhere B.
+__m128 Select(__m128 Mask, __m128 A, __m128 B)
+{
+    return _mm_or_ps(_mm_and_ps(Mask, A), _mm_andnot_ps(Mask, B));
+}
+
+__m128d Select(__m128d Mask, __m128d A, __m128d B)
+{
+    return _mm_or_pd(_mm_and_pd(Mask, A), _mm_andnot_pd(Mask, B));
+}
+
+// Two rows' double masks as the float lanes of a four-row mask, the low pair first.
+__m128 PackPairMasks(__m128d Low, __m128d High)
+{
+    return _mm_shuffle_ps(_mm_castpd_ps(Low), _mm_castpd_ps(High), _MM_SHUFFLE(2, 0, 2, 0));
+}
+
+// A four-row float mask as the double masks of its low and high pairs.
+__m128d LowPairMask(__m128 Mask)
+{
+    return _mm_castps_pd(_mm_unpacklo_ps(Mask, Mask));
+}
+
+__m128d HighPairMask(__m128 Mask)
+{
+    return _mm_castps_pd(_mm_unpackhi_ps(Mask, Mask));
+}
+
+// Where four rows lie on the hero's face and are not rising.
+__m128 OnFaceMask(const FFlightRows& rows, const ECubeSide* faces, int32 index, const FMagnetPull& pull)
+{
+    int32 Faces = 0;
+    std::memcpy(&Faces, faces + index, sizeof(Faces));
+    const __m128i SameFace = _mm_cmpeq_epi8(_mm_cvtsi32_si128(Faces), _mm_set1_epi8(char(pull.face)));
+    const __m128i Wide = _mm_unpacklo_epi16(_mm_unpacklo_epi8(SameFace, SameFace), _mm_unpacklo_epi8(SameFace, SameFace));
+    return _mm_and_ps(_mm_castsi128_ps(Wide), _mm_cmpngt_ps(_mm_loadu_ps(rows.verticalSpeeds + index), _mm_setzero_ps()));
+}
+
+// Two rows' positions as X and Y pairs, and their offsets to the hero.
+struct FPairOffsets
+{
+    __m128d x;
+    __m128d y;
+    __m128d offsetX;
+    __m128d offsetY;
+    __m128d distanceSquared;
+};
+
+FPairOffsets PairOffsets(const FVector2D* positions, const FMagnetPull& pull)
+{
+    const __m128d First = _mm_loadu_pd(&positions[0].X);
+    const __m128d Second = _mm_loadu_pd(&positions[1].X);
+    FPairOffsets Pair;
+    Pair.x = _mm_unpacklo_pd(First, Second);
+    Pair.y = _mm_unpackhi_pd(First, Second);
+    Pair.offsetX = _mm_sub_pd(_mm_set1_pd(pull.player.X), Pair.x);
+    Pair.offsetY = _mm_sub_pd(_mm_set1_pd(pull.player.Y), Pair.y);
+    Pair.distanceSquared = _mm_add_pd(_mm_mul_pd(Pair.offsetX, Pair.offsetX), _mm_mul_pd(Pair.offsetY, Pair.offsetY));
+    return Pair;
+}
+
+// The pair's step toward the hero at its new speeds (their low two lanes), written back where
+// Moving is set; elsewhere the rows keep their bits.
+void StepPair(FVector2D* positions, const FPairOffsets& pair, __m128d distance, __m128 speeds, __m128d moving, const FMagnetPull& pull)
+{
+    // minpd picks Distance on a tie, as FMath::Min does; they differ only in the sign of a zero
+    // step, which only a zero Distance allows, and then the ratio below is NaN either way.
+    const __m128d Step = _mm_min_pd(_mm_mul_pd(_mm_cvtps_pd(speeds), _mm_set1_pd(double(pull.deltaTime))), distance);
+    const __m128d Scale = _mm_div_pd(Step, distance);
+    const __m128d NewX = Select(moving, _mm_add_pd(pair.x, _mm_mul_pd(pair.offsetX, Scale)), pair.x);
+    const __m128d NewY = Select(moving, _mm_add_pd(pair.y, _mm_mul_pd(pair.offsetY, Scale)), pair.y);
+    _mm_storeu_pd(&positions[0].X, _mm_unpacklo_pd(NewX, NewY));
+    _mm_storeu_pd(&positions[1].X, _mm_unpackhi_pd(NewX, NewY));
+}
+#endif
+
+// The magnet's step for four rows from index on; bit k set where row index + k is to be
+// collected. The four rows' tests and speeds are taken at once, and the square roots and
+// divisions two at a time (SSE2's are correctly rounded, as the scalar ones): most of a pulled
+// row's cost. Every other operation and its order per row is the scalar one, and each test its
+// exact form, NaN included.
+uint32 PullLanes(const FFlightRows& rows, float* magnetSpeeds, const ECubeSide* faces, int32 index, const FMagnetPull& pull)
+{
+#if defined(__SSE2__)
+    const __m128 OnFace = OnFaceMask(rows, faces, index, pull);
+    if (_mm_movemask_ps(OnFace) == 0)
+    {
+        return 0;
+    }
+    FVector2D* Positions = rows.positions + index;
+    const FPairOffsets Low = PairOffsets(Positions, pull);
+    const FPairOffsets High = PairOffsets(Positions + 2, pull);
+    const __m128 Speeds = _mm_loadu_ps(magnetSpeeds + index);
+    const __m128 Unattracted = _mm_cmpeq_ps(Speeds, _mm_setzero_ps());
+    const __m128d RadiusSquared = _mm_set1_pd(pull.radiusSquared);
+    const __m128 InRadius =
+        PackPairMasks(_mm_cmpngt_pd(Low.distanceSquared, RadiusSquared), _mm_cmpngt_pd(High.distanceSquared, RadiusSquared));
+    const __m128 Attracted = _mm_cmpneq_ps(Speeds, _mm_setzero_ps());
+    const __m128 Pulled = _mm_and_ps(OnFace, _mm_or_ps(Attracted, InRadius));
+    if (_mm_movemask_ps(Pulled) == 0)
+    {
+        return 0;
+    }
+    const __m128d LowDistance = _mm_sqrt_pd(Low.distanceSquared);
+    const __m128d HighDistance = _mm_sqrt_pd(High.distanceSquared);
+    const __m128d CollectDistance = _mm_set1_pd(pull.collectDistance);
+    const __m128 Flying = PackPairMasks(_mm_cmpgt_pd(LowDistance, CollectDistance), _mm_cmpgt_pd(HighDistance, CollectDistance));
+    const __m128 Moving = _mm_and_ps(Pulled, Flying);
+    const __m128 Hopping = Select(Unattracted, _mm_set1_ps(HopSpeed), Speeds);
+    // minps picks its second on a tie or a NaN, as FMath::Min does when that second is a number.
+    const __m128 Raised = _mm_min_ps(_mm_add_ps(Hopping, _mm_set1_ps(pull.speedGain)), _mm_set1_ps(MaxMagnetSpeed));
+    const __m128 NewSpeeds = Select(_mm_cmpeq_ps(Raised, _mm_setzero_ps()), _mm_set1_ps(UE_SMALL_NUMBER), Raised);
+    StepPair(Positions, Low, LowDistance, NewSpeeds, LowPairMask(Moving), pull);
+    StepPair(Positions + 2, High, HighDistance, _mm_movehl_ps(NewSpeeds, NewSpeeds), HighPairMask(Moving), pull);
+    _mm_storeu_ps(magnetSpeeds + index, Select(Moving, NewSpeeds, Speeds));
+    return uint32(_mm_movemask_ps(_mm_andnot_ps(Flying, Pulled)));
+#else
+    uint32 Mask = 0;
+    for (int32 Lane = 0; Lane < MagnetLanes; ++Lane)
+    {
+        Mask |= uint32(PullPickup(rows, magnetSpeeds, faces, index + Lane, pull)) << Lane;
+    }
+    return Mask;
+#endif
+}
 
 float SweetScaleFor(int32 value)
 {
@@ -372,6 +634,7 @@ void UPickupSubsystem::Initialize(FSubsystemCollectionBase& Collection)
     drawLists.SetNum(MaxPickups);
     drawPlaces.SetNum(MaxPickups);
     drawShapes.SetNum(MaxPickups);
+    collectedRows.Reserve(MaxPickups);
 }
 
 void UPickupSubsystem::OnWorldBeginPlay(UWorld& InWorld)
@@ -622,36 +885,22 @@ void UPickupSubsystem::HideFaceOnNewTop()
 
 void UPickupSubsystem::MovePickups(float DeltaTime)
 {
-    const double Limit = double(cubeWorld->GetHalfSize() - EdgeMargin);
-    const float VelocityKeep = FMath::Max(1.f - Drag * DeltaTime, 0.f);
-    FVector2D* Positions = pickupPositions.GetData();
-    FVector2D* Velocities = pickupVelocities.GetData();
-    float* Heights = pickupHeights.GetData();
-    float* VerticalSpeeds = pickupVerticalSpeeds.GetData();
-    for (int32 Index = 0; Index < pickupKinds.Num(); ++Index)
+    const FFlightStep Step{double(cubeWorld->GetHalfSize() - EdgeMargin), DeltaTime, FMath::Max(1.f - Drag * DeltaTime, 0.f)};
+    const FFlightRows Rows = GetFlightRows(*this);
+    const int32 NumRows = pickupKinds.Num();
+    int32 Index = 0;
+    for (; Index + RestLanes <= NumRows; Index += RestLanes)
     {
-        FVector2D& Velocity = Velocities[Index];
-        float& Height = Heights[Index];
-        float& VerticalSpeed = VerticalSpeeds[Index];
-        if (Height <= 0.f && VerticalSpeed == 0.f && FMath::Abs(Velocity.X) <= RestTolerance && FMath::Abs(Velocity.Y) <= RestTolerance)
+        for (uint32 Moving = ~RestingLanes(Rows, Index) & ((1u << RestLanes) - 1u); Moving != 0; Moving &= Moving - 1u)
         {
-            continue;
+            FlyPickup(Rows, Index + std::countr_zero(Moving), Step);
         }
-        FVector2D& Position = Positions[Index];
-        Position += Velocity * DeltaTime;
-        Position.X = FMath::Clamp(Position.X, -Limit, Limit);
-        Position.Y = FMath::Clamp(Position.Y, -Limit, Limit);
-        Velocity *= VelocityKeep;
-        VerticalSpeed -= Gravity * DeltaTime;
-        Height += VerticalSpeed * DeltaTime;
-        if (Height <= 0.f)
+    }
+    for (; Index < NumRows; ++Index)
+    {
+        if (!IsAtRest(Rows, Index))
         {
-            Height = 0.f;
-            VerticalSpeed = VerticalSpeed < BounceBelowSpeed ? -Restitution * VerticalSpeed : 0.f;
-            if (Velocity.SizeSquared() < double(StopBelowSpeed) * double(StopBelowSpeed))
-            {
-                Velocity = FVector2D::ZeroVector;
-            }
+            FlyPickup(Rows, Index, Step);
         }
     }
 }
@@ -669,52 +918,46 @@ float UPickupSubsystem::GetMagnetRadius()
 
 UPickupSubsystem::FCollectedSums UPickupSubsystem::AttractAndCollect(float DeltaTime)
 {
-    FCollectedSums Sums;
     if (!enemySubsystem || !enemySubsystem->HasPlayer())
     {
-        return Sums;
+        return FCollectedSums();
     }
-    const double Radius = GetMagnetRadius();
-    const double RadiusSquared = Radius * Radius;
-    const double CollectDistance = double(enemySubsystem->GetPlayerRadius() + CollectMargin);
     const FFacePoint Player = enemySubsystem->GetPlayerFacePoint();
-    // Backward, so a swap-removal only moves rows already visited. Removal never shrinks the rows,
-    // so these stay valid across it.
-    const ECubeSide* Faces = pickupFaces.GetData();
-    const float* VerticalSpeeds = pickupVerticalSpeeds.GetData();
-    FVector2D* Positions = pickupPositions.GetData();
+    const double Radius = GetMagnetRadius();
+    const FMagnetPull Pull{Player.face,     Player.position,
+                           Radius * Radius, double(enemySubsystem->GetPlayerRadius() + CollectMargin),
+                           DeltaTime,       MagnetAcceleration * DeltaTime};
+    const FFlightRows Rows = GetFlightRows(*this);
     float* MagnetSpeeds = pickupMagnetSpeeds.GetData();
-    for (int32 Index = pickupKinds.Num() - 1; Index >= 0; --Index)
+    const ECubeSide* Faces = pickupFaces.GetData();
+    const int32 NumRows = pickupKinds.Num();
+    collectedRows.Reset();
+    int32 Index = 0;
+    for (; Index + MagnetLanes <= NumRows; Index += MagnetLanes)
     {
-        if (Faces[Index] != Player.face || VerticalSpeeds[Index] > 0.f)
+        for (uint32 Collected = PullLanes(Rows, MagnetSpeeds, Faces, Index, Pull); Collected != 0; Collected &= Collected - 1u)
         {
-            continue;
+            collectedRows.Add(Index + std::countr_zero(Collected));
         }
-        const FVector2D Offset = Player.position - Positions[Index];
-        const double DistanceSquared = Offset.SizeSquared();
-        float& MagnetSpeed = MagnetSpeeds[Index];
-        if (MagnetSpeed == 0.f)
+    }
+    for (; Index < NumRows; ++Index)
+    {
+        if (PullPickup(Rows, MagnetSpeeds, Faces, Index, Pull))
         {
-            if (DistanceSquared > RadiusSquared)
-            {
-                continue;
-            }
-            MagnetSpeed = HopSpeed;
+            collectedRows.Add(Index);
         }
-        const double Distance = std::sqrt(DistanceSquared);
-        if (Distance > CollectDistance)
-        {
-            MagnetSpeed = FMath::Min(MagnetSpeed + MagnetAcceleration * DeltaTime, MaxMagnetSpeed);
-            // The hop's speed can climb back to exactly 0 (at 24 or 48 frames a second), which
-            // would read as not attracted yet and start the hop over, for ever.
-            if (MagnetSpeed == 0.f)
-            {
-                MagnetSpeed = UE_SMALL_NUMBER;
-            }
-            const double Step = FMath::Min(double(MagnetSpeed) * DeltaTime, Distance);
-            Positions[Index] += Offset * (Step / Distance);
-            continue;
-        }
+    }
+    return RemoveCollectedRows();
+}
+
+UPickupSubsystem::FCollectedSums UPickupSubsystem::RemoveCollectedRows()
+{
+    FCollectedSums Sums;
+    // Backward, so a swap-removal only moves a row already gone past: each row's pull is its own,
+    // and this is the order the rows always were removed in.
+    for (int32 Listed = collectedRows.Num() - 1; Listed >= 0; --Listed)
+    {
+        const int32 Index = collectedRows[Listed];
         int32& Sum = pickupKinds[Index] == KindSweet ? Sums.experience : pickupKinds[Index] == KindCoin ? Sums.coins : Sums.cake;
         Sum += pickupValues[Index];
         RemovePickupAt(Index);

@@ -146,12 +146,16 @@ private:
         int32 coins = 0;
         int32 cake = 0;
     };
+    // This tick's rows to collect, ascending; reserved for the cap once.
+    TArray<int32> collectedRows;
 
     // False without a standing cube.
     bool RefreshCube();
     void HideFaceOnNewTop();
     void MovePickups(float DeltaTime);
+    // Rows are pulled first, those reaching the hero listed, then removed.
     FCollectedSums AttractAndCollect(float DeltaTime);
+    FCollectedSums RemoveCollectedRows();
     void PayExperience(int32 amount);
     void PayCake(int32 thousandths);
     void PayCoins(int32 amount);
