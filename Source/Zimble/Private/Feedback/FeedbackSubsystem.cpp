@@ -128,25 +128,17 @@ EZMSoundCategory UFeedbackSubsystem::ResolveCategory(EZMSoundCategory category, 
     {
         return category;
     }
-    // A cue's text never changes, so its prefix is read once (the game thread alone plays cues).
-    static TMap<FName, EZMSoundCategory> ByCue;
-    if (const EZMSoundCategory* Known = ByCue.Find(cue))
-    {
-        return *Known;
-    }
     // The interned text, not a copy: a number part never holds the prefix's dot.
     const TCHAR* Name = cue.ZE_GetPlainChars();
-    EZMSoundCategory Resolved = EZMSoundCategory::Effects;
     if (StartsWithIgnoringCase(Name, TEXT("Music.")))
     {
-        Resolved = EZMSoundCategory::Music;
+        return EZMSoundCategory::Music;
     }
-    else if (StartsWithIgnoringCase(Name, TEXT("UI.")))
+    if (StartsWithIgnoringCase(Name, TEXT("UI.")))
     {
-        Resolved = EZMSoundCategory::Interface;
+        return EZMSoundCategory::Interface;
     }
-    ByCue.Add(cue, Resolved);
-    return Resolved;
+    return EZMSoundCategory::Effects;
 }
 
 USoundClass* UFeedbackSubsystem::GetSoundClass(EZMSoundCategory category)
